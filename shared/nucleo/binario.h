@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "escritura_segura.h"
+
+namespace zorvani {
+
+// Reads a whole file into memory; false when it cannot be opened or read. Files past `maximo`
+// bytes are refused rather than allocated.
+bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noAbre,
+                 uint64_t maximo = uint64_t(1) << 34);
+
+// Checked little-endian reader over bytes in memory. Every length is checked against what remains;
+// after the first failure every read fails and returns zero values, so callers test `bien()` once
+// per record.
+class LectorBinario {
+public:
+  LectorBinario(const uint8_t* datos, size_t tam) : p_(datos), fin_(datos + tam) {}
+  explicit LectorBinario(const std::vector<uint8_t>& v) : LectorBinario(v.data(), v.size()) {}
+
+  bool bien() const { return bien_; }
+  size_t restante() const { return bien_ ? size_t(fin_ - p_) : 0; }
+  void fallar() { bien_ = false; }
+
+  bool bytes(void* destino, size_t n) {
+    if (!bien_ || size_t(fin_ - p_) < n) return bien_ = false;
+    if (n) std::memcpy(destino, p_, n);
+    p_ += n;
+    return true;
+  }
+  bool saltar(size_t n) {
+    if (!bien_ || size_t(fin_ - p_) < n) return bien_ = false;
+    p_ += n;
+    return true;
+  }
+  uint8_t u8() { return leer<uint8_t>(); }
+  uint16_t u16() { return leer<uint16_t>(); }
+  uint32_t u32() { return leer<uint32_t>(); }
+  int32_t i32() { return static_cast<int32_t>(leer<uint32_t>()); }
+  uint64_t u64() { return leer<uint64_t>(); }
+  int64_t i64() { return static_cast<int64_t>(leer<uint64_t>()); }
+  float f32() {
+    const uint32_t b = u32();
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+  }
+  double f64() {
+    const uint64_t b = u64();
+    double d;
+    std::memcpy(&d, &b, 8);
+    return d;
+  }
+  bool logico() { return u8() != 0; }
+  // 32-bit length, then that many bytes; fails when the length passes `maximo` or what remains.
+  std::string cadena(uint32_t maximo = 0x4000000) {
+    const uint32_t n = u32();
+    if (!bien_ || n > maximo || size_t(fin_ - p_) < n) {
+      bien_ = false;
+      return std::string();
+    }
+    std::string s(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return s;
+  }
+  // A count announced by the file is believable only if each element takes at least
+  // `bytesMinimo` bytes of what remains.
+  bool cuentaCabe(uint64_t cuenta, size_t bytesMinimo) {
+    if (!bien_) return false;
+    if (bytesMinimo == 0) bytesMinimo = 1;
+    if (cuenta > restante() / bytesMinimo) return bien_ = false;
+    return true;
+  }
+  const uint8_t* posicion() const { return p_; }
+
+private:
+  template <class T>
+  T leer() {
+    if (!bien_ || size_t(fin_ - p_) < sizeof(T)) {
+      bien_ = false;
+      return T{};
+    }
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= T(T(p_[i]) << (8 * i));
+    p_ += sizeof(T);
+    return v;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* fin_;
+  bool bien_ = true;
+};
+
+// Little-endian writer into a byte buffer; `volcar` hands it to a safe save.
+class EscritorBinario {
+public:
+  std::vector<uint8_t>& datos() { return datos_; }
+  const std::vector<uint8_t>& datos() const { return datos_; }
+  void reservar(size_t n) { datos_.reserve(n); }
+
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    datos_.insert(datos_.end(), b, b + n);
+  }
+  void u8(uint8_t v) { datos_.push_back(v); }
+  void u16(uint16_t v) { escribir(v); }
+  void u32(uint32_t v) { escribir(v); }
+  void i32(int32_t v) { escribir(static_cast<uint32_t>(v)); }
+  void u64(uint64_t v) { escribir(v); }
+  void i64(int64_t v) { escribir(static_cast<uint64_t>(v)); }
+  void f32(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    u32(b);
+  }
+  void f64(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    u64(b);
+  }
+  void logico(bool b) { u8(b ? 1 : 0); }
+  void cadena(const std::string& s) {
+    u32(static_cast<uint32_t>(s.size()));
+    bytes(s.data(), s.size());
+  }
+
+private:
+  template <class T>
+  void escribir(T v) {
+    uint8_t b[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) b[i] = uint8_t(v >> (8 * i));
+    datos_.insert(datos_.end(), b, b + sizeof(T));
+  }
+  std::vector<uint8_t> datos_;
+};
+
+// Writes `bytes` to `ruta` through EscrituraSegura: 0 saved, 1 the temporary file cannot be
+// created, 3 a write, flush, close or rename failed (the old file is intact in both cases).
+int guardarBytes(const std::string& ruta, const std::vector<uint8_t>& bytes);
+
+}  // namespace zorvani

@@ -1,0 +1,96 @@
+#include "carpeta_temporal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorvani {
+namespace {
+
+// File names longer than this are refused by the file system (NAME_MAX on Linux).
+constexpr size_t kMaxNombreArchivo = 255;
+
+bool crearCarpeta(const std::string& ruta) {
+  if (ruta.empty()) return false;
+  struct stat st {};
+  if (lstat(ruta.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t barra = ruta.find_last_of('/', ruta.size() > 1 ? ruta.size() - 2 : 0);
+  if (barra != std::string::npos && barra > 0) crearCarpeta(ruta.substr(0, barra));
+  return mkdir(ruta.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+uint32_t fnv1a(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// Cuts at a UTF-8 character boundary so the shortened name stays valid text.
+std::string cortarUtf8(const std::string& s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+}  // namespace
+
+std::string carpetaTemporal() {
+  // Same answer as QStandardPaths::GenericCacheLocation on Linux, without pulling Qt into the cores.
+  std::string base;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) return std::string();
+    base = std::string(home) + "/.cache";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string zorvani = base + "/zorvani";
+  const std::string carpeta = zorvani + "/temporal";
+  if (!crearCarpeta(base) || !crearCarpeta(zorvani) || !crearCarpeta(carpeta)) return std::string();
+  chmod(carpeta.c_str(), 0700);
+  return carpeta + "/";
+}
+
+std::string nombreBaseAutosave(const std::string& ruta) {
+  if (ruta.empty()) return "sin_titulo";
+  const size_t sep = ruta.find_last_of("/\\");
+  std::string nombre = sep == std::string::npos ? ruta : ruta.substr(sep + 1);
+  const size_t punto = nombre.find_last_of('.');
+  if (punto != std::string::npos) nombre.resize(punto);
+  return nombre.empty() ? "sin_titulo" : nombre;
+}
+
+std::string rutaAutosave(const std::string& prefijo, const std::string& ruta, const std::string& extension) {
+  std::string base = nombreBaseAutosave(ruta);
+  if (prefijo.size() + base.size() + extension.size() > kMaxNombreArchivo) {
+    // A name past the limit would make every autosave fail silently: shorten it, and keep a hash
+    // of the whole name so two long names that start alike still get their own copies.
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "~%08x", fnv1a(base));
+    const size_t cabe = kMaxNombreArchivo - prefijo.size() - extension.size() - 9;
+    base = cortarUtf8(base, cabe) + hash;
+  }
+  return carpetaTemporal() + prefijo + base + extension;
+}
+
+bool archivoLegible(const std::string& ruta) {
+  if (ruta.empty()) return false;
+  FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void borrarArchivo(const std::string& ruta) {
+  if (!ruta.empty()) std::remove(ruta.c_str());
+}
+
+}  // namespace zorvani

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "autosave.h"
+#include "carpeta_temporal.h"
+
+namespace {
+
+struct DocFalso {
+  std::string texto;
+};
+
+// A serializer that writes the text as is, so the helpers can be checked without a real program.
+struct SerializadorFalso {
+  static int guardar(const DocFalso& d, const std::string& ruta) {
+    std::ofstream f(ruta, std::ios::binary);
+    if (!f) return 3;
+    f << d.texto;
+    return f ? 0 : 3;
+  }
+  static int cargar(const std::string& ruta, DocFalso& d) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) return 1;
+    d.texto.assign(std::istreambuf_iterator<char>(f), {});
+    return 0;
+  }
+};
+
+constexpr char kPrefijo[] = "brimo_";
+constexpr char kExtension[] = ".brt";
+using Autosave = nucleo::AutosaveGenerico<DocFalso, SerializadorFalso, kPrefijo, kExtension>;
+
+std::string carpetaEsperada() { return std::string(std::getenv("XDG_CACHE_HOME")) + "/zorvani/temporal/"; }
+
+}  // namespace
+
+TEST(Autosave, NombreBaseSegunLaRuta) {
+  struct Caso {
+    const char* ruta;
+    const char* base;
+  } casos[] = {
+      {"", "sin_titulo"},
+      {"/home/ana/docs/", "sin_titulo"},
+      {"C:\\Users\\ana\\", "sin_titulo"},
+      {"/home/ana/carta.final.brm", "carta.final"},
+      {"/home/ana/mis.docs/carta", "carta"},
+      {"C:\\mis.docs\\carta", "carta"},
+      {"/home/ana/.brm", "sin_titulo"},
+      {"carta.brm", "carta"},
+      {"/tmp/ñandú año.hxv", "ñandú año"},
+      {"sin_punto", "sin_punto"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(zorvani::nombreBaseAutosave(c.ruta), c.base) << c.ruta;
+    EXPECT_EQ(Autosave::generarRuta(c.ruta), carpetaEsperada() + "brimo_" + c.base + ".brt") << c.ruta;
+  }
+}
+
+TEST(Autosave, LaCarpetaTemporalEsPrivadaYTerminaEnBarra) {
+  const std::string carpeta = zorvani::carpetaTemporal();
+  ASSERT_EQ(carpeta, carpetaEsperada());
+  struct stat st {};
+  ASSERT_EQ(stat(carpeta.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(Autosave, DosDocumentosDelMismoNombreCompartenCopia) {
+  EXPECT_EQ(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/b/informe.brm"));
+}
+
+TEST(Autosave, UnNombreLarguisimoSeAcortaYSigueSirviendo) {
+  const std::string largo(400, 'x');
+  const std::string otro = std::string(399, 'x') + "y";
+  const std::string ruta = Autosave::generarRuta("/docs/" + largo + ".brm");
+  const std::string nombre = ruta.substr(ruta.find_last_of('/') + 1);
+  EXPECT_LE(nombre.size(), 255u);
+  EXPECT_EQ(nombre.rfind("brimo_", 0), 0u);
+  EXPECT_NE(ruta, Autosave::generarRuta("/docs/" + otro + ".brm"));
+
+  DocFalso doc{"hola"};
+  ASSERT_EQ(Autosave::guardar(doc, ruta), 0);
+  EXPECT_TRUE(Autosave::hayPendiente(ruta));
+  DocFalso leido;
+  EXPECT_EQ(Autosave::cargar(ruta, leido), 0);
+  EXPECT_EQ(leido.texto, "hola");
+}
+
+TEST(Autosave, UnNombreLargoEnUtf8SeCortaEnUnLimiteDeCaracter) {
+  std::string largo;
+  for (int i = 0; i < 200; ++i) largo += "ñ";
+  const std::string ruta = Autosave::generarRuta(largo);
+  const std::string nombre = ruta.substr(ruta.find_last_of('/') + 1);
+  EXPECT_LE(nombre.size(), 255u);
+  const size_t tilde = nombre.find('~');
+  ASSERT_NE(tilde, std::string::npos);
+  EXPECT_EQ(nombre.substr(6, tilde - 6).size() % 2, 0u) << "a 2-byte character was cut in half";
+}
+
+TEST(Autosave, GuardarCargarHayPendienteYDescartar) {
+  const std::string ruta = Autosave::generarRuta("");
+  EXPECT_FALSE(Autosave::hayPendiente(ruta));
+  ASSERT_EQ(Autosave::guardar(DocFalso{"contenido"}, ruta), 0);
+  EXPECT_TRUE(Autosave::hayPendiente(ruta));
+  DocFalso doc;
+  EXPECT_EQ(Autosave::cargar(ruta, doc), 0);
+  EXPECT_EQ(doc.texto, "contenido");
+  Autosave::descartar(ruta);
+  EXPECT_FALSE(Autosave::hayPendiente(ruta));
+  Autosave::descartar(ruta);  // a missing file is ignored
+}
+
+TEST(Autosave, RutaVaciaNiPendienteNiSeBorra) {
+  EXPECT_FALSE(Autosave::hayPendiente(""));
+  Autosave::descartar("");
+}
+
+TEST(Autosave, LosCodigosDelSerializadorPasanSinCambios) {
+  DocFalso doc{"x"};
+  EXPECT_EQ(Autosave::cargar(carpetaEsperada() + "no_existe.brt", doc), 1);
+  EXPECT_EQ(doc.texto, "x");
+  EXPECT_EQ(Autosave::guardar(doc, "/proc/no/se/puede.brt"), 3);
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "binario.h"
+
+TEST(Binario, EscribeYLeeLittleEndian) {
+  zorvani::EscritorBinario e;
+  e.u8(7);
+  e.u16(0x1234);
+  e.u32(0xA1B2C3D4u);
+  e.i32(-2);
+  e.u64(0x0102030405060708ull);
+  e.f32(1.5f);
+  e.f64(-0.25);
+  e.cadena("ñu");
+  const std::vector<uint8_t> esperado = {7, 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF, 0xFF,
+                                         8, 7, 6, 5, 4, 3, 2, 1};
+  ASSERT_GE(e.datos().size(), esperado.size());
+  EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), e.datos().begin()));
+
+  zorvani::LectorBinario l(e.datos());
+  EXPECT_EQ(l.u8(), 7);
+  EXPECT_EQ(l.u16(), 0x1234);
+  EXPECT_EQ(l.u32(), 0xA1B2C3D4u);
+  EXPECT_EQ(l.i32(), -2);
+  EXPECT_EQ(l.u64(), 0x0102030405060708ull);
+  EXPECT_EQ(l.f32(), 1.5f);
+  EXPECT_EQ(l.f64(), -0.25);
+  EXPECT_EQ(l.cadena(), "ñu");
+  EXPECT_TRUE(l.bien());
+  EXPECT_EQ(l.restante(), 0u);
+}
+
+TEST(Binario, UnaLecturaCortaFallaYTodoLoQueSigueTambien) {
+  const std::vector<uint8_t> datos = {1, 2, 3};
+  zorvani::LectorBinario l(datos);
+  EXPECT_EQ(l.u32(), 0u);
+  EXPECT_FALSE(l.bien());
+  EXPECT_EQ(l.u8(), 0);
+  EXPECT_EQ(l.restante(), 0u);
+}
+
+TEST(Binario, UnaCadenaQueAnunciaMasQueLoQueQuedaFalla) {
+  zorvani::EscritorBinario e;
+  e.u32(1000);
+  e.bytes("abc", 3);
+  zorvani::LectorBinario l(e.datos());
+  EXPECT_EQ(l.cadena(), "");
+  EXPECT_FALSE(l.bien());
+
+  zorvani::EscritorBinario e2;
+  e2.cadena("demasiado");
+  zorvani::LectorBinario l2(e2.datos());
+  EXPECT_EQ(l2.cadena(4), "");
+  EXPECT_FALSE(l2.bien());
+}
+
+TEST(Binario, UnaCuentaAnunciadaDebeCaberEnLoQueQueda) {
+  const std::vector<uint8_t> datos(40, 0);
+  zorvani::LectorBinario l(datos);
+  EXPECT_TRUE(l.cuentaCabe(10, 4));
+  EXPECT_FALSE(l.cuentaCabe(50000000, 4));
+  EXPECT_FALSE(l.bien());
+}
+
+TEST(Binario, LeerArchivoDistingueNoAbreDeLeido) {
+  std::vector<uint8_t> b;
+  bool noAbre = false;
+  EXPECT_FALSE(zorvani::leerArchivo("/no/existe", b, noAbre));
+  EXPECT_TRUE(noAbre);
+  const std::string ruta = std::string(std::getenv("TMPDIR")) + "/x.bin";
+  ASSERT_EQ(zorvani::guardarBytes(ruta, {1, 2, 3}), 0);
+  EXPECT_TRUE(zorvani::leerArchivo(ruta, b, noAbre));
+  EXPECT_EQ(b, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(zorvani::leerArchivo(std::getenv("TMPDIR"), b, noAbre)) << "a folder is not a file";
+}
