@@ -1,4 +1,4 @@
-#include "galeria_archivos.h"
+#include "shared/interfaz/galeria_archivos.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "igualador_simbolos.h"
+#include "shared/interfaz/igualador_simbolos.h"
 
 #include <QEvent>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "traducciones.h"
+#include "shared/interfaz/traducciones.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

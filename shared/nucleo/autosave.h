@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "carpeta_temporal.h"
+#include "shared/nucleo/carpeta_temporal.h"
 
 namespace nucleo {
 

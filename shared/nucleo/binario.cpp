@@ -1,4 +1,4 @@
-#include "binario.h"
+#include "shared/nucleo/binario.h"
 
 #include <cstdio>
 #include <sys/stat.h>

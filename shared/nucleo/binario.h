@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "escritura_segura.h"
+#include "shared/nucleo/escritura_segura.h"
 
 namespace zorvani {
 

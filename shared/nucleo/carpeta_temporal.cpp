@@ -1,4 +1,4 @@
-#include "carpeta_temporal.h"
+#include "shared/nucleo/carpeta_temporal.h"
 
 #include <cerrno>
 #include <cstdio>

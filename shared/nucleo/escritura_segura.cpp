@@ -1,4 +1,4 @@
-#include "escritura_segura.h"
+#include "shared/nucleo/escritura_segura.h"
 
 #include <cstdlib>
 #include <fcntl.h>

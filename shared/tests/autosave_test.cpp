@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "autosave.h"
-#include "carpeta_temporal.h"
+#include "shared/nucleo/autosave.h"
+#include "shared/nucleo/carpeta_temporal.h"
 
 namespace {
 

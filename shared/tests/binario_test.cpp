@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "binario.h"
+#include "shared/nucleo/binario.h"
 
 TEST(Binario, EscribeYLeeLittleEndian) {
   zorvani::EscritorBinario e;

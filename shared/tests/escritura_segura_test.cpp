@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "binario.h"
-#include "escritura_segura.h"
+#include "shared/nucleo/binario.h"
+#include "shared/nucleo/escritura_segura.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "galeria_archivos.h"
+#include "shared/interfaz/galeria_archivos.h"
 
 using interfaz::GaleriaArchivos;
 

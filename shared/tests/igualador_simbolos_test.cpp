@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "igualador_simbolos.h"
+#include "shared/interfaz/igualador_simbolos.h"
 
 using zorvani::tamanoIgualado;
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "traducciones.h"
+#include "shared/interfaz/traducciones.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "traducciones.h"
+#include "shared/interfaz/traducciones.h"
 
 namespace {
 
