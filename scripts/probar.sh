@@ -4,11 +4,11 @@
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 "$raiz/scripts/dependencias.sh" --pruebas
-opciones=()
+opciones=(-DVELMORA_PRUEBAS=ON -DVELMORA_BENCH=ON)
 build="${VELMORA_BUILD:-$raiz/build}"
 if [ "${1:-}" = "--sanitizar" ]; then
   build="${VELMORA_BUILD:-$raiz/build-asan}"
-  opciones+=(-DVELMORA_SANITIZAR=ON -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  opciones=(-DVELMORA_PRUEBAS=ON -DVELMORA_SANITIZAR=ON -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
 VELMORA_BUILD="$build" "$raiz/scripts/construir.sh" "${opciones[@]}"
 cd "$build"
