@@ -51,7 +51,9 @@ function(velmora_prueba target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/pruebas"
     CROSSCOMPILING_EMULATOR "${VELMORA_AISLADO}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${P_TIMEOUT})
+  # Suites of different programs share names (Historial, Serializador …): the prefix keeps them apart.
+  string(REGEX REPLACE "^pruebas_" "" prefijo "${target}")
+  gtest_discover_tests(${target} TEST_PREFIX "${prefijo}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${P_TIMEOUT})
 endfunction()
 
 # velmora_bench(target SOURCES ... LIBS ...): Google Benchmark program, built by default, never a test.
