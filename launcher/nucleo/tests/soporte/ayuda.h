@@ -7,7 +7,15 @@
 #include <QJsonDocument>
 #include <QString>
 
+#include <ostream>
+
 #include "nucleo/reloj.h"
+
+// Readable failures for Qt values.
+inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QDateTime& fecha, std::ostream* os) {
+  *os << (fecha.isValid() ? fecha.toString(Qt::ISODateWithMs).toStdString() : std::string("(inválida)"));
+}
 
 namespace prueba {
 
