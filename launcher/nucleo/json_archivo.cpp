@@ -14,13 +14,20 @@ LecturaJson leerJson(const QString& ruta) {
   if (!info.isFile()) return lectura;
   QFile archivo(ruta);
   if (!archivo.open(QIODevice::ReadOnly)) return lectura;
-  // The size may change after the stat: read one byte more than allowed to notice.
-  const QByteArray bytes = archivo.read(kMaxBytesJson + 1);
-  if (archivo.error() != QFileDevice::NoError) return lectura;
-  if (bytes.size() > kMaxBytesJson) {
-    lectura.estado = EstadoLectura::Grande;
-    return lectura;
+  // In pieces up to the end, whatever size the stat said, and never more than the cap.
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(qMin(archivo.size(), kMaxBytesJson)));
+  char trozo[16 * 1024];
+  for (;;) {
+    const qint64 leidos = archivo.read(trozo, sizeof trozo);
+    if (leidos <= 0) break;
+    bytes.append(trozo, static_cast<qsizetype>(leidos));
+    if (bytes.size() > kMaxBytesJson) {
+      lectura.estado = EstadoLectura::Grande;
+      return lectura;
+    }
   }
+  if (archivo.error() != QFileDevice::NoError) return lectura;
   QJsonParseError error;
   lectura.documento = QJsonDocument::fromJson(bytes, &error);
   lectura.estado = error.error == QJsonParseError::NoError ? EstadoLectura::Bien : EstadoLectura::Invalido;
