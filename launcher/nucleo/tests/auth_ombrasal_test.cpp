@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 
 #include <memory>
 
@@ -288,4 +292,51 @@ TEST(AuthOmbrasal, UnaRespuestaTardiaNoLlegaAUnClienteDestruido) {
   reloj.start();
   while (reloj.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(senales, 0);
+}
+
+namespace {
+
+QSslConfiguration tlsDePrueba() {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  QFile certificado(VELMORA_DATOS "/servidor_prueba.crt");
+  QFile clave(VELMORA_DATOS "/servidor_prueba.key");
+  certificado.open(QIODevice::ReadOnly);
+  clave.open(QIODevice::ReadOnly);
+  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
+  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
+  return tls;
+}
+
+}  // namespace
+
+TEST(AuthOmbrasal, UnCertificadoQueNoVerificaCortaAntesDeEnviarLaClave) {
+  ServidorHttp servidor([](const PeticionHttp&) { return responder(200, R"({"token":"t","id":"u"})"); }, tlsDePrueba());
+  AuthOmbrasal cliente(servidor.url());
+  ASSERT_TRUE(cliente.urlDe("/x").toString().startsWith("https://127.0.0.1:"));
+  EXPECT_FALSE(ping(cliente));
+  EXPECT_EQ(iniciarSesion(cliente).argumentos.value(0).toString(), kConexion);
+  EXPECT_TRUE(servidor.peticiones().isEmpty());
+
+  // The same server, once its certificate is trusted: the failure above was the verification.
+  QSslConfiguration confiada = QSslConfiguration::defaultConfiguration();
+  confiada.addCaCertificate(tlsDePrueba().localCertificate());
+  QSslConfiguration::setDefaultConfiguration(confiada);
+  AuthOmbrasal nuevo(servidor.url());
+  EXPECT_TRUE(iniciarSesion(nuevo).exito);
+  EXPECT_EQ(servidor.peticiones().size(), 1);
+}
+
+TEST(AuthOmbrasal, NiLaClaveNiElTokenAparecenEnMensajes) {
+  static QStringList mensajes;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& texto) { mensajes.append(texto); });
+  for (int estado : {200, 401, 500}) {
+    ServidorHttp servidor([&](const PeticionHttp&) { return responder(estado, R"({"token":"tk-secreto","id":"u"})"); });
+    AuthOmbrasal cliente(servidor.url());
+    const Resultado r = iniciarSesion(cliente, "ana", "clave-secreta");
+    if (!r.exito) EXPECT_FALSE(r.argumentos.value(0).toString().contains("secret"));
+  }
+  AuthOmbrasal inseguro(QUrl("http://ombrasal.edu.ar"));
+  iniciarSesion(inseguro, "ana", "clave-secreta");
+  qInstallMessageHandler(nullptr);
+  for (const QString& m : mensajes) EXPECT_FALSE(m.contains("secret")) << m.toStdString();
 }

@@ -1,29 +1,40 @@
 #include "soporte/servidor_http.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
 namespace prueba {
 
-ServidorHttp::ServidorHttp(Manejador manejador) : manejador_(std::move(manejador)) {
-  servidor_.listen(QHostAddress::LocalHost, 0);
-  QObject::connect(&servidor_, &QTcpServer::newConnection, &servidor_, [this] {
-    while (QTcpSocket* socket = servidor_.nextPendingConnection()) {
+ServidorHttp::ServidorHttp(Manejador manejador, std::optional<QSslConfiguration> tls)
+    : manejador_(std::move(manejador)), esquema_(tls ? "https" : "http") {
+  if (tls) {
+    auto seguro = std::make_unique<QSslServer>();
+    seguro->setSslConfiguration(*tls);
+    servidor_ = std::move(seguro);
+  } else {
+    servidor_ = std::make_unique<QTcpServer>();
+  }
+  servidor_->listen(QHostAddress::LocalHost, 0);
+  QObject::connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, servidor_.get(), [this] {
+    while (QTcpSocket* socket = servidor_->nextPendingConnection()) {
       pendientes_.insert(socket, {});
-      QObject::connect(socket, &QTcpSocket::readyRead, &servidor_, [this, socket] { leer(socket); });
-      QObject::connect(socket, &QTcpSocket::disconnected, &servidor_, [this, socket] {
+      QObject::connect(socket, &QTcpSocket::readyRead, servidor_.get(), [this, socket] { leer(socket); });
+      QObject::connect(socket, &QTcpSocket::disconnected, servidor_.get(), [this, socket] {
         pendientes_.remove(socket);
         socket->deleteLater();
       });
+      // A TLS connection is handed over after its handshake, maybe with the request already read.
+      if (socket->bytesAvailable() > 0) leer(socket);
     }
   });
 }
 
 ServidorHttp::~ServidorHttp() {
-  for (QTcpSocket* socket : pendientes_.keys()) socket->disconnect(&servidor_);
+  for (QTcpSocket* socket : pendientes_.keys()) socket->disconnect(servidor_.get());
 }
 
 QUrl ServidorHttp::url(const QString& ruta) const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(puerto()).arg(ruta));
+  return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema_).arg(puerto()).arg(ruta));
 }
 
 void ServidorHttp::leer(QTcpSocket* socket) {

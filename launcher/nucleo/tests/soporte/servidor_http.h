@@ -8,6 +8,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include <QSslConfiguration>
 
 class QTcpSocket;
 
@@ -32,10 +36,11 @@ class ServidorHttp {
 public:
   using Manejador = std::function<RespuestaHttp(const PeticionHttp&)>;
 
-  explicit ServidorHttp(Manejador manejador);
+  // With a TLS configuration the server speaks https (QSslServer).
+  explicit ServidorHttp(Manejador manejador, std::optional<QSslConfiguration> tls = std::nullopt);
   ~ServidorHttp();
 
-  quint16 puerto() const { return servidor_.serverPort(); }
+  quint16 puerto() const { return servidor_->serverPort(); }
   QUrl url(const QString& ruta = {}) const;
   const QList<PeticionHttp>& peticiones() const { return peticiones_; }
 
@@ -43,7 +48,8 @@ private:
   void leer(QTcpSocket* socket);
 
   Manejador manejador_;
-  QTcpServer servidor_;
+  std::unique_ptr<QTcpServer> servidor_;
+  QString esquema_;
   QHash<QTcpSocket*, QByteArray> pendientes_;
   QList<PeticionHttp> peticiones_;
 };
