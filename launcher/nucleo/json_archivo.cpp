@@ -46,6 +46,23 @@ bool escribirJson(const QString& ruta, const QJsonDocument& documento) {
   return archivo.commit();
 }
 
+bool leerArreglo(const QString& ruta, QJsonArray& elementos) {
+  elementos = {};
+  const LecturaJson lectura = leerJson(ruta);
+  if (lectura.estado == EstadoLectura::Falta) return true;
+  if (lectura.estado != EstadoLectura::Bien || !lectura.documento.isArray()) return false;
+  elementos = lectura.documento.array();
+  return true;
+}
+
+bool leerParaReescribir(const QString& ruta, QJsonArray& elementos, QString* apartado) {
+  if (apartado) apartado->clear();
+  if (leerArreglo(ruta, elementos)) return true;
+  const QString destino = apartarDanado(ruta);
+  if (apartado) *apartado = destino;
+  return !destino.isEmpty();
+}
+
 QString apartarDanado(const QString& ruta) {
   for (int n = 0; n < 1000; ++n) {
     const QString destino = ruta + (n == 0 ? QStringLiteral(".danado") : QStringLiteral(".danado.%1").arg(n));

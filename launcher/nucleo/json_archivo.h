@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
 
@@ -27,6 +28,15 @@ LecturaJson leerJson(const QString& ruta);
 // Indented UTF-8 through a temporary file and rename; the old file stays on any failure. A
 // target that is a symbolic link is refused: the rename would otherwise write where it points.
 bool escribirJson(const QString& ruta, const QJsonDocument& documento);
+
+// The list of a file whose top level is an array. False when the file is there but its list
+// could not be read (`elementos` is then empty); a missing file is an empty list.
+bool leerArreglo(const QString& ruta, QJsonArray& elementos);
+
+// Reads the list that a rewrite of `ruta` starts from. A file that is there but unreadable is
+// first moved aside (apartarDanado; `apartado`, if given, gets where, else stays empty), so the
+// rewrite cannot destroy it; false when even that failed and nothing may be written.
+bool leerParaReescribir(const QString& ruta, QJsonArray& elementos, QString* apartado);
 
 // Moves a file that could not be read out of the way ("<ruta>.danado", then ".danado.1" ...) so
 // that rewriting the list does not destroy it. Returns the new path, or empty when it failed.

@@ -47,26 +47,31 @@ QList<ProyectoGuardado> carpetas(const QString& carpeta, const QString& manifies
 }  // namespace
 
 QList<ProyectoGuardado> proyectosGuardados(const QString& appId) {
+  struct Fila {
+    const char* id;
+    const char* carpeta;       // below Documents
+    const char* extension;     // document files; nullptr for project folders
+    const char* manifiesto;    // project folders only; nullptr: every folder is a work
+    const char* clave;
+  };
+  static constexpr Fila kFilas[] = {
+      {"brimo", "/Brimo", "brm", nullptr, nullptr},
+      {"garuna", "/Garuna", "grz", nullptr, nullptr},
+      {"hexalvina", "/Hexalvina", "hxv", nullptr, nullptr},
+      {"ruvelas", "/Ruvelas", nullptr, "proyecto.json", "nombre"},
+      {"wembrio", "/Wembrio", nullptr, "proyecto.json", "nombre"},
+      {"gindra", "/Gindra/proyectos", nullptr, "project.json", "projectName"},
+      {"nodrel", "/Nodrel", nullptr, "project.json", "name"},
+      {"calpendo", "/Pelvanta/Calpendo/Video", nullptr, nullptr, nullptr},
+      {"calpendo", "/Pelvanta/Calpendo/Animacion", nullptr, nullptr, nullptr},
+  };
   const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   QList<ProyectoGuardado> obras;
-  if (appId == QStringLiteral("brimo")) {
-    obras = archivos(documentos + QStringLiteral("/Brimo"), QStringLiteral("brm"));
-  } else if (appId == QStringLiteral("garuna")) {
-    obras = archivos(documentos + QStringLiteral("/Garuna"), QStringLiteral("grz"));
-  } else if (appId == QStringLiteral("hexalvina")) {
-    obras = archivos(documentos + QStringLiteral("/Hexalvina"), QStringLiteral("hxv"));
-  } else if (appId == QStringLiteral("ruvelas")) {
-    obras = carpetas(documentos + QStringLiteral("/Ruvelas"), QStringLiteral("proyecto.json"), QStringLiteral("nombre"));
-  } else if (appId == QStringLiteral("wembrio")) {
-    obras = carpetas(documentos + QStringLiteral("/Wembrio"), QStringLiteral("proyecto.json"), QStringLiteral("nombre"));
-  } else if (appId == QStringLiteral("gindra")) {
-    obras = carpetas(documentos + QStringLiteral("/Gindra/proyectos"), QStringLiteral("project.json"),
-                     QStringLiteral("projectName"));
-  } else if (appId == QStringLiteral("nodrel")) {
-    obras = carpetas(documentos + QStringLiteral("/Nodrel"), QStringLiteral("project.json"), QStringLiteral("name"));
-  } else if (appId == QStringLiteral("calpendo")) {
-    obras = carpetas(documentos + QStringLiteral("/Pelvanta/Calpendo/Video"), QString(), QString());
-    obras += carpetas(documentos + QStringLiteral("/Pelvanta/Calpendo/Animacion"), QString(), QString());
+  for (const Fila& fila : kFilas) {
+    if (appId != QLatin1String(fila.id)) continue;
+    const QString carpeta = documentos + QLatin1String(fila.carpeta);
+    obras += fila.extension ? archivos(carpeta, QLatin1String(fila.extension))
+                            : carpetas(carpeta, QLatin1String(fila.manifiesto), QLatin1String(fila.clave));
   }
   std::stable_sort(obras.begin(), obras.end(),
                    [](const ProyectoGuardado& a, const ProyectoGuardado& b) { return a.fecha > b.fecha; });

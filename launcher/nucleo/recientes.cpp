@@ -15,11 +15,8 @@ namespace {
 
 constexpr int kMaxNombre = 200;  // well below the usual 255-byte limit of a file name
 
-bool leer(const QString& ruta, QList<ArchivoReciente>& lista) {
-  const LecturaJson lectura = leerJson(ruta);
-  if (lectura.estado == EstadoLectura::Falta) return true;
-  if (lectura.estado != EstadoLectura::Bien || !lectura.documento.isArray()) return false;
-  const QJsonArray elementos = lectura.documento.array();
+QList<ArchivoReciente> desdeJson(const QJsonArray& elementos) {
+  QList<ArchivoReciente> lista;
   for (const QJsonValue& valor : elementos) {
     const QJsonObject objeto = valor.toObject();
     ArchivoReciente archivo;
@@ -29,7 +26,7 @@ bool leer(const QString& ruta, QList<ArchivoReciente>& lista) {
     archivo.temporal = objeto.value(QStringLiteral("temporal")).toBool(false);
     lista.append(archivo);
   }
-  return true;
+  return lista;
 }
 
 }  // namespace
@@ -61,26 +58,21 @@ QString Recientes::rutaArchivo(const QString& id) {
 }
 
 QList<ArchivoReciente> Recientes::listar(const QString& id) {
-  QList<ArchivoReciente> lista;
-  if (!leer(rutaArchivo(id), lista)) lista.clear();
-  return lista;
+  QJsonArray elementos;
+  leerArreglo(rutaArchivo(id), elementos);
+  return desdeJson(elementos);
 }
 
 void Recientes::registrar(const QString& id, const ArchivoReciente& archivo, QString* apartado) {
-  if (apartado) apartado->clear();
   const QString ruta = rutaArchivo(id);
-  QList<ArchivoReciente> lista;
-  if (!leer(ruta, lista)) {
-    lista.clear();
-    const QString destino = apartarDanado(ruta);
-    if (apartado) *apartado = destino;
-    if (destino.isEmpty()) return;
-  }
+  QJsonArray elementos;
+  if (!leerParaReescribir(ruta, elementos, apartado)) return;
+  QList<ArchivoReciente> lista = desdeJson(elementos);
   // Exact comparison: on this system paths that differ in letter case are different files.
   lista.removeIf([&](const ArchivoReciente& a) { return a.ruta == archivo.ruta; });
   lista.prepend(archivo);
   if (lista.size() > kMaximo) lista.resize(kMaximo);
-  QJsonArray elementos;
+  elementos = {};
   for (const ArchivoReciente& a : lista) {
     elementos.append(QJsonObject{
         {QStringLiteral("ruta"), a.ruta},

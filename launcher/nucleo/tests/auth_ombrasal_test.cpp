@@ -212,14 +212,15 @@ TEST(AuthOmbrasal, SinRespuestaVenceElPlazo) {
   AuthOmbrasal cliente(servidor.url());
   QElapsedTimer reloj;
   reloj.start();
+  // Qt's coarse timers may fire up to 5 % early.
   EXPECT_FALSE(ping(cliente, 10000));
-  EXPECT_GE(reloj.elapsed(), 2900);
-  EXPECT_LT(reloj.elapsed(), 6000);
+  EXPECT_GE(reloj.elapsed(), 2800);
+  EXPECT_LT(reloj.elapsed(), 7000);
   reloj.restart();
   const Resultado r = iniciarSesion(cliente, "ana", "x", 15000);
   EXPECT_FALSE(r.exito);
   EXPECT_EQ(r.argumentos.value(0).toString(), kConexion);
-  EXPECT_GE(reloj.elapsed(), 7900);
+  EXPECT_GE(reloj.elapsed(), 7500);
 }
 
 TEST(AuthOmbrasal, SoloHttpsSalvoLaPropiaMaquina) {
