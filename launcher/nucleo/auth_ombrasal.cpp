@@ -88,11 +88,10 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
   }
   QNetworkRequest req = peticion(urlDe(QStringLiteral("/api/sesiones")));
   req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QByteArray cuerpo =
-      QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("clave"), clave}})
-          .toJson(QJsonDocument::Compact);
-  QNetworkReply* respuesta = red_->post(req, cuerpo);
-  cuerpo.fill('\0');  // detaches: the request keeps its own copy, ours is wiped
+  // The body is the only place the password goes; nothing here keeps it past the request.
+  QNetworkReply* respuesta = red_->post(
+      req, QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("clave"), clave}})
+               .toJson(QJsonDocument::Compact));
   connect(respuesta, &QNetworkReply::downloadProgress, this, [respuesta](qint64 recibidos, qint64) {
     if (recibidos > kMaxRespuesta && !respuesta->property(kExcedida).toBool()) {
       respuesta->setProperty(kExcedida, true);
