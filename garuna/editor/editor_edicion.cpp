@@ -78,11 +78,9 @@ void Editor::actualizarArrastre(double x, double y) {
     GeometriaElemento g = geometriaInicial[0];
     const double a = std::atan2(y - (g.y + g.alto / 2), x - (g.x + g.ancho / 2));
     double r = (a - anguloInicial) * 180.0 / M_PI + g.rotacion;
-    const double m = std::fmod(std::fmod(r, kPasoAjuste) + kPasoAjuste, kPasoAjuste);
-    if (m < kMargenAjuste)
-      r -= m;
-    else if (m > kPasoAjuste - kMargenAjuste)
-      r += kPasoAjuste - m;
+    // The nearest multiple itself, not r minus its remainder: that would leave rounding dust.
+    const double multiplo = std::round(r / kPasoAjuste) * kPasoAjuste;
+    if (std::fabs(r - multiplo) < kMargenAjuste) r = multiplo;
     g.rotacion = std::fmod(r, 360.0);
     escribirSiValida(*d, g, false);
     return;
