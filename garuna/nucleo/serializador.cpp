@@ -529,6 +529,8 @@ void Serializador::normalizar(Presentacion& p) {
     e->id = p.siguienteId++;
     usados.insert(e->id);
   }
+  // The counter wraps only in hostile files; it must still name a free id.
+  while (p.siguienteId == 0 || usados.count(p.siguienteId)) ++p.siguienteId;
 }
 
 }  // namespace nucleo

@@ -339,6 +339,27 @@ TEST(Serializador, IdsRepetidosOCeroRecibenIdsNuevos) {
   EXPECT_EQ(leida.diapositivas[0].elementos[0].grupo, 10u);
 }
 
+TEST(Serializador, ElContadorDeIdsNuncaQuedaEnCeroNiEnUnIdUsado) {
+  const uint64_t tope = std::numeric_limits<uint64_t>::max();
+  Presentacion p = prueba::presentacionCompleta();
+  p.siguienteId = tope;
+  p.diapositivas[0].elementos[0].id = tope;
+  p.diapositivas[0].elementos[1].id = tope;  // repeated: needs a fresh id past the top
+  Presentacion leida;
+  const std::vector<uint8_t> b = serializada(p);
+  ASSERT_EQ(Serializador::cargarMemoria(b.data(), b.size(), leida), 0);
+  const uint64_t nuevo = leida.diapositivas[0].elementos[1].id;
+  EXPECT_NE(nuevo, 0u);
+  EXPECT_NE(nuevo, tope);
+  EXPECT_NE(leida.siguienteId, 0u);
+  EXPECT_FALSE(leida.existeId(leida.siguienteId));
+  // Loading what was read changes nothing more.
+  Presentacion otra;
+  const std::vector<uint8_t> c = serializada(leida);
+  ASSERT_EQ(Serializador::cargarMemoria(c.data(), c.size(), otra), 0);
+  EXPECT_TRUE(otra.mismoContenido(leida));
+}
+
 TEST(Serializador, LosMediosCargadosSeCompartenEntreCopias) {
   Presentacion p = prueba::presentacionCompleta();
   p.diapositivas[0].elementos[1].imagen()->datos = prueba::bytesDePrueba(1 << 20, 1);
