@@ -172,6 +172,10 @@ Manejador Editor::manejadorEnPunto(double x, double y, double tol) const {
     H = unico->alto;
     if (dentro(L, W / 2, tol) && dentro(T, -kDistanciaRotacion, tol)) return Manejador::Rotar;
   } else {
+    // Selected ids that all vanished leave no box: no handle at the slide's origin either.
+    if (std::none_of(seleccion.begin(), seleccion.end(),
+                     [d](uint64_t id) { return d->buscarElemento(id) != nullptr; }))
+      return Manejador::Ninguno;
     const Rectangulo r = rectSeleccion();
     L = x - r.x;
     T = y - r.y;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
 #include <memory>
 #include <string>
@@ -248,6 +249,7 @@ TEST(ComandosElemento, TraerAlFrenteAlQueYaEstaArribaTambienEsUnPaso) {
 }
 
 TEST(ComandosElemento, AgruparYDesagrupar) {
+  setlocale(LC_ALL, "es_AR.UTF-8");  // group names carry a number: no locale may touch it
   nucleo::Presentacion p;
   nucleo::Elemento enOtro = caja(0, 0, 5, 5);
   enOtro.grupo = 77;

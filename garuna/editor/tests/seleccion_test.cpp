@@ -81,50 +81,54 @@ TEST(Seleccion, ElMarcoTomaLosCentrosEnCualquierOrdenDeEsquinas) {
   EXPECT_EQ(ed.seleccion, (std::set<uint64_t>{dentro, borde}));
 }
 
-TEST(Seleccion, ManejadoresDeUnElemento) {
-  nucleo::Presentacion p;
-  const uint64_t id = poner(p, caja(100, 100, 200, 100));
-  Editor ed(&p);
-  ed.seleccionarIds({id});
+// One element at (100, 100), 200 x 100, tolerance 7. Rotated by 90 degrees about its centre
+// (200, 150), the handles are the same local points turned with it.
+TEST(Seleccion, ManejadoresDeUnElementoConYSinRotacion) {
   struct Caso {
-    double x, y;
+    double rotacion, x, y;
     Manejador esperado;
   };
   const Caso casos[] = {
-      {200, 72, Manejador::Rotar},          {103, 98, Manejador::SuperiorIzquierdo},
-      {300, 100, Manejador::SuperiorDerecho}, {300, 200, Manejador::InferiorDerecho},
-      {100, 200, Manejador::InferiorIzquierdo}, {200, 100, Manejador::Superior},
-      {300, 150, Manejador::Derecho},        {200, 205, Manejador::Inferior},
-      {94, 150, Manejador::Izquierdo},       {150, 150, Manejador::Mover},
-      {50, 50, Manejador::Ninguno},          {200, 90, Manejador::Ninguno},
+      {0, 200, 72, Manejador::Rotar},
+      {0, 103, 98, Manejador::SuperiorIzquierdo},
+      {0, 300, 100, Manejador::SuperiorDerecho},
+      {0, 300, 200, Manejador::InferiorDerecho},
+      {0, 100, 200, Manejador::InferiorIzquierdo},
+      {0, 200, 100, Manejador::Superior},
+      {0, 300, 150, Manejador::Derecho},
+      {0, 200, 205, Manejador::Inferior},
+      {0, 94, 150, Manejador::Izquierdo},
+      {0, 150, 150, Manejador::Mover},
+      {0, 50, 50, Manejador::Ninguno},
+      {0, 200, 90, Manejador::Ninguno},
+      {90, 250, 50, Manejador::SuperiorIzquierdo},  // local (0, 0)
+      {90, 250, 250, Manejador::SuperiorDerecho},   // local (200, 0)
+      {90, 150, 250, Manejador::InferiorDerecho},   // local (200, 100)
+      {90, 150, 50, Manejador::InferiorIzquierdo},  // local (0, 100)
+      {90, 250, 150, Manejador::Superior},          // local (100, 0)
+      {90, 150, 150, Manejador::Inferior},          // local (100, 100)
+      {90, 278, 150, Manejador::Rotar},             // 28 px above the top edge, turned
+      {90, 200, 240, Manejador::Mover},
+      {90, 290, 150, Manejador::Ninguno},           // inside the unrotated box only
+      {90, 200, 72, Manejador::Mover},              // the unrotated knob spot lies in the turned box
   };
-  for (const Caso& c : casos)
-    EXPECT_EQ(ed.manejadorEnPunto(c.x, c.y, 7), c.esperado) << c.x << "," << c.y;
+  for (const Caso& c : casos) {
+    nucleo::Presentacion p;
+    const uint64_t id = poner(p, caja(100, 100, 200, 100, c.rotacion));
+    Editor ed(&p);
+    ed.seleccionarIds({id});
+    EXPECT_EQ(ed.manejadorEnPunto(c.x, c.y, 7), c.esperado) << c.rotacion << ": " << c.x << "," << c.y;
+  }
 }
 
-// Handles follow the element's rotation: the same local points, turned about the centre.
-TEST(Seleccion, ManejadoresBajoRotacion) {
+TEST(Seleccion, SinElementosSeleccionadosQueExistanNoHayManejador) {
   nucleo::Presentacion p;
-  const uint64_t id = poner(p, caja(100, 100, 200, 100, 90));  // centre (200, 150)
+  poner(p, caja(0, 0, 100, 100));
   Editor ed(&p);
-  ed.seleccionarIds({id});
-  struct Caso {
-    double x, y;
-    Manejador esperado;
-  };
-  const Caso casos[] = {
-      {250, 50, Manejador::SuperiorIzquierdo},  // local (0, 0)
-      {250, 250, Manejador::SuperiorDerecho},   // local (200, 0)
-      {150, 250, Manejador::InferiorDerecho},   // local (200, 100)
-      {150, 50, Manejador::InferiorIzquierdo},  // local (0, 100)
-      {250, 150, Manejador::Superior},          // local (100, 0)
-      {150, 150, Manejador::Inferior},          // local (100, 100)
-      {278, 150, Manejador::Rotar},             // 28 px above the top edge, turned
-      {200, 240, Manejador::Mover},
-      {290, 150, Manejador::Ninguno},           // inside the unrotated box only
-  };
-  for (const Caso& c : casos)
-    EXPECT_EQ(ed.manejadorEnPunto(c.x, c.y, 7), c.esperado) << c.x << "," << c.y;
+  ed.seleccionarIds({500, 501});
+  EXPECT_EQ(ed.manejadorEnPunto(0, 0, 7), Manejador::Ninguno);
+  ed.seleccionarIds({500});
+  EXPECT_EQ(ed.manejadorEnPunto(0, 0, 7), Manejador::Ninguno);
 }
 
 TEST(Seleccion, VariosElementosNoOfrecenRotacion) {
