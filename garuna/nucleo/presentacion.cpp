@@ -62,6 +62,24 @@ bool CanalAudio::operator==(const CanalAudio& o) const {
   return nombre == o.nombre && volumen == o.volumen && clips == o.clips;
 }
 
+bool cabeEnArchivo(const Elemento& e) {
+  if (!cabeEnArchivo(e.pistas.size())) return false;
+  for (const CadenaPuntos& c : e.pistas)
+    if (!cabeEnArchivo(c.puntos.size())) return false;
+  if (const ContenidoTexto* t = e.texto()) {
+    if (!cabeEnArchivo(t->fragmentos.size())) return false;
+    for (const Fragmento& f : t->fragmentos)
+      if (!cabeEnArchivo(f.texto.size()) || !cabeEnArchivo(f.fuente.size())) return false;
+  } else if (const ContenidoImagen* im = e.imagen()) {
+    return cabeEnArchivo(im->datos.size()) && cabeEnArchivo(im->formato.size());
+  }
+  return true;
+}
+
+bool cabeEnArchivo(const ClipAudio& c) {
+  return cabeEnArchivo(c.nombre.size()) && cabeEnArchivo(c.datos.size());
+}
+
 // --- Diapositiva ---
 
 int32_t Diapositiva::duracionMinima() const {

@@ -181,6 +181,11 @@ struct CanalAudio {
   bool operator!=(const CanalAudio& o) const { return !(*this == o); }
 };
 
+// Whether every string, blob and list of the element or clip fits kLimiteArchivo: what the
+// insertion code checks before it puts new content into the model.
+bool cabeEnArchivo(const Elemento& e);
+bool cabeEnArchivo(const ClipAudio& c);
+
 class Presentacion {
 public:
   Presentacion();

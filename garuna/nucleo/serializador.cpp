@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -204,11 +205,15 @@ int Serializador::guardar(const Presentacion& presentacion, const std::string& r
   if (ruta.empty()) return 5;
   // A temporary file beside the target, renamed over it in one step: the old file stays until the
   // new one is complete on disk, and stays on any failure.
-  zorvani::EscrituraSegura archivo(ruta);
-  if (!archivo.abrir()) return 3;
-  SalidaPresentacion salida(&archivo);
-  if (!escribirPresentacion(salida, presentacion)) return 3;  // the destructor removes the temporary
-  return archivo.confirmar() ? 0 : 3;
+  try {
+    zorvani::EscrituraSegura archivo(ruta);
+    if (!archivo.abrir()) return 3;
+    SalidaPresentacion salida(&archivo);
+    if (!escribirPresentacion(salida, presentacion)) return 3;  // the destructor removes the temporary
+    return archivo.confirmar() ? 0 : 3;
+  } catch (const std::bad_alloc&) {
+    return 3;
+  }
 }
 
 bool Serializador::serializar(const Presentacion& presentacion, std::vector<uint8_t>& bytes) {
@@ -419,12 +424,16 @@ bool leerPresentacion(const std::shared_ptr<const std::vector<uint8_t>>& bytes, 
 
 int Serializador::cargarMemoria(std::shared_ptr<const std::vector<uint8_t>> bytes, Presentacion& destino) {
   if (!bytes) return 2;
-  Presentacion fresca;
-  if (!leerPresentacion(bytes, fresca)) return 2;
-  fresca.ruta.clear();
-  fresca.modificado = false;
-  destino = std::move(fresca);
-  return 0;
+  try {
+    Presentacion fresca;
+    if (!leerPresentacion(bytes, fresca)) return 2;
+    fresca.ruta.clear();
+    fresca.modificado = false;
+    destino = std::move(fresca);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 2;  // memory for a believable count was not there; the target is untouched
+  }
 }
 
 int Serializador::cargarMemoria(const uint8_t* datos, size_t tam, Presentacion& destino) {
@@ -432,14 +441,18 @@ int Serializador::cargarMemoria(const uint8_t* datos, size_t tam, Presentacion& 
 }
 
 int Serializador::cargar(const std::string& ruta, Presentacion& destino) {
-  std::vector<uint8_t> bytes;
-  bool noAbre = false;
-  if (!zorvani::leerArchivo(ruta, bytes, noAbre)) return noAbre ? 1 : 2;
-  Presentacion fresca;
-  if (cargarMemoria(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), fresca) != 0) return 2;
-  fresca.ruta = ruta;
-  destino = std::move(fresca);
-  return 0;
+  try {
+    std::vector<uint8_t> bytes;
+    bool noAbre = false;
+    if (!zorvani::leerArchivo(ruta, bytes, noAbre)) return noAbre ? 1 : 2;
+    Presentacion fresca;
+    if (cargarMemoria(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), fresca) != 0) return 2;
+    fresca.ruta = ruta;
+    destino = std::move(fresca);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
 }
 
 // --- Normalisation after a load ---

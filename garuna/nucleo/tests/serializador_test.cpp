@@ -31,8 +31,15 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -427,6 +434,12 @@ TEST(Serializador, UnMedioMayorQueElLimiteNoSeGuarda) {
   EXPECT_EQ(Serializador::guardar(p, ruta), 3);
   EXPECT_EQ(leer(ruta), hex(kNueva93));
   EXPECT_EQ(archivosEn(rutaTemporal("")), std::vector<std::string>{"limite.grz"});
+  EXPECT_FALSE(cabeEnArchivo(p.canales[0].clips[0]));
+  Elemento imagen;
+  imagen.contenido = ContenidoImagen{clip.datos, "png", 1, 1};
+  EXPECT_FALSE(cabeEnArchivo(imagen));
+  imagen.imagen()->datos = std::vector<uint8_t>(16);
+  EXPECT_TRUE(cabeEnArchivo(imagen));
   std::vector<uint8_t> bytes{1};
   EXPECT_FALSE(Serializador::serializar(p, bytes));
   EXPECT_TRUE(bytes.empty());
