@@ -34,6 +34,7 @@ void Editor::fijarPresentacion(nucleo::Presentacion* p) {
 void Editor::irADiapositiva(uint64_t indice) {
   if (!presentacion || indice >= presentacion->diapositivas.size() || indice == diapositivaActual)
     return;
+  cancelarArrastre();  // the drag's live geometry belongs to the slide being left
   diapositivaActual = indice;
   seleccion.clear();
 }

@@ -192,11 +192,13 @@ bool Editor::ejecutar(std::unique_ptr<Comando> comando) {
 }
 
 bool Editor::deshacer() {
+  cancelarArrastre();  // an undo in mid-drag must not leave unrecorded live geometry behind
   seleccion.clear();
   return presentacion && historial.deshacer(*presentacion);
 }
 
 bool Editor::rehacer() {
+  cancelarArrastre();
   seleccion.clear();
   return presentacion && historial.rehacer(*presentacion);
 }

@@ -159,6 +159,28 @@ TEST(Arrastre, CancelarDevuelveLaGeometriaSinPaso) {
   EXPECT_FALSE(p.modificado);
 }
 
+TEST(Arrastre, DeshacerOCambiarDeDiapositivaEnMedioDelArrastreLoCancela) {
+  nucleo::Presentacion p;
+  p.agregarDiapositiva();
+  const uint64_t id = poner(p, caja(10, 20, 30, 40));
+  Editor ed(&p);
+  ed.insertarElemento(caja(500, 500, 10, 10));
+  ed.seleccionarIds({id});
+  ed.iniciarArrastre(Manejador::Mover, 0, 0);
+  ed.actualizarArrastre(100, 100);
+  ASSERT_TRUE(ed.deshacer());
+  EXPECT_FALSE(ed.arrastrando);
+  EXPECT_EQ(elem(p, id).x, 10);
+
+  ed.seleccionarIds({id});
+  ed.iniciarArrastre(Manejador::Mover, 0, 0);
+  ed.actualizarArrastre(100, 100);
+  ed.irADiapositiva(1);
+  ed.confirmarArrastre();
+  EXPECT_EQ(elem(p, id).x, 10);
+  EXPECT_EQ(ed.historial.indice(), 0u);
+}
+
 TEST(Arrastre, PunterosNoFinitosNoEscribenNada) {
   nucleo::Presentacion p;
   const uint64_t id = poner(p, caja(10, 20, 30, 40));
