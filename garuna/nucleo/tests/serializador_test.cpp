@@ -102,17 +102,10 @@ TEST(Serializador, UnaPresentacionNuevaOcupa93Bytes) {
   Presentacion p;
   p.diapositivas.clear();
   ASSERT_EQ(Serializador::cargar(ruta, p), 0);
-  ASSERT_EQ(p.diapositivas.size(), 1u);
-  EXPECT_EQ(p.diapositivas[0].duracion, 5);
-  EXPECT_EQ(p.diapositivas[0].fondo, 0xFFFFFFFFu);
-  EXPECT_EQ(p.diapositivas[0].transicion, (Transicion{0, 1}));
-  ASSERT_EQ(p.canales.size(), 2u);
-  EXPECT_EQ(p.canales[0].nombre, "Música");
-  EXPECT_EQ(p.canales[1].nombre, "Voz");
-  EXPECT_EQ(p.siguienteId, 1u);
+  // One white 5 s slide of kind 0 and direction 1, "Música" and "Voz", siguienteId 1.
+  EXPECT_TRUE(p.mismoContenido(Presentacion()));
   EXPECT_EQ(p.ruta, ruta);
   EXPECT_FALSE(p.modificado);
-  EXPECT_TRUE(p.mismoContenido(Presentacion()));
 }
 
 TEST(Serializador, IdaYVueltaConservaCadaCampo) {
