@@ -25,8 +25,8 @@ std::vector<uint8_t> bytesAzar(size_t n, uint32_t semilla) {
 }
 
 // 10 slides with a 12 MB image and a text box each, plus two 40 MB audio clips: 200 MB of media.
-const nucleo::Presentacion& presentacionGrande() {
-  static const nucleo::Presentacion p = [] {
+nucleo::Presentacion presentacionGrande() {
+  return [] {
     nucleo::Presentacion p;
     for (int i = 0; i < 10; ++i) {
       nucleo::Diapositiva& d = i == 0 ? p.diapositivas[0] : p.agregarDiapositiva();
@@ -61,7 +61,6 @@ const nucleo::Presentacion& presentacionGrande() {
     }
     return p;
   }();
-  return p;
 }
 
 std::string rutaBanco() {
@@ -76,7 +75,7 @@ double picoMb() {
 }
 
 void BM_Guardar200MB(benchmark::State& estado) {
-  const nucleo::Presentacion& p = presentacionGrande();
+  const nucleo::Presentacion p = presentacionGrande();
   const std::string ruta = rutaBanco();
   for (auto _ : estado) {
     if (nucleo::Serializador::guardar(p, ruta) != 0) estado.SkipWithError("guardar falló");
@@ -94,7 +93,7 @@ BENCHMARK(BM_Guardar200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Cargar200MB(benchmark::State& estado) {
   const std::string ruta = rutaBanco();
-  nucleo::Serializador::guardar(presentacionGrande(), ruta);
+  nucleo::Serializador::guardar(presentacionGrande(), ruta);  // the source is gone before loading
   for (auto _ : estado) {
     nucleo::Presentacion p;
     if (nucleo::Serializador::cargar(ruta, p) != 0) estado.SkipWithError("cargar falló");
