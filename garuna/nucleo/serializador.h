@@ -63,7 +63,7 @@ public:
   static bool escribirDiapositiva(SalidaPresentacion& s, const Diapositiva& d);
   static bool escribirCanal(SalidaPresentacion& s, const CanalAudio& c);
 
-  // `duenio` keeps the bytes under `l` alive; blobs become views into it.
+  // `duenio` keeps the bytes under `lector` alive; blobs become views into them.
   struct Entrada {
     zorvani::LectorBinario& lector;
     std::shared_ptr<const void> duenio;
