@@ -49,6 +49,9 @@ void escribirSiValida(nucleo::Diapositiva& d, const GeometriaElemento& g, bool t
 void Editor::iniciarArrastre(Manejador h, double x, double y) {
   h = manejadorDesdeEntero(static_cast<int32_t>(h));
   if (h == Manejador::Ninguno || seleccion.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
+  // A press without the release of the previous drag (a lost event) keeps what the user sees
+  // and records it, so that the new drag starts from it and nothing live goes unrecorded.
+  confirmarArrastre();
   arrastrando = true;
   manejadorArrastre = h;
   inicioX = x;
@@ -167,10 +170,16 @@ void Editor::redimensionarVarios(double dx, double dy) {
 void Editor::confirmarArrastre() {
   if (!arrastrando) return;
   arrastrando = false;
-  const std::vector<GeometriaElemento> actual = geometriaSeleccion();
+  // The elements the drag started with, even if the selection changed meanwhile: their live
+  // geometry must end up in a step or not at all.
+  std::vector<GeometriaElemento> actual;
   bool cambio = false;
-  const size_t n = std::min(actual.size(), geometriaInicial.size());
-  for (size_t i = 0; i < n && !cambio; ++i) cambio = !mismaGeometria(actual[i], geometriaInicial[i]);
+  if (const nucleo::Diapositiva* d = diapositiva())
+    for (const GeometriaElemento& g : geometriaInicial)
+      if (const nucleo::Elemento* e = d->buscarElemento(g.id)) {
+        actual.push_back(geometriaDe(*e));
+        cambio = cambio || !mismaGeometria(actual.back(), g);
+      }
   if (!cambio) return;
   const bool hecho = ejecutar(std::make_unique<CmdTransformar>(
       diapositivaActual, geometriaInicial, actual, nombreArrastre(manejadorArrastre)));
@@ -187,6 +196,8 @@ void Editor::cancelarArrastre() {
 // --- Commands ---
 
 bool Editor::ejecutar(std::unique_ptr<Comando> comando) {
+  // An edit in mid-drag first puts the drag's live geometry back, so that no step records it.
+  cancelarArrastre();
   if (!presentacion) return false;
   return historial.ejecutar(std::move(comando), *presentacion);
 }
@@ -231,6 +242,7 @@ void Editor::eliminarSeleccion() {
 }
 
 void Editor::moverSeleccion(double dx, double dy) {
+  cancelarArrastre();  // the step starts from the geometry before any live drag
   if (seleccion.empty() || !std::isfinite(dx) || !std::isfinite(dy)) return;
   std::vector<GeometriaElemento> antes = geometriaSeleccion();
   std::vector<GeometriaElemento> despues = antes;

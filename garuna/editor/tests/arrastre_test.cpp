@@ -179,6 +179,36 @@ TEST(Arrastre, DeshacerOCambiarDeDiapositivaEnMedioDelArrastreLoCancela) {
   ed.confirmarArrastre();
   EXPECT_EQ(elem(p, id).x, 10);
   EXPECT_EQ(ed.historial.indice(), 0u);
+
+  // A nudge in mid-drag starts from the geometry before the drag, so undo gets back there.
+  ed.irADiapositiva(0);
+  ed.seleccionarIds({id});
+  ed.iniciarArrastre(Manejador::Mover, 0, 0);
+  ed.actualizarArrastre(100, 100);
+  ed.moverSeleccion(1, 0);
+  EXPECT_FALSE(ed.arrastrando);
+  EXPECT_EQ(elem(p, id).x, 11);
+  ASSERT_TRUE(ed.deshacer());
+  EXPECT_EQ(elem(p, id).x, 10);
+}
+
+TEST(Arrastre, UnaSegundaPulsacionSinSoltarGuardaLaPrimera) {
+  nucleo::Presentacion p;
+  const uint64_t id = poner(p, caja(10, 20, 30, 40));
+  Editor ed(&p);
+  ed.seleccionarIds({id});
+  ed.iniciarArrastre(Manejador::Mover, 0, 0);
+  ed.actualizarArrastre(5, 0);
+  ed.iniciarArrastre(Manejador::Mover, 0, 0);
+  ed.actualizarArrastre(0, 7);
+  ed.confirmarArrastre();
+  EXPECT_EQ(elem(p, id).x, 15);
+  EXPECT_EQ(elem(p, id).y, 27);
+  EXPECT_EQ(ed.historial.cantidad(), 2u);
+  ed.deshacer();
+  ed.deshacer();
+  EXPECT_EQ(elem(p, id).x, 10);
+  EXPECT_EQ(elem(p, id).y, 20);
 }
 
 TEST(Arrastre, PunterosNoFinitosNoEscribenNada) {
