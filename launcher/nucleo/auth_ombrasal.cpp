@@ -1,0 +1,125 @@
+#include "nucleo/auth_ombrasal.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#include <QSslSocket>
+#endif
+
+namespace velmora {
+
+namespace {
+
+constexpr int kEsperaPing = 3000;
+constexpr int kEsperaLogin = 8000;
+// A login answer is a few hundred bytes; a server that sends more is not answering us.
+constexpr qint64 kMaxRespuesta = 64 * 1024;
+constexpr char kExcedida[] = "velmora_excedida";
+
+QNetworkRequest peticion(const QUrl& url) {
+  QNetworkRequest req(url);
+  // A redirect may re-send the body: only within the same scheme, host and port.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+#if QT_CONFIG(ssl)
+  if (url.scheme() == QStringLiteral("https")) {
+    QSslConfiguration ssl = req.sslConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    req.setSslConfiguration(ssl);
+  }
+#endif
+  return req;
+}
+
+}  // namespace
+
+AuthOmbrasal::AuthOmbrasal(const QUrl& base, QObject* parent)
+    : QObject(parent), base_(base), red_(new QNetworkAccessManager(this)) {
+  red_->setTransferTimeout(kEsperaLogin);
+  red_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+QUrl AuthOmbrasal::urlDe(const QString& ruta) const {
+  QUrl url = base_;
+  url.setPath(base_.path(QUrl::FullyDecoded) + ruta);
+  return url;
+}
+
+bool AuthOmbrasal::urlPermitida(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString esquema = url.scheme().toLower();
+  if (esquema == QStringLiteral("https")) return true;
+  if (esquema != QStringLiteral("http")) return false;
+  const QString host = url.host();
+  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress direccion(host);
+  return !direccion.isNull() && direccion.isLoopback();
+}
+
+void AuthOmbrasal::verificarConexion() {
+  // Nothing is sent where a login could not go either.
+  if (base_.isEmpty() || !urlPermitida(base_)) {
+    emit disponible(false);
+    return;
+  }
+  QNetworkRequest req = peticion(urlDe(QStringLiteral("/api/ping")));
+  req.setTransferTimeout(kEsperaPing);
+  QNetworkReply* respuesta = red_->get(req);
+  // The body is not looked at: drop it as it comes instead of buffering it.
+  connect(respuesta, &QNetworkReply::readyRead, this, [respuesta] { respuesta->skip(respuesta->bytesAvailable()); });
+  connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
+    respuesta->deleteLater();
+    emit disponible(respuesta->error() == QNetworkReply::NoError);
+  });
+}
+
+void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
+  if (!urlPermitida(base_)) {
+    // Refused before anything leaves: the password never travels in the clear. Queued, so the
+    // caller sees the same order of events as for a failed connection.
+    QTimer::singleShot(0, this, [this] { emit loginFallido(tr("No se pudo conectar con Ombrasal.")); });
+    return;
+  }
+  QNetworkRequest req = peticion(urlDe(QStringLiteral("/api/sesiones")));
+  req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  // The body is the only place the password goes; nothing here keeps it past the request.
+  QNetworkReply* respuesta = red_->post(
+      req, QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("clave"), clave}})
+               .toJson(QJsonDocument::Compact));
+  connect(respuesta, &QNetworkReply::downloadProgress, this, [respuesta](qint64 recibidos, qint64) {
+    if (recibidos > kMaxRespuesta && !respuesta->property(kExcedida).toBool()) {
+      respuesta->setProperty(kExcedida, true);
+      respuesta->abort();
+    }
+  });
+  connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
+    respuesta->deleteLater();
+    if (respuesta->property(kExcedida).toBool()) {
+      emit loginFallido(tr("Respuesta inválida del servidor."));
+      return;
+    }
+    if (respuesta->error() != QNetworkReply::NoError) {
+      const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      emit loginFallido(estado == 401 ? tr("Usuario o contraseña incorrectos.")
+                                      : tr("No se pudo conectar con Ombrasal."));
+      return;
+    }
+    const QJsonObject objeto = QJsonDocument::fromJson(respuesta->read(kMaxRespuesta + 1)).object();
+    const QString token = objeto.value(QStringLiteral("token")).toString();
+    // The member is who the server says answered this very request; without an id it is no one.
+    const QString id = objeto.value(QStringLiteral("id")).toString();
+    if (token.isEmpty() || id.isEmpty()) {
+      emit loginFallido(tr("Respuesta inválida del servidor."));
+      return;
+    }
+    emit loginExitoso(token, id, objeto.value(QStringLiteral("nombre")).toString());
+  });
+}
+
+}  // namespace velmora
