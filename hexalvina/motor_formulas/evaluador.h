@@ -1,0 +1,109 @@
+#pragma once
+
+// Evaluation of one parsed formula against a workbook. Errors are values, never exceptions.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "motor_formulas/parser.h"
+#include "nucleo/tipos.h"
+
+namespace nucleo {
+struct Hoja;
+class Libro;
+struct Celda;
+}  // namespace nucleo
+
+namespace motor_formulas {
+
+// What a cell contributes to a formula: absent or format-only → Vacio, Numero → its number,
+// Texto → its entry as typed, Formula → a copy of its cached value.
+nucleo::Valor valorDeCelda(const nucleo::Celda* celda);
+
+// One evaluated argument of a function call: a single value, or a range.
+//
+// A range is a lazy VIEW of a rectangle of a sheet: nothing is copied when it is built, so
+// «A1:ZZ65536» (46 million cells) costs nothing until it is read. Read it with:
+//   - celdas():           filas × columnas, the number of cells of the rectangle (64-bit);
+//   - valor(f, c):        the value at row f, column c relative to the top-left corner (0-based),
+//                         one hash look-up; Vacio outside the rectangle;
+//   - recorrer(visita):   calls visita(f, c, valor) for every NON-EMPTY cell (value not Vacio), in
+//                         row-major order (all columns of the first row, then the next row), with
+//                         f and c relative as above; visita returns false to stop early. Returns
+//                         how many cells it visited. After a complete walk the rectangle holds
+//                         celdas() − visited empty cells, which sit at the positions not visited.
+//                         Cost: the non-empty cells of the sheet, not the area of the rectangle.
+//   - materializar():     every value row-major, empty cells as Vacio (filas × columnas entries).
+//                         Only for small rectangles or where a result truly needs every cell;
+//                         check celdas() against kMaxMaterializar first.
+// The row-major order of recorrer is the order of materializar with the Vacio entries left out,
+// so a function written over recorrer gives the same result as one over materializar.
+//
+// A range built from values (Arg::desdeValores, for results and tests) answers the same calls.
+//
+// Invariants: esRango false → filas = columnas = 0 and the value is in `escalar`. esRango true →
+// `escalar` is Vacio and filas, columnas ≥ 1. A range whose named sheet does not exist is no range:
+// esRango false and `escalar` "#¡REF!". A view points into the workbook: it is valid only during the
+// evaluation that made it.
+struct Arg {
+  static constexpr uint64_t kMaxMaterializar = uint64_t(1) << 22;
+
+  bool esRango = false;
+  nucleo::Valor escalar;
+  int32_t filas = 0;
+  int32_t columnas = 0;
+
+  // Range over a sheet (esRango and !propios): hoja null means a sheet without cells.
+  const nucleo::Hoja* hoja = nullptr;
+  int32_t filaInicio = 0;
+  int32_t colInicio = 0;
+  // Range over own values (desdeValores): row-major, filas × columnas entries.
+  bool propios = false;
+  std::vector<nucleo::Valor> valoresPropios;
+
+  static Arg desdeValor(nucleo::Valor v);
+  static Arg desdeValores(int32_t filas, int32_t columnas, std::vector<nucleo::Valor> valores);
+  static Arg desdeHoja(const nucleo::Hoja* hoja, int32_t fila1, int32_t col1, int32_t fila2,
+                       int32_t col2);
+
+  uint64_t celdas() const { return esRango ? uint64_t(filas) * uint64_t(columnas) : 0; }
+  nucleo::Valor valor(int32_t fila, int32_t col) const;
+  uint64_t recorrer(
+      const std::function<bool(int32_t fila, int32_t col, const nucleo::Valor& valor)>& visita) const;
+  std::vector<nucleo::Valor> materializar() const;
+};
+
+class Evaluador {
+public:
+  // Deeper than this the evaluation gives "#¡VALOR!" instead of running out of stack.
+  static constexpr int kProfundidadMaxima = 8 * Parser::kProfundidadMaxima + 64;
+
+  Evaluador(const nucleo::Libro* libro, int32_t hojaActual) : libro(libro), hojaActual(hojaActual) {}
+
+  nucleo::Valor evaluar(const NodoExpr& nodo);
+  Arg evaluarArg(const NodoExpr& nodo);
+  nucleo::Valor valorReferencia(const RefCelda& ref);
+  nucleo::Valor operarBinario(const std::string& op, const nucleo::Valor& izq,
+                              const nucleo::Valor& der);
+  bool resolverHoja(const RefCelda& ref, int& indice) const;
+
+  static bool aNumero(const nucleo::Valor& v, double& numero, nucleo::ErrorCelda& codigo);
+  static std::string aTexto(const nucleo::Valor& v);
+  static bool aLogico(const nucleo::Valor& v, bool& logico, nucleo::ErrorCelda& codigo);
+  // Ordering of two values for the comparison operators: -1, 0 or 1.
+  static int comparar(const nucleo::Valor& izq, const nucleo::Valor& der);
+
+  const nucleo::Libro* libro;
+  int32_t hojaActual;
+
+private:
+  nucleo::Valor evaluarNodo(const NodoExpr& nodo);
+  nucleo::Valor evaluarCadena(const NodoExpr& nodo);
+  const nucleo::Hoja* hojaPorIndice(int indice) const;
+
+  int profundidad_ = 0;
+};
+
+}  // namespace motor_formulas
