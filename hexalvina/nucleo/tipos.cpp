@@ -116,7 +116,8 @@ double serialDesdeFecha(int32_t dia, int32_t mes, int32_t anio) {
     dias += (anios / 400) * kDiasCiclo;
     for (int64_t a = 1900 + (anios / 400) * 400; a < anio; ++a) dias += esBisiesto(a) ? 366 : 365;
   }
-  for (int32_t m = 1; m < mes && m <= 12; ++m) dias += diasDelMes(m, anio);
+  if (mes >= 1 && mes <= 12)
+    for (int32_t m = 1; m < mes; ++m) dias += diasDelMes(m, anio);
   return double(dias + int64_t(dia) + 1);
 }
 
