@@ -5,13 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "motor_formulas/funciones.h"
 #include "nucleo/hoja.h"
 #include "nucleo/libro.h"
 
 namespace motor_formulas {
-
-// The dispatcher of the function library (funciones.cpp).
-nucleo::Valor llamarFuncion(const std::string& nombre, const NodoExpr& nodo, Evaluador& evaluador);
 
 using nucleo::ErrorCelda;
 using nucleo::TipoValor;

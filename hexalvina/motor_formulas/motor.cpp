@@ -1,0 +1,347 @@
+#include "motor_formulas/motor.h"
+
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
+#include "motor_formulas/evaluador.h"
+#include "nucleo/libro.h"
+
+namespace motor_formulas {
+
+using nucleo::ErrorCelda;
+using nucleo::TipoCelda;
+using nucleo::Valor;
+
+namespace {
+
+uint64_t claveColumna(int32_t hoja, int32_t col) {
+  return (uint64_t(uint32_t(hoja)) << 32) | uint64_t(uint32_t(col));
+}
+
+}  // namespace
+
+bool Motor::hojaValida(int32_t hoja) const {
+  return hoja >= 0 && hoja < libro_->numHojas() && libro_->hojas[size_t(hoja)];
+}
+
+const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
+  const int32_t hoja = nucleo::hojaDeClaveCelda(id);
+  if (!hojaValida(hoja)) return nullptr;
+  const nucleo::Celda* c =
+      libro_->hoja(hoja).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+  return c && c->tipo == TipoCelda::Formula ? c : nullptr;
+}
+
+const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
+  EntradaArbol& e = arboles_[id];
+  if (e.texto != entrada) {
+    e.texto = entrada;
+    e.arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  }
+  return e.arbol.get();
+}
+
+nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  if (!arbol) return Valor::deError(ErrorCelda::ValorInvalido);
+  Evaluador ev(libro_, hoja);
+  return ev.evaluar(*arbol);
+}
+
+// ---- Precedents ----
+
+Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) const {
+  Precedentes p;
+  if (!arbol) return p;
+  auto hojaDe = [&](const RefCelda& r) { return r.hoja.empty() ? hoja : libro_->indiceHoja(r.hoja); };
+  // Depth first, children in order, with an explicit stack: trees may be deep.
+  std::vector<const NodoExpr*> pila{arbol};
+  while (!pila.empty()) {
+    const NodoExpr* n = pila.back();
+    pila.pop_back();
+    if (n->tipo == NodoExpr::Referencia) {
+      const int32_t h = hojaDe(n->ref);
+      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref.fila, n->ref.col));
+    } else if (n->tipo == NodoExpr::Rango) {
+      const int32_t h = hojaDe(n->ref);
+      if (h < 0) continue;
+      Rectangulo r{h, std::min(n->ref.fila, n->ref2.fila), std::min(n->ref.col, n->ref2.col),
+                   std::max(n->ref.fila, n->ref2.fila), std::max(n->ref.col, n->ref2.col)};
+      const uint64_t area = uint64_t(r.fila2 - r.fila1 + 1) * uint64_t(r.col2 - r.col1 + 1);
+      if (area <= kCeldasExpandidas && p.ids.size() + area <= kMaxIdsPorFormula) {
+        for (int32_t f = r.fila1; f <= r.fila2; ++f)
+          for (int32_t c = r.col1; c <= r.col2; ++c) p.ids.push_back(nucleo::claveCelda(h, f, c));
+      } else {
+        p.rangos.push_back(r);
+      }
+    } else {
+      for (auto it = n->hijos.rbegin(); it != n->hijos.rend(); ++it)
+        if (*it) pila.push_back(it->get());
+    }
+  }
+  std::sort(p.ids.begin(), p.ids.end());
+  p.ids.erase(std::unique(p.ids.begin(), p.ids.end()), p.ids.end());
+  std::sort(p.rangos.begin(), p.rangos.end(), [](const Rectangulo& a, const Rectangulo& b) {
+    return std::tie(a.hoja, a.fila1, a.col1, a.fila2, a.col2) <
+           std::tie(b.hoja, b.fila1, b.col1, b.fila2, b.col2);
+  });
+  p.rangos.erase(std::unique(p.rangos.begin(), p.rangos.end()), p.rangos.end());
+  return p;
+}
+
+std::vector<uint64_t> Motor::extraerPrecedentes(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  return precedentesDe(hoja, arbol.get()).ids;
+}
+
+std::vector<Motor::Rectangulo> Motor::extraerRangos(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  return precedentesDe(hoja, arbol.get()).rangos;
+}
+
+void Motor::quitarRangos(uint64_t id) {
+  auto it = rangos_.find(id);
+  if (it == rangos_.end()) return;
+  for (const Rectangulo& r : it->second) {
+    for (int32_t c = r.col1; c <= r.col2; ++c) {
+      auto b = porColumna_.find(claveColumna(r.hoja, c));
+      if (b == porColumna_.end()) continue;
+      auto& v = b->second;
+      v.erase(std::remove_if(v.begin(), v.end(),
+                             [id](const EntradaColumna& e) { return e.formula == id; }),
+              v.end());
+      if (v.empty()) porColumna_.erase(b);
+    }
+  }
+  rangos_.erase(it);
+}
+
+void Motor::fijarDependencias(uint64_t id, Precedentes p) {
+  libro_->establecerPrecedentes(id, std::move(p.ids));
+  quitarRangos(id);
+  if (p.rangos.empty()) return;
+  for (const Rectangulo& r : p.rangos)
+    for (int32_t c = r.col1; c <= r.col2; ++c)
+      porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
+  rangos_[id] = std::move(p.rangos);
+}
+
+void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
+  const uint64_t id = nucleo::claveCelda(hoja, fila, col);
+  const nucleo::Celda* c = hojaValida(hoja) ? libro_->hoja(hoja).celda(fila, col) : nullptr;
+  if (!c || c->tipo != TipoCelda::Formula) {
+    libro_->quitarDependencias(id);
+    quitarRangos(id);
+    arboles_.erase(id);
+    return;
+  }
+  fijarDependencias(id, precedentesDe(hoja, arbolDe(id, c->entrada)));
+}
+
+const std::vector<Motor::Rectangulo>* Motor::rangosDe(uint64_t formula) const {
+  auto it = rangos_.find(formula);
+  return it == rangos_.end() ? nullptr : &it->second;
+}
+
+std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
+  std::vector<uint64_t> r;
+  const int32_t h = nucleo::hojaDeClaveCelda(celda), f = nucleo::filaDeClaveCelda(celda);
+  auto b = porColumna_.find(claveColumna(h, nucleo::columnaDeClaveCelda(celda)));
+  if (b != porColumna_.end())
+    for (const EntradaColumna& e : b->second)
+      if (f >= e.fila1 && f <= e.fila2) r.push_back(e.formula);
+  std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+  return r;
+}
+
+void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
+  salida.clear();
+  auto d = libro_->dependientes.find(id);
+  if (d != libro_->dependientes.end()) salida.assign(d->second.begin(), d->second.end());
+  if (!porColumna_.empty()) {
+    const int32_t f = nucleo::filaDeClaveCelda(id);
+    auto b = porColumna_.find(claveColumna(nucleo::hojaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id)));
+    if (b != porColumna_.end()) {
+      for (const EntradaColumna& e : b->second)
+        if (f >= e.fila1 && f <= e.fila2) salida.push_back(e.formula);
+      std::sort(salida.begin(), salida.end());
+      salida.erase(std::unique(salida.begin(), salida.end()), salida.end());
+    }
+  }
+}
+
+// ---- Recalculation ----
+
+// One pass over the cells reachable from the origins: search, in-degrees among the affected
+// formulas, then evaluation in dependency order. Whatever is never ready lies on a cycle or
+// depends on one and shows "#¡CIRCULAR!".
+void Motor::recalcular(const std::vector<uint64_t>& origenes) {
+  std::unordered_map<uint64_t, uint32_t> indice;
+  indice.reserve(origenes.size() * 2 + 16);
+  std::vector<uint64_t> nodos;
+  std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
+  std::vector<uint32_t> aristas;  // target node indices
+  std::vector<uint8_t> propia;    // the formula reads its own cell
+  for (uint64_t o : origenes) {
+    if (indice.emplace(o, uint32_t(nodos.size())).second) nodos.push_back(o);
+  }
+  std::vector<uint64_t> deps;
+  for (size_t i = 0; i < nodos.size(); ++i) {
+    inicio.push_back(uint32_t(aristas.size()));
+    propia.push_back(0);
+    dependientesDe(nodos[i], deps);
+    for (uint64_t d : deps) {
+      if (d == nodos[i]) {
+        propia[i] = 1;
+        continue;
+      }
+      auto [it, nuevo] = indice.emplace(d, uint32_t(nodos.size()));
+      if (nuevo) nodos.push_back(d);
+      aristas.push_back(it->second);
+    }
+  }
+  inicio.push_back(uint32_t(aristas.size()));
+
+  const size_t n = nodos.size();
+  std::vector<nucleo::Celda*> celdas(n, nullptr);
+  for (size_t i = 0; i < n; ++i) celdas[i] = const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
+
+  std::vector<int32_t> grado(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (!celdas[i]) continue;
+    for (uint32_t k = inicio[i]; k < inicio[i + 1]; ++k)
+      if (celdas[aristas[k]]) ++grado[aristas[k]];
+  }
+  // A formula outside this pass that is still unevaluated because of a cycle keeps its dependents
+  // here unevaluated too, exactly as a full recalculation would leave them.
+  if (!enCiclo_.empty()) {
+    for (uint64_t c : enCiclo_) {
+      if (indice.count(c)) continue;
+      dependientesDe(c, deps);
+      for (uint64_t d : deps) {
+        auto it = indice.find(d);
+        if (d != c && it != indice.end() && celdas[it->second]) ++grado[it->second];
+      }
+    }
+  }
+
+  std::deque<uint32_t> listos;
+  for (size_t i = 0; i < n; ++i)
+    if (celdas[i] && grado[i] == 0) listos.push_back(uint32_t(i));
+  std::vector<uint8_t> hecho(n, 0);
+  while (!listos.empty()) {
+    const uint32_t k = listos.front();
+    listos.pop_front();
+    hecho[k] = 1;
+    nucleo::Celda* c = celdas[k];
+    if (propia[k]) {
+      c->valor = Valor::deError(ErrorCelda::Circular);
+    } else {
+      const NodoExpr* arbol = arbolDe(nodos[k], c->entrada);
+      if (arbol) {
+        Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
+        c->valor = ev.evaluar(*arbol);
+      } else {
+        c->valor = Valor::deError(ErrorCelda::ValorInvalido);
+      }
+    }
+    for (uint32_t e = inicio[k]; e < inicio[k + 1]; ++e) {
+      const uint32_t d = aristas[e];
+      if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    enCiclo_.erase(nodos[i]);
+    if (celdas[i] && !hecho[i]) {
+      celdas[i]->valor = Valor::deError(ErrorCelda::Circular);
+      enCiclo_.insert(nodos[i]);
+    }
+  }
+}
+
+void Motor::recalcularCascada(uint64_t id) { recalcular({id}); }
+
+void Motor::recalcularTodo() {
+  libro_->limpiarGrafo();
+  rangos_.clear();
+  porColumna_.clear();
+  enCiclo_.clear();
+  std::unordered_map<uint64_t, EntradaArbol> viejos = std::move(arboles_);
+  arboles_.clear();
+  std::vector<uint64_t> formulas;
+  for (int32_t h = 0; h < libro_->numHojas(); ++h) {
+    if (!libro_->hojas[size_t(h)]) continue;
+    for (const auto& [clave, celda] : libro_->hoja(h).celdas) {
+      if (celda.tipo != TipoCelda::Formula) continue;
+      const uint64_t id =
+          nucleo::claveCelda(h, nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave));
+      auto v = viejos.find(id);
+      if (v != viejos.end()) arboles_.emplace(id, std::move(v->second));
+      fijarDependencias(id, precedentesDe(h, arbolDe(id, celda.entrada)));
+      formulas.push_back(id);
+    }
+  }
+  viejos.clear();
+  recalcular(formulas);
+}
+
+// ---- Typed entries ----
+
+void Motor::establecerCelda(int32_t hoja, int32_t fila, int32_t col, const std::string& texto) {
+  if (!hojaValida(hoja)) return;
+  if (texto.empty()) {
+    limpiarCelda(hoja, fila, col);
+    return;
+  }
+  nucleo::Celda& c = libro_->hoja(hoja).celdaMut(fila, col);
+  c.entrada = texto;
+  c.valor = Valor{};
+  nucleo::Formato provisional;
+  provisional.formatoNumero = c.formato.formatoNumero;
+  provisional.decimales = c.formato.decimales;
+  provisional.miles = c.formato.miles;
+  double numero = 0;
+  if (texto.size() >= 2 && texto[0] == '=') {
+    c.tipo = TipoCelda::Formula;
+  } else if (nucleo::parsearFecha(texto, numero)) {
+    c.tipo = TipoCelda::Numero;
+    c.numero = numero;
+    if (c.formato.formatoNumero == nucleo::FormatoNumero::General)
+      c.formato.formatoNumero = nucleo::FormatoNumero::Fecha;
+  } else if (nucleo::parsearNumeroUsuario(texto, numero, &provisional)) {
+    c.tipo = TipoCelda::Numero;
+    c.numero = numero;
+    if (c.formato.formatoNumero == nucleo::FormatoNumero::General) {
+      c.formato.formatoNumero = provisional.formatoNumero;
+      c.formato.decimales = provisional.decimales;
+      c.formato.miles = provisional.miles;
+    }
+  } else {
+    c.tipo = TipoCelda::Texto;
+  }
+  actualizarDependencias(hoja, fila, col);
+  libro_->modificado = true;
+  recalcularCascada(nucleo::claveCelda(hoja, fila, col));
+}
+
+void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
+  if (!hojaValida(hoja)) return;
+  nucleo::Hoja& h = libro_->hoja(hoja);
+  nucleo::Celda* c = h.celda(fila, col);
+  if (!c) return;
+  const uint64_t id = nucleo::claveCelda(hoja, fila, col);
+  libro_->quitarDependencias(id);
+  quitarRangos(id);
+  arboles_.erase(id);
+  c->tipo = TipoCelda::Vacia;
+  c->entrada.clear();
+  c->numero = 0;
+  c->valor = Valor{};
+  if (c->formato.esPorDefecto()) h.quitarCelda(fila, col);
+  libro_->modificado = true;
+  recalcularCascada(id);
+}
+
+}  // namespace motor_formulas
