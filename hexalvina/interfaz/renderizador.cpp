@@ -94,6 +94,46 @@ constexpr int kAlto = Renderizador::kAltoEncabezadoColumnas;
 
 }  // namespace
 
+// Both axes of one sheet at one zoom and scroll, built once per query or paint.
+struct Renderizador::Geometria {
+  Eje columnas;
+  Eje filas;
+  int f;
+  int g;
+  long long wf;
+  long long hf;
+  int scrollX;
+  int scrollY;
+
+  explicit Geometria(const Renderizador& r)
+      : columnas(r.hoja ? &r.hoja->anchosColumna : nullptr, 88, r.zoom, kUltimaColumna),
+        filas(r.hoja ? &r.hoja->altosFila : nullptr, 24, r.zoom, kUltimaFila),
+        f(r.columnasFijas()),
+        g(r.filasFijas()),
+        wf(columnas.suma(0, f)),
+        hf(filas.suma(0, g)),
+        scrollX(r.scrollX),
+        scrollY(r.scrollY) {}
+
+  int x(int c) const {
+    if (c < f) return c <= 0 ? kAncho : kAncho + int(columnas.suma(0, c));
+    return int(kAncho + wf - scrollX + columnas.suma(f, c));
+  }
+  int y(int r) const {
+    if (r < g) return r <= 0 ? kAlto : kAlto + int(filas.suma(0, r));
+    return int(kAlto + hf - scrollY + filas.suma(g, r));
+  }
+  QRect rect(int r, int c) const { return QRect(x(c), y(r), columnas.tam(c), filas.tam(r)); }
+  QRect rectConFusion(const nucleo::Hoja* hoja, int r, int c) const {
+    const nucleo::Fusion* fu = hoja ? hoja->fusionEn(r, c) : nullptr;
+    if (!fu) return rect(r, c);
+    QRect q = rect(fu->fila1, fu->col1);
+    q.setWidth(q.width() + int(columnas.suma(fu->col1 + 1, fu->col2 + 1)));
+    q.setHeight(q.height() + int(filas.suma(fu->fila1 + 1, fu->fila2 + 1)));
+    return q;
+  }
+};
+
 Tema temaClaro() {
   Tema t;
   t.oscuro = false;
@@ -137,40 +177,12 @@ int Renderizador::altoFila(int r) const { return escalar(hoja ? hoja->altoFila(r
 #define EJE_COLUMNAS Eje(hoja ? &hoja->anchosColumna : nullptr, 88, zoom, kUltimaColumna)
 #define EJE_FILAS Eje(hoja ? &hoja->altosFila : nullptr, 24, zoom, kUltimaFila)
 
-int Renderizador::anchoPanelFijo() const {
-  if (!hoja) return 0;
-  return int(EJE_COLUMNAS.suma(0, columnasFijas()));
-}
-
-int Renderizador::altoPanelFijo() const {
-  if (!hoja) return 0;
-  return int(EJE_FILAS.suma(0, filasFijas()));
-}
-
-int Renderizador::xDeCol(int c) const {
-  const int f = columnasFijas();
-  const Eje eje = EJE_COLUMNAS;
-  if (c < f) return c <= 0 ? kAncho : kAncho + int(eje.suma(0, c));
-  return int(kAncho + eje.suma(0, f) - scrollX + eje.suma(f, c));
-}
-
-int Renderizador::yDeFila(int r) const {
-  const int g = filasFijas();
-  const Eje eje = EJE_FILAS;
-  if (r < g) return r <= 0 ? kAlto : kAlto + int(eje.suma(0, r));
-  return int(kAlto + eje.suma(0, g) - scrollY + eje.suma(g, r));
-}
-
-QRect Renderizador::rectCelda(int r, int c) const { return QRect(xDeCol(c), yDeFila(r), anchoCol(c), altoFila(r)); }
-
-QRect Renderizador::rectCeldaConFusion(int r, int c) const {
-  const nucleo::Fusion* f = hoja ? hoja->fusionEn(r, c) : nullptr;
-  if (!f) return rectCelda(r, c);
-  QRect rect = rectCelda(f->fila1, f->col1);
-  rect.setWidth(rect.width() + int(EJE_COLUMNAS.suma(f->col1 + 1, f->col2 + 1)));
-  rect.setHeight(rect.height() + int(EJE_FILAS.suma(f->fila1 + 1, f->fila2 + 1)));
-  return rect;
-}
+int Renderizador::anchoPanelFijo() const { return hoja ? int(Geometria(*this).wf) : 0; }
+int Renderizador::altoPanelFijo() const { return hoja ? int(Geometria(*this).hf) : 0; }
+int Renderizador::xDeCol(int c) const { return Geometria(*this).x(c); }
+int Renderizador::yDeFila(int r) const { return Geometria(*this).y(r); }
+QRect Renderizador::rectCelda(int r, int c) const { return Geometria(*this).rect(r, c); }
+QRect Renderizador::rectCeldaConFusion(int r, int c) const { return Geometria(*this).rectConFusion(hoja, r, c); }
 
 bool Renderizador::celdaEnPunto(const QPoint& p, const QSize& vista, int& fila, int& col) const {
   fila = -1;
@@ -306,13 +318,14 @@ void Renderizador::dibujar(QPainter& p, const QSize& vista, const SeleccionVista
 }
 
 void Renderizador::dibujarCeldas(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
+  const Geometria geo(*this);
   std::vector<int> filas, cols;
   filasVisibles(vista, filas);
   colsVisibles(vista, cols);
   const int f = columnasFijas();
   const int g = filasFijas();
-  const int xF = kAncho + anchoPanelFijo();
-  const int yF = kAlto + altoPanelFijo();
+  const int xF = kAncho + int(geo.wf);
+  const int yF = kAlto + int(geo.hf);
   const int w = vista.width();
   const int h = vista.height();
   struct Panel {
@@ -336,9 +349,9 @@ void Renderizador::dibujarCeldas(QPainter& p, const QSize& vista, const Seleccio
         if ((c < f) != panel.colsFijas) continue;
         const nucleo::Fusion* fu = hoja->fusionEn(r, c);
         if (!fu) {
-          dibujarCelda(p, r, c, rectCelda(r, c));
+          dibujarCelda(p, r, c, geo.rect(r, c));
         } else if (fusiones.insert((uint64_t(uint32_t(fu->fila1)) << 32) + uint32_t(fu->col1)).second) {
-          dibujarCelda(p, fu->fila1, fu->col1, rectCeldaConFusion(r, c));
+          dibujarCelda(p, fu->fila1, fu->col1, geo.rectConFusion(hoja, r, c));
         }
       }
     }
@@ -408,8 +421,9 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
 }
 
 void Renderizador::dibujarSeleccion(QPainter& p, const QSize&, const SeleccionVista& sel) const {
-  const QRect activa = rectCeldaConFusion(sel.filaActiva, sel.colActiva);
-  const QRect r = rectCelda(sel.fila1, sel.col1).united(rectCelda(sel.fila2, sel.col2)).united(activa);
+  const Geometria geo(*this);
+  const QRect activa = geo.rectConFusion(hoja, sel.filaActiva, sel.colActiva);
+  const QRect r = geo.rect(sel.fila1, sel.col1).united(geo.rect(sel.fila2, sel.col2)).united(activa);
   const QRegion relleno = QRegion(r).subtracted(QRegion(activa));
   for (const QRect& parte : relleno) p.fillRect(parte, tema->rellenoSeleccion);
   p.setPen(lapiz(tema->bordeSeleccion, 2));
@@ -422,6 +436,7 @@ void Renderizador::dibujarSeleccion(QPainter& p, const QSize&, const SeleccionVi
 }
 
 void Renderizador::dibujarEncabezados(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
+  const Geometria geo(*this);
   std::vector<int> filas, cols;
   filasVisibles(vista, filas);
   colsVisibles(vista, cols);
@@ -435,8 +450,8 @@ void Renderizador::dibujarEncabezados(QPainter& p, const QSize& vista, const Sel
   p.save();
   p.setClipRect(QRect(QPoint(kAncho, 0), QPoint(w - 1, kAlto - 1)));
   for (int c : cols) {
-    const int x = xDeCol(c);
-    const int cw = anchoCol(c);
+    const int x = geo.x(c);
+    const int cw = geo.columnas.tam(c);
     const QRect celda(QPoint(x, 0), QPoint(x + cw - 1, kAlto - 1));
     const bool elegida = sel.col1 <= c && c <= sel.col2;
     if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
@@ -452,8 +467,8 @@ void Renderizador::dibujarEncabezados(QPainter& p, const QSize& vista, const Sel
   p.setClipRect(QRect(QPoint(0, kAlto), QPoint(kAncho - 1, h - 1)));
   const int sangria = escalar(6);
   for (int r : filas) {
-    const int y = yDeFila(r);
-    const int rh = altoFila(r);
+    const int y = geo.y(r);
+    const int rh = geo.filas.tam(r);
     const QRect celda(QPoint(0, y), QPoint(kAncho - 1, y + rh - 1));
     const bool elegida = sel.fila1 <= r && r <= sel.fila2;
     if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);

@@ -80,6 +80,7 @@ struct Renderizador {
   void dibujarEncabezados(QPainter& p, const QSize& vista, const SeleccionVista& sel) const;
 
 private:
+  struct Geometria;
   int escalar(int v) const { return static_cast<int>(v * zoom + 0.5); }
   int columnasFijas() const;
   int filasFijas() const;
