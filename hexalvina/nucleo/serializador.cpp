@@ -143,8 +143,15 @@ bool Serializador::escribirCelda(zorvani::EscritorBinario& salida, uint64_t clav
 
 bool Serializador::leerCelda(zorvani::LectorBinario& entrada, Hoja& hoja, uint32_t /*version*/) {
   const uint64_t clave = entrada.u64();
+  // Only cells inside the grid exist; anything else is a damaged file.
+  if (!entrada.bien() || !dentroDeLaGrilla(int64_t(clave >> 32), int64_t(clave & 0xFFFFFFFFu))) return false;
+  // Read straight into the map's node. Cells mostly arrive in key order, so the hint makes each
+  // insertion constant time; a repeated key starts again from the defaults (the last one wins).
+  // After a failure the sheet is thrown away, so a half-read cell does not matter.
+  const size_t antes = hoja.celdas.size();
+  Celda& c = hoja.celdas.try_emplace(hoja.celdas.end(), clave)->second;
+  if (hoja.celdas.size() == antes) c = Celda{};
   const uint8_t tipo = entrada.u8();
-  Celda c;
   if (!leerString(entrada, c.entrada)) return false;
   c.numero = entrada.f64();
   Formato& f = c.formato;
@@ -160,8 +167,6 @@ bool Serializador::leerCelda(zorvani::LectorBinario& entrada, Hoja& hoja, uint32
   f.colorFondo = entrada.u32();
   const uint8_t alineacion = entrada.u8();
   if (!entrada.bien()) return false;
-  // Only cells inside the grid exist; anything else is a damaged file.
-  if (!dentroDeLaGrilla(int64_t(clave >> 32), int64_t(clave & 0xFFFFFFFFu))) return false;
   f.alineacion = alineacion <= uint8_t(AlineacionH::Derecha) ? AlineacionH(alineacion) : AlineacionH::Auto;
   if (!std::isfinite(c.numero)) c.numero = 0;
   c.tipo = tipo <= uint8_t(TipoCelda::Formula) ? TipoCelda(tipo) : TipoCelda::Vacia;
@@ -169,8 +174,6 @@ bool Serializador::leerCelda(zorvani::LectorBinario& entrada, Hoja& hoja, uint32
   // A formula is "=" and at least one more byte; anything else would lose its first byte.
   if (c.tipo == TipoCelda::Formula && (c.entrada.size() < 2 || c.entrada[0] != '='))
     c.tipo = c.entrada.empty() ? TipoCelda::Vacia : TipoCelda::Texto;
-  // Cells mostly arrive in key order: the hint makes each insertion constant time.
-  hoja.celdas.insert_or_assign(hoja.celdas.end(), clave, std::move(c));
   return true;
 }
 
@@ -250,7 +253,7 @@ int Serializador::serializar(const Libro& libro, std::vector<uint8_t>& bytes) {
   if (libro.hojas.empty() || libro.hojas.size() > size_t(kMaxHojas)) return 3;
   zorvani::EscritorBinario salida;
   size_t estimado = kBytesCabecera;
-  for (const auto& h : libro.hojas) estimado += kBytesMinimoHoja + h->nombre.size() + h->celdas.size() * 40;
+  for (const auto& h : libro.hojas) estimado += kBytesMinimoHoja + h->nombre.size() + h->celdas.size() * 64;  // only touched pages cost
   salida.reservar(estimado);
   salida.bytes(kMagia, 4);
   salida.u32(kVersion);

@@ -35,10 +35,11 @@ inline bool dentroDeLaGrilla(int64_t fila, int64_t col) {
 }
 
 // A computed value; a plain value type.
+// Members ordered for size (a million cells are common): 48 bytes instead of 56.
 struct Valor {
-  TipoValor tipo = TipoValor::Vacio;
-  double numero = 0;
   std::string texto;
+  double numero = 0;
+  TipoValor tipo = TipoValor::Vacio;
   bool logico = false;
   ErrorCelda error = ErrorCelda::Ninguno;
 
@@ -90,12 +91,13 @@ bool operator==(const Formato& a, const Formato& b);
 inline bool operator!=(const Formato& a, const Formato& b) { return !(a == b); }
 
 // One cell. `numero` is meaningful for Numero cells only but is kept and stored as held.
+// Members ordered for size: 112 bytes instead of 128.
 struct Celda {
-  TipoCelda tipo = TipoCelda::Vacia;
   std::string entrada;
-  double numero = 0;
   Valor valor;
+  double numero = 0;
   Formato formato;
+  TipoCelda tipo = TipoCelda::Vacia;
 };
 bool operator==(const Celda& a, const Celda& b);
 inline bool operator!=(const Celda& a, const Celda& b) { return !(a == b); }
