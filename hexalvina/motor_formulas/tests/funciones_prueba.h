@@ -1,7 +1,7 @@
 #pragma once
 
-// A small workbook for the function tests: cells set from typed text (formulas are evaluated when
-// set, in the order given) and formulas evaluated against it, plus the expected-value table rows.
+// A small workbook for the function tests: cells typed as a user types them and formulas evaluated
+// against it, plus the rows of the expected-value tables.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "motor_formulas/evaluador.h"
-#include "motor_formulas/parser.h"
+#include "motor_formulas/motor.h"
 #include "nucleo/hoja.h"
 #include "nucleo/libro.h"
 
@@ -30,35 +29,20 @@ inline bool leerRef(const std::string& ref, int32_t& fila, int32_t& col) {
 // A cell of the set-up: reference and the text typed into it.
 using Celdas = std::vector<std::pair<std::string, std::string>>;
 
+// Cells are typed through the recalculation engine, which classifies and recalculates them.
 class Planilla {
 public:
   nucleo::Libro libro;
+  motor_formulas::Motor motor{&libro};
 
   nucleo::Valor evaluar(const std::string& formula, int32_t hoja = 0) {
-    EXPECT_EQ(formula.substr(0, 1), "=") << formula;
-    motor_formulas::PtrNodo raiz = motor_formulas::Parser::parsear(formula.substr(1));
-    if (!raiz) return nucleo::Valor::deError(nucleo::ErrorCelda::ValorInvalido);
-    motor_formulas::Evaluador ev(&libro, hoja);
-    return ev.evaluar(*raiz);
+    return motor.evaluarFormula(hoja, formula);
   }
 
-  // Typed text as the engine classifies it: formula, number or date, else text.
   void poner(const std::string& ref, const std::string& texto, int32_t hoja = 0) {
     int32_t fila = 0, col = 0;
     ASSERT_TRUE(leerRef(ref, fila, col)) << ref;
-    nucleo::Celda c;
-    c.entrada = texto;
-    double n = 0;
-    if (texto.size() >= 2 && texto[0] == '=') {
-      c.tipo = nucleo::TipoCelda::Formula;
-      c.valor = evaluar(texto, hoja);
-    } else if (nucleo::parsearFecha(texto, n) || nucleo::parsearNumeroUsuario(texto, n)) {
-      c.tipo = nucleo::TipoCelda::Numero;
-      c.numero = n;
-    } else {
-      c.tipo = nucleo::TipoCelda::Texto;
-    }
-    libro.hoja(hoja).celdaMut(fila, col) = c;
+    motor.establecerCelda(hoja, fila, col, texto);
   }
 
   void poner(const Celdas& celdas) {

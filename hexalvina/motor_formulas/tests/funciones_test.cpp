@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "funciones_prueba.h"
+#include "motor_formulas/evaluador.h"
 
 using namespace prueba;
 using motor_formulas::Arg;
@@ -269,4 +270,23 @@ TEST(Funciones, ElCasoNoDependeDelLocaleDelProceso) {
   p.poner("A1", "2,5");
   EXPECT_TRUE(igual(p.evaluar("=SUMAR.SI(A1;\"<2,6\")"), N(2.5)));
   setlocale(LC_ALL, "C");
+}
+
+TEST(Funciones, LasFormulasConFuncionesSeRecalculanAlEditarSusRangos) {
+  Planilla p;
+  p.poner({{"A1", "manzana"}, {"B1", "10"}, {"A40000", "pera"}, {"B40000", "5"},
+           {"D1", "=SUMAR.SI(A1:A65536;\"manz*\";B1:B65536)"}, {"D2", "=BUSCARV(\"pera\";A1:B65536;2;FALSO)"},
+           {"D3", "=CONTARA(A1:C65536)"}, {"D4", "=SI(D1>10;\"mucho\";\"poco\")"}});
+  const auto valor = [&](int32_t fila) { return p.libro.hoja(0).celda(fila, 3)->valor; };
+  EXPECT_TRUE(igual(valor(0), N(10)));
+  EXPECT_TRUE(igual(valor(1), N(5)));
+  EXPECT_TRUE(igual(valor(2), N(4)));
+  EXPECT_TRUE(igual(valor(3), T("poco")));
+  p.poner("A40000", "Manzanita");
+  EXPECT_TRUE(igual(valor(0), N(15)));
+  EXPECT_TRUE(igual(valor(1), kValor));
+  EXPECT_TRUE(igual(valor(3), T("mucho")));
+  p.motor.limpiarCelda(0, 0, 1);
+  EXPECT_TRUE(igual(valor(0), N(5)));
+  EXPECT_TRUE(igual(valor(2), N(3)));
 }
