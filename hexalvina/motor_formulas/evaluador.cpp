@@ -63,34 +63,6 @@ nucleo::Valor Arg::valor(int32_t fila, int32_t col) const {
   return valorDeCelda(hoja->celda(filaInicio + fila, colInicio + col));
 }
 
-uint64_t Arg::recorrer(
-    const std::function<bool(int32_t fila, int32_t col, const nucleo::Valor& valor)>& visita) const {
-  uint64_t visitadas = 0;
-  if (!esRango) return 0;
-  if (propios) {
-    for (int32_t f = 0; f < filas; ++f) {
-      for (int32_t c = 0; c < columnas; ++c) {
-        const Valor& v = valoresPropios[size_t(f) * size_t(columnas) + size_t(c)];
-        if (v.tipo == TipoValor::Vacio) continue;
-        ++visitadas;
-        if (!visita(f, c, v)) return visitadas;
-      }
-    }
-    return visitadas;
-  }
-  if (!hoja) return 0;
-  // Corners outside the grid can only come from hand-built arguments; the walk needs them inside.
-  const int32_t f1 = std::max(filaInicio, 0), c1 = std::max(colInicio, 0);
-  const int32_t f2 = filaInicio + filas - 1, c2 = colInicio + columnas - 1;
-  hoja->recorrerRango(f1, c1, f2, c2, [&](int32_t f, int32_t c, const nucleo::Celda& celda) {
-    Valor v = valorDeCelda(&celda);
-    if (v.tipo == TipoValor::Vacio) return true;
-    ++visitadas;
-    return visita(f - filaInicio, c - colInicio, v);
-  });
-  return visitadas;
-}
-
 std::vector<nucleo::Valor> Arg::materializar() const {
   std::vector<Valor> r;
   if (!esRango) return r;

@@ -2,18 +2,17 @@
 
 // Evaluation of one parsed formula against a workbook. Errors are values, never exceptions.
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "motor_formulas/parser.h"
+#include "nucleo/hoja.h"
 #include "nucleo/tipos.h"
 
 namespace nucleo {
-struct Hoja;
 class Libro;
-struct Celda;
 }  // namespace nucleo
 
 namespace motor_formulas {
@@ -21,6 +20,24 @@ namespace motor_formulas {
 // What a cell contributes to a formula: absent or format-only → Vacio, Numero → its number,
 // Texto → its entry as typed, Formula → a copy of its cached value.
 nucleo::Valor valorDeCelda(const nucleo::Celda* celda);
+// The same without a copy: the cell's cached value, or `provisional` filled in; null for Vacio.
+inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Valor& provisional) {
+  switch (celda.tipo) {
+    case nucleo::TipoCelda::Numero:
+      provisional.tipo = nucleo::TipoValor::Numero;
+      provisional.numero = celda.numero;
+      provisional.texto.clear();
+      return &provisional;
+    case nucleo::TipoCelda::Texto:
+      provisional.tipo = nucleo::TipoValor::Texto;
+      provisional.numero = 0;
+      provisional.texto = celda.entrada;
+      return &provisional;
+    case nucleo::TipoCelda::Formula:
+      return celda.valor.tipo == nucleo::TipoValor::Vacio ? nullptr : &celda.valor;
+    default: return nullptr;
+  }
+}
 
 // One evaluated argument of a function call: a single value, or a range.
 //
@@ -70,10 +87,61 @@ struct Arg {
 
   uint64_t celdas() const { return esRango ? uint64_t(filas) * uint64_t(columnas) : 0; }
   nucleo::Valor valor(int32_t fila, int32_t col) const;
-  uint64_t recorrer(
-      const std::function<bool(int32_t fila, int32_t col, const nucleo::Valor& valor)>& visita) const;
+  // visita: bool(int32_t fila, int32_t col, const nucleo::Valor& valor); see above.
+  template <class F>
+  uint64_t recorrer(F&& visita) const;
   std::vector<nucleo::Valor> materializar() const;
 };
+
+template <class F>
+uint64_t Arg::recorrer(F&& visita) const {
+  uint64_t visitadas = 0;
+  if (!esRango) return 0;
+  if (propios) {
+    for (int32_t f = 0; f < filas; ++f) {
+      for (int32_t c = 0; c < columnas; ++c) {
+        const nucleo::Valor& v = valoresPropios[size_t(f) * size_t(columnas) + size_t(c)];
+        if (v.tipo == nucleo::TipoValor::Vacio) continue;
+        ++visitadas;
+        if (!visita(f, c, v)) return visitadas;
+      }
+    }
+    return visitadas;
+  }
+  if (!hoja || filas <= 0 || columnas <= 0) return 0;
+  // The sheet's cells are ordered row-major: walk the band of rows and step over the cells beside
+  // the rectangle; only a long run of them is skipped with a look-up.
+  const int64_t f1 = std::max<int64_t>(filaInicio, 0), c1 = std::max<int64_t>(colInicio, 0);
+  const int64_t f2 = int64_t(filaInicio) + filas - 1, c2 = int64_t(colInicio) + columnas - 1;
+  if (f2 < f1 || c2 < c1) return 0;
+  const auto& mapa = hoja->celdas;
+  const uint64_t fin = nucleo::claveMapaCelda(int32_t(f2), int32_t(c2));
+  nucleo::Valor provisional;
+  int pasosFuera = 0;
+  auto it = mapa.lower_bound(nucleo::claveMapaCelda(int32_t(f1), int32_t(c1)));
+  while (it != mapa.end() && it->first <= fin) {
+    const int64_t fila = nucleo::filaDeClaveMapa(it->first);
+    const int64_t col = int64_t(uint32_t(nucleo::columnaDeClaveMapa(it->first)));
+    if (col < c1 || col > c2) {
+      if (++pasosFuera <= 4) {
+        ++it;
+      } else {
+        pasosFuera = 0;
+        if (col < c1) it = mapa.lower_bound(nucleo::claveMapaCelda(int32_t(fila), int32_t(c1)));
+        else if (fila >= f2) break;
+        else it = mapa.lower_bound(nucleo::claveMapaCelda(int32_t(fila + 1), int32_t(c1)));
+      }
+      continue;
+    }
+    pasosFuera = 0;
+    const nucleo::Valor* v = valorDeCelda(it->second, provisional);
+    ++it;
+    if (!v) continue;
+    ++visitadas;
+    if (!visita(int32_t(fila - filaInicio), int32_t(col - colInicio), *v)) break;
+  }
+  return visitadas;
+}
 
 class Evaluador {
 public:

@@ -35,6 +35,7 @@ const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
 
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   EntradaArbol& e = arboles_[id];
+  e.pasada = pasada_;
   if (e.texto != entrada) {
     e.texto = entrada;
     e.arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
@@ -166,9 +167,12 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
     if (b != porColumna_.end()) {
       for (const EntradaColumna& e : b->second)
         if (f >= e.fila1 && f <= e.fila2) salida.push_back(e.formula);
-      std::sort(salida.begin(), salida.end());
-      salida.erase(std::unique(salida.begin(), salida.end()), salida.end());
     }
+  }
+  // Sorted: no repeats, and the cells are then visited in sheet order, which is kinder to caches.
+  if (salida.size() > 1) {
+    std::sort(salida.begin(), salida.end());
+    salida.erase(std::unique(salida.begin(), salida.end()), salida.end());
   }
 }
 
@@ -268,8 +272,7 @@ void Motor::recalcularTodo() {
   rangos_.clear();
   porColumna_.clear();
   enCiclo_.clear();
-  std::unordered_map<uint64_t, EntradaArbol> viejos = std::move(arboles_);
-  arboles_.clear();
+  ++pasada_;
   std::vector<uint64_t> formulas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
@@ -277,13 +280,15 @@ void Motor::recalcularTodo() {
       if (celda.tipo != TipoCelda::Formula) continue;
       const uint64_t id =
           nucleo::claveCelda(h, nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave));
-      auto v = viejos.find(id);
-      if (v != viejos.end()) arboles_.emplace(id, std::move(v->second));
       fijarDependencias(id, precedentesDe(h, arbolDe(id, celda.entrada)));
       formulas.push_back(id);
     }
   }
-  viejos.clear();
+  // Trees of cells that are no longer formulas go.
+  for (auto it = arboles_.begin(); it != arboles_.end();) {
+    if (it->second.pasada != pasada_) it = arboles_.erase(it);
+    else ++it;
+  }
   recalcular(formulas);
 }
 

@@ -83,6 +83,7 @@ private:
   struct EntradaArbol {
     std::string texto;  // the entry the tree was parsed from
     PtrNodo arbol;      // null: the entry does not parse
+    uint32_t pasada = 0;  // the last full recalculation that found this formula
   };
   struct EntradaColumna {
     uint64_t formula;
@@ -102,6 +103,7 @@ private:
   nucleo::Libro* libro_;
   // Parsed trees by formula cell, reparsed only when the entry changes.
   std::unordered_map<uint64_t, EntradaArbol> arboles_;
+  uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and per (sheet, column) for the look-up of an edited cell.
   std::unordered_map<uint64_t, std::vector<Rectangulo>> rangos_;
   std::unordered_map<uint64_t, std::vector<EntradaColumna>> porColumna_;

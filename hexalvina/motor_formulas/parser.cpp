@@ -1,5 +1,6 @@
 #include "motor_formulas/parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace motor_formulas {
@@ -243,6 +244,7 @@ PtrNodo Parser::llamadaFuncion(const std::string& nombre) {
 
 PtrNodo Parser::parsear(const std::string& texto) {
   Parser p;
+  p.tokens.reserve(std::min<size_t>(texto.size() + 1, 256));
   if (!tokenizar(texto, p.tokens)) return nullptr;
   PtrNodo raiz = p.comparacion();
   if (!raiz || p.error || p.actual().tipo != Token::Fin) return nullptr;
