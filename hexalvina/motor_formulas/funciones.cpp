@@ -116,20 +116,31 @@ bool leerIndice(const Arg& arg, int32_t& indice, bool& dentro, nucleo::Valor& er
 
 // ---- Numbers ----
 
+bool recorrerSinError(const Arg& rango, const std::function<void(const nucleo::Valor&)>& visita,
+                      nucleo::Valor& error) {
+  bool bien = true;
+  rango.recorrer([&](int32_t, int32_t, const nucleo::Valor& v) {
+    if (v.tipo == nucleo::TipoValor::Error) {
+      error = v;
+      bien = false;
+      return false;
+    }
+    visita(v);
+    return true;
+  });
+  return bien;
+}
+
 bool recolectarNumeros(const std::vector<Arg>& args, std::vector<double>& salida, nucleo::ErrorCelda& error) {
   for (const Arg& a : args) {
     if (a.esRango) {
-      bool bien = true;
-      a.recorrer([&](int32_t, int32_t, const nucleo::Valor& v) {
-        if (v.tipo == nucleo::TipoValor::Error) {
-          error = v.error;
-          bien = false;
-          return false;
-        }
-        if (v.tipo == nucleo::TipoValor::Numero) salida.push_back(v.numero);
-        return true;
-      });
-      if (!bien) return false;
+      nucleo::Valor e;
+      if (!recorrerSinError(a, [&](const nucleo::Valor& v) {
+            if (v.tipo == nucleo::TipoValor::Numero) salida.push_back(v.numero);
+          }, e)) {
+        error = e.error;
+        return false;
+      }
       continue;
     }
     const nucleo::Valor& v = a.escalar;

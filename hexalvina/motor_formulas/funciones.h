@@ -99,6 +99,11 @@ const std::vector<EntradaCatalogo>& funcionesBusqueda();
 const std::vector<EntradaCatalogo>& funcionesTexto();
 const std::vector<EntradaCatalogo>& funcionesFinancieras();
 
+// Walks the non-empty cells of a range in row-major order; the first error cell stops the walk and
+// goes to `error` (false).
+bool recorrerSinError(const Arg& rango, const std::function<void(const nucleo::Valor&)>& visita,
+                      nucleo::Valor& error);
+
 // Single-value readers. On false, `error` is the result the function returns.
 nucleo::Valor errorValor();  // "#¡VALOR!"
 bool leerNumero(const Arg& arg, double& numero, nucleo::Valor& error);

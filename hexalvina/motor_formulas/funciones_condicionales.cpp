@@ -127,16 +127,11 @@ Valor plegarLogico(std::vector<Arg>& args, bool esY) {
   for (const Arg& a : args) {
     if (a.esRango) {
       Valor error;
-      a.recorrer([&](int32_t, int32_t, const Valor& v) {
-        if (v.tipo == TipoValor::Error) {
-          error = v;
-          return false;
-        }
-        if (v.tipo == TipoValor::Numero) contar(v.numero != 0);
-        if (v.tipo == TipoValor::Logico) contar(v.logico);
-        return true;
-      });
-      if (error.tipo == TipoValor::Error) return error;
+      if (!recorrerSinError(a, [&](const Valor& v) {
+            if (v.tipo == TipoValor::Numero) contar(v.numero != 0);
+            if (v.tipo == TipoValor::Logico) contar(v.logico);
+          }, error))
+        return error;
       continue;
     }
     bool b = false;

@@ -25,104 +25,90 @@ struct MenorTotal {
   bool operator()(double a, double b) const { return menorTotal(a, b); }
 };
 
-// Collects the numbers of every argument, or returns the error that stopped the collection.
-bool numeros(const std::vector<Arg>& args, std::vector<double>& x, Valor& error) {
+// Applies `calculo` to the collected numbers, or returns the error that stopped the collection.
+template <class Calculo>
+Valor conNumeros(const std::vector<Arg>& args, Calculo calculo) {
+  std::vector<double> x;
   nucleo::ErrorCelda codigo = nucleo::ErrorCelda::Ninguno;
-  if (recolectarNumeros(args, x, codigo)) return true;
-  error = Valor::deError(codigo);
-  return false;
+  if (!recolectarNumeros(args, x, codigo)) return Valor::deError(codigo);
+  return calculo(x);
+}
+
+double sumar(const std::vector<double>& x) {
+  double s = 0;
+  for (double n : x) s += n;
+  return s;
 }
 
 Valor suma(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  double s = 0;
-  for (double n : x) s += n;
-  return Valor::deNumero(s);
+  return conNumeros(args, [](std::vector<double>& x) { return Valor::deNumero(sumar(x)); });
 }
 
 Valor producto(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.empty()) return Valor::deNumero(0);
-  double p = 1;
-  for (double n : x) p *= n;
-  return Valor::deNumero(p);
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return Valor::deNumero(0);
+    double p = 1;
+    for (double n : x) p *= n;
+    return Valor::deNumero(p);
+  });
 }
 
 Valor promedio(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.empty()) return Valor::deError(nucleo::ErrorCelda::DivCero);
-  double s = 0;
-  for (double n : x) s += n;
-  return Valor::deNumero(s / double(x.size()));
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return Valor::deError(nucleo::ErrorCelda::DivCero);
+    return Valor::deNumero(sumar(x) / double(x.size()));
+  });
 }
 
 Valor mediana(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.empty()) return errorValor();
-  std::sort(x.begin(), x.end(), menorTotal);
-  const size_t n = x.size();
-  if (n % 2 == 1) return Valor::deNumero(x[n / 2]);
-  return Valor::deNumero((x[n / 2] + x[n / 2 - 1]) * 0.5);
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return errorValor();
+    std::sort(x.begin(), x.end(), menorTotal);
+    const size_t n = x.size();
+    if (n % 2 == 1) return Valor::deNumero(x[n / 2]);
+    return Valor::deNumero((x[n / 2] + x[n / 2 - 1]) * 0.5);
+  });
 }
 
 Valor moda(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  std::map<double, size_t, MenorTotal> cuenta;
-  for (double n : x) ++cuenta[n];
-  double mejor = 0;
-  size_t mejorCuenta = 1;
-  for (const auto& [valor, veces] : cuenta)
-    if (veces > mejorCuenta) {
-      mejor = valor;
-      mejorCuenta = veces;
-    }
-  if (mejorCuenta == 1) return errorValor();
-  return Valor::deNumero(mejor);
+  return conNumeros(args, [](std::vector<double>& x) {
+    std::map<double, size_t, MenorTotal> cuenta;
+    for (double n : x) ++cuenta[n];
+    // Ascending walk: among equal counts the smallest value keeps the place.
+    double mejor = 0;
+    size_t mejorCuenta = 1;
+    for (const auto& [valor, veces] : cuenta)
+      if (veces > mejorCuenta) {
+        mejor = valor;
+        mejorCuenta = veces;
+      }
+    if (mejorCuenta == 1) return errorValor();
+    return Valor::deNumero(mejor);
+  });
 }
 
-Valor maximo(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.empty()) return Valor::deNumero(0);
-  double m = x[0];
-  for (double n : x)
-    if (n > m) m = n;
-  return Valor::deNumero(m);
+// "MAX" (mayor) and "MIN"; 0 without numbers.
+Valor extremo(const std::vector<Arg>& args, bool mayor) {
+  return conNumeros(args, [mayor](std::vector<double>& x) {
+    if (x.empty()) return Valor::deNumero(0);
+    double m = x[0];
+    for (double n : x)
+      if (mayor ? n > m : n < m) m = n;
+    return Valor::deNumero(m);
+  });
 }
 
-Valor minimo(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.empty()) return Valor::deNumero(0);
-  double m = x[0];
-  for (double n : x)
-    if (n < m) m = n;
-  return Valor::deNumero(m);
-}
+Valor maximo(std::vector<Arg>& args, Evaluador&) { return extremo(args, true); }
+Valor minimo(std::vector<Arg>& args, Evaluador&) { return extremo(args, false); }
 
 Valor desvest(std::vector<Arg>& args, Evaluador&) {
-  std::vector<double> x;
-  Valor error;
-  if (!numeros(args, x, error)) return error;
-  if (x.size() < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
-  double s = 0;
-  for (double n : x) s += n;
-  const double media = s / double(x.size());
-  double cuadrados = 0;
-  for (double n : x) cuadrados += (n - media) * (n - media);
-  return Valor::deNumero(std::sqrt(cuadrados / double(x.size() - 1)));
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.size() < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
+    const double media = sumar(x) / double(x.size());
+    double cuadrados = 0;
+    for (double n : x) cuadrados += (n - media) * (n - media);
+    return Valor::deNumero(std::sqrt(cuadrados / double(x.size() - 1)));
+  });
 }
 
 Valor contar(std::vector<Arg>& args, Evaluador&) {

@@ -35,25 +35,26 @@ std::tm ahoraLocal() {
   return local;
 }
 
+// A text longer than a cell entry may be is "#¡VALOR!": cells that join each other twice over would
+// otherwise double their length at every step until memory runs out.
 Valor concatenar(std::vector<Arg>& args, Evaluador&) {
   std::string r;
+  bool cabe = true;
+  const auto agregar = [&](const Valor& v) {
+    if (!cabe) return;
+    r += Evaluador::aTexto(v);
+    cabe = r.size() <= nucleo::kMaxLongitudTexto;
+  };
   for (const Arg& a : args) {
     if (a.esRango) {
       Valor error;
-      a.recorrer([&](int32_t, int32_t, const Valor& v) {
-        if (v.tipo == TipoValor::Error) {
-          error = v;
-          return false;
-        }
-        r += Evaluador::aTexto(v);
-        return true;
-      });
-      if (error.tipo == TipoValor::Error) return error;
+      if (!recorrerSinError(a, agregar, error)) return error;
     } else {
       if (a.escalar.tipo == TipoValor::Error) return a.escalar;
-      r += Evaluador::aTexto(a.escalar);
+      agregar(a.escalar);
     }
   }
+  if (!cabe) return errorValor();
   return Valor::deTexto(std::move(r));
 }
 

@@ -109,3 +109,15 @@ TEST(FuncionesTexto, HoyYAhoraLeenElRelojEnHoraLocal) {
   EXPECT_LT(ahora - hoy, 1.00001);  // the day may turn between the two readings
   EXPECT_GT(hoy, 45292);
 }
+
+TEST(FuncionesTexto, ConcatenarNoCreceSinLimite) {
+  // A 4 MiB text joined four times fills the longest entry a cell may hold; one byte more is refused.
+  Planilla p;
+  p.poner("A1", "=IZQUIERDA(\"x\")");
+  nucleo::Celda& semilla = p.libro.hoja(0).celdaMut(0, 0);
+  semilla.valor = nucleo::Valor::deTexto(std::string(4u << 20, 'x'));
+  EXPECT_TRUE(igual(p.evaluar("=LARGO(CONCATENAR(A1;A1))"), N(8u << 20)));
+  EXPECT_TRUE(igual(p.evaluar("=LARGO(CONCATENAR(A1;A1;A1;A1))"), N(16u << 20)));
+  EXPECT_TRUE(igual(p.evaluar("=CONCATENAR(A1;A1;A1;A1;\"y\")"), kValor));
+  EXPECT_TRUE(igual(p.evaluar("=CONCATENAR(A1:A1;A1:A1;A1:A1;A1:A1;A1:A1)"), kValor));
+}
