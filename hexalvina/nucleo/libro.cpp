@@ -8,6 +8,11 @@ bool nombreHojaValido(const std::string& nombre) {
   return !nombre.empty() && nombre.size() <= kMaxLongitudTexto && nombre.find('\'') == std::string::npos;
 }
 
+uint64_t Libro::nuevaIdentidad() {
+  static uint64_t siguiente = 0;
+  return ++siguiente;
+}
+
 Libro::Libro() { reiniciar(); }
 
 Libro::Libro(const Libro& otro)
@@ -35,6 +40,7 @@ void Libro::reiniciar() {
   activa = 0;
   ruta.clear();
   modificado = false;
+  identidad_ = nuevaIdentidad();
 }
 
 int32_t Libro::indiceHoja(const std::string& nombre) const {

@@ -58,6 +58,15 @@ public:
   // `lista` ascending and without repeats.
   void establecerPrecedentes(uint64_t id, std::vector<uint64_t> lista);
   void limpiarGrafo();
+
+  // Tells workbooks apart: a fresh value for every workbook made (also by copy) and after every
+  // reiniciar; a move carries it along. So a load (which moves a fresh workbook in) changes it, and
+  // a history of snapshots can see that its workbook was replaced.
+  uint64_t identidad() const { return identidad_; }
+
+private:
+  static uint64_t nuevaIdentidad();
+  uint64_t identidad_ = nuevaIdentidad();
 };
 
 }  // namespace nucleo
