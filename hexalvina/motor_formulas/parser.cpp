@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace motor_formulas {
 
@@ -62,61 +63,33 @@ bool Parser::esOperador(const char* texto) const {
   return t.tipo == Token::Operador && t.texto == texto;
 }
 
-PtrNodo Parser::comparacion() {
-  if (!entrar()) return nullptr;
-  PtrNodo izq = concatenacion();
+// Levels 1 to 4: left operand, then any number of (operator, right operand), grouped to the left.
+PtrNodo Parser::izquierda(std::initializer_list<const char*> operadores, PtrNodo (Parser::*siguiente)()) {
+  PtrNodo izq = (this->*siguiente)();
   while (izq) {
     const char* op = nullptr;
-    for (const char* o : {"=", "<>", "<", ">", "<=", ">="}) {
+    for (const char* o : operadores)
       if (esOperador(o)) op = o;
-    }
     if (!op) break;
     avanzar();
-    PtrNodo der = concatenacion();
-    if (!der) {
-      izq = fallar();
-      break;
-    }
+    PtrNodo der = (this->*siguiente)();
+    if (!der) return fallar();
     izq = binario(op, std::move(izq), std::move(der));
   }
+  return izq;
+}
+
+PtrNodo Parser::comparacion() {
+  // Every parenthesis and argument comes back here: this is where nesting is counted.
+  if (!entrar()) return nullptr;
+  PtrNodo r = izquierda({"=", "<>", "<", ">", "<=", ">="}, &Parser::concatenacion);
   salir();
-  return izq;
+  return r;
 }
 
-PtrNodo Parser::concatenacion() {
-  PtrNodo izq = suma();
-  while (izq && esOperador("&")) {
-    avanzar();
-    PtrNodo der = suma();
-    if (!der) return fallar();
-    izq = binario("&", std::move(izq), std::move(der));
-  }
-  return izq;
-}
-
-PtrNodo Parser::suma() {
-  PtrNodo izq = producto();
-  while (izq && (esOperador("+") || esOperador("-"))) {
-    std::string op = actual().texto;
-    avanzar();
-    PtrNodo der = producto();
-    if (!der) return fallar();
-    izq = binario(std::move(op), std::move(izq), std::move(der));
-  }
-  return izq;
-}
-
-PtrNodo Parser::producto() {
-  PtrNodo izq = potencia();
-  while (izq && (esOperador("*") || esOperador("/"))) {
-    std::string op = actual().texto;
-    avanzar();
-    PtrNodo der = potencia();
-    if (!der) return fallar();
-    izq = binario(std::move(op), std::move(izq), std::move(der));
-  }
-  return izq;
-}
+PtrNodo Parser::concatenacion() { return izquierda({"&"}, &Parser::suma); }
+PtrNodo Parser::suma() { return izquierda({"+", "-"}, &Parser::producto); }
+PtrNodo Parser::producto() { return izquierda({"*", "/"}, &Parser::potencia); }
 
 PtrNodo Parser::potencia() {
   PtrNodo base = unario();

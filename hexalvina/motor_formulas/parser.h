@@ -3,6 +3,7 @@
 // Recursive-descent parser over the token list: one member per precedence level.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ private:
   const Token& actual() const { return tokens[pos]; }
   void avanzar();
   PtrNodo fallar();
+  PtrNodo izquierda(std::initializer_list<const char*> operadores, PtrNodo (Parser::*siguiente)());
   bool entrar();  // one nesting level more; false (and error) past the limit
   void salir() { --profundidad_; }
 

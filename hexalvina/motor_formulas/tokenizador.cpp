@@ -192,6 +192,17 @@ struct Escaner {
     return fin > desde && palabraComoRef(s.substr(desde, fin - desde), ref);
   }
 
+  // A reference with a sheet prefix, covering the bytes from i to fin.
+  void referencia(size_t& i, size_t fin, RefCelda ref) {
+    Token t = nuevo(i);
+    t.tipo = Token::Referencia;
+    t.ref = std::move(ref);
+    t.longitud = fin - i;
+    t.texto = s.substr(i, fin - i);
+    out.push_back(std::move(t));
+    i = fin;
+  }
+
   void hojaEntreApostrofos(size_t& i) {
     // A doubled apostrophe inside the name stands for one, so every sheet name can be written.
     std::string nombre;
@@ -212,14 +223,8 @@ struct Escaner {
     RefCelda ref;
     size_t fin = 0;
     if (cerrado && j + 1 < s.size() && s[j + 1] == '!' && refTras(j + 2, ref, fin)) {
-      Token t = nuevo(i);
-      t.tipo = Token::Referencia;
       ref.hoja = std::move(nombre);
-      t.ref = std::move(ref);
-      t.longitud = fin - i;
-      t.texto = s.substr(i, fin - i);
-      out.push_back(std::move(t));
-      i = fin;
+      referencia(i, fin, std::move(ref));
       return;
     }
     invalido(i, 1);
@@ -233,13 +238,8 @@ struct Escaner {
       RefCelda ref;
       size_t finRef = 0;
       if (refTras(fin + 1, ref, finRef)) {
-        t.tipo = Token::Referencia;
         ref.hoja = s.substr(i, fin - i);
-        t.ref = std::move(ref);
-        t.longitud = finRef - i;
-        t.texto = s.substr(i, finRef - i);
-        out.push_back(std::move(t));
-        i = finRef;
+        referencia(i, finRef, std::move(ref));
         return;
       }
     }

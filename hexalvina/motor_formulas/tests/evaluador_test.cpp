@@ -199,3 +199,21 @@ TEST_F(EvaluadorTest, NumerosYTextosNoDependenDelLocale) {
   EXPECT_EQ(eval("=\"2,5\"*2"), "5");
   setlocale(LC_ALL, "C");
 }
+
+TEST_F(EvaluadorTest, LasFormulasAlLimiteDeAnidamientoSeEvaluan) {
+  // The deepest nesting the parser accepts evaluates normally (also under the sanitizers, whose
+  // stack frames are larger); one level more is an invalid formula.
+  const int n = motor_formulas::Parser::kProfundidadMaxima - 1;
+  std::string sumas;
+  for (int i = 0; i < n; ++i) sumas += "SUMA(1;";
+  sumas += "1" + std::string(n, ')');
+  EXPECT_EQ(eval("=" + sumas), std::to_string(n + 1));
+  EXPECT_EQ(eval("=SUMA(1;" + sumas + ")"), "#¡VALOR!");
+
+  // Each "-(" is two levels, each "^" exponent one.
+  const int k = n / 2 - 2;
+  std::string signos;
+  for (int i = 0; i < k; ++i) signos += "-(";
+  signos += "2^2^2" + std::string(k, ')');
+  EXPECT_EQ(eval("=" + signos), k % 2 ? "-16" : "16");
+}
