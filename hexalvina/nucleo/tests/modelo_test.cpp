@@ -270,3 +270,20 @@ TEST(Hoja, RecorrerRangoSeDetieneCuandoLaFuncionDevuelveFalso) {
   h.recorrerRango(5, 0, 2, 0, [&](int32_t, int32_t, const Celda&) { ++vistas; });
   EXPECT_EQ(vistas, 0) << "an inverted rectangle is empty";
 }
+
+TEST(Libro, LaIdentidadCambiaAlReemplazarOReiniciarElLibro) {
+  Libro libro;
+  const uint64_t id = libro.identidad();
+  libro.agregarHoja();
+  libro.hoja(0).celdaMut(0, 0).entrada = "x";
+  EXPECT_EQ(libro.identidad(), id) << "edits keep it";
+  Libro copia = libro;
+  EXPECT_NE(copia.identidad(), id);
+  Libro movido = std::move(copia);
+  const uint64_t idMovido = movido.identidad();
+  libro = std::move(movido);
+  EXPECT_EQ(libro.identidad(), idMovido) << "a workbook moved in brings its own";
+  EXPECT_NE(libro.identidad(), id);
+  libro.reiniciar();
+  EXPECT_NE(libro.identidad(), idMovido);
+}
