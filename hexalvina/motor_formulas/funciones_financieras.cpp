@@ -81,8 +81,11 @@ Valor tasa(std::vector<Arg>& args, Evaluador&) {
     if (std::isnan(d) || d == 0) return errorValor();
     double siguiente = r - b / d;
     // Newton may jump below -1, where the balance is undefined: halve the way toward -1 instead.
-    if (siguiente <= -1) siguiente = (r - 1) * 0.5;
-    if (std::fabs(siguiente - r) < kToleranciaPaso) return Valor::deNumero(siguiente);
+    // Those halvings shrink by themselves, so a short one is no sign of a root: only a Newton step
+    // may end the search (else a balance that never reaches zero would give a rate near -1).
+    const bool acotado = siguiente <= -1;
+    if (acotado) siguiente = (r - 1) * 0.5;
+    if (!acotado && std::fabs(siguiente - r) < kToleranciaPaso) return Valor::deNumero(siguiente);
     r = siguiente;
   }
   return errorValor();

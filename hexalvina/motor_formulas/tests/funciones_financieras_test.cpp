@@ -53,6 +53,11 @@ TEST(FuncionesFinancieras, ValorFuturoPresentePagoYTasa) {
       // A rate of -1 is returned as computed: not a number.
       {{}, "=PAGO(-1;2;100;0;1)", N(std::nan(""))},
       {{}, "=TASA(10;0;0;0)", N(0.1)},
+      // Money only received never balances: no rate, rather than one crowded against -1.
+      {{}, "=TASA(10;100;100)", kValor},
+      {{}, "=TASA(3;-10;-100;-5)", kValor},
+      // A root close to -1 is still found by Newton steps.
+      {{}, "=TASA(2;0;100;-1)", N(-0.9), 1e-9},
   };
   comprobar(propias);
 }
