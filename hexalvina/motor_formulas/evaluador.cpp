@@ -208,17 +208,26 @@ nucleo::Valor Evaluador::evaluar(const NodoExpr& nodo) {
 // A left-leaning chain of binary operators («1+2+3+…») is walked in a loop: only right operands
 // recurse, so the stack depth follows the nesting of the formula, not its length.
 nucleo::Valor Evaluador::evaluarCadena(const NodoExpr& nodo) {
-  std::vector<const NodoExpr*> cadena;
+  // Most chains are short: they live on the stack, longer ones spill into a vector.
+  const NodoExpr* corta[16];
+  std::vector<const NodoExpr*> larga;
+  size_t largo = 0;
   const NodoExpr* n = &nodo;
-  while (n->tipo == NodoExpr::Binario && n->hijos.size() == 2 && n->hijos[0]) {
-    cadena.push_back(n);
+  while (n->tipo == NodoExpr::Binario && n->hijos.size() == 2 && n->hijos[0] && n->hijos[1]) {
+    if (largo < 16) {
+      corta[largo] = n;
+    } else {
+      if (larga.empty()) larga.assign(corta, corta + 16);
+      larga.push_back(n);
+    }
+    ++largo;
     n = n->hijos[0].get();
   }
+  const NodoExpr* const* cadena = largo <= 16 ? corta : larga.data();
   Valor acumulado = evaluar(*n);
-  for (auto it = cadena.rbegin(); it != cadena.rend(); ++it) {
-    const NodoExpr* b = *it;
-    Valor der = b->hijos[1] ? evaluar(*b->hijos[1]) : Valor::deError(ErrorCelda::ValorInvalido);
-    acumulado = operarBinario(b->op, acumulado, der);
+  for (size_t i = largo; i-- > 0;) {
+    const NodoExpr* b = cadena[i];
+    acumulado = operarBinario(b->op, acumulado, evaluar(*b->hijos[1]));
   }
   return acumulado;
 }

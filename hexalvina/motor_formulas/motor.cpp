@@ -52,12 +52,13 @@ nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
 
 // ---- Precedents ----
 
-Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) const {
+Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
   Precedentes p;
   if (!arbol) return p;
   auto hojaDe = [&](const RefCelda& r) { return r.hoja.empty() ? hoja : libro_->indiceHoja(r.hoja); };
   // Depth first, children in order, with an explicit stack: trees may be deep.
-  std::vector<const NodoExpr*> pila{arbol};
+  std::vector<const NodoExpr*>& pila = pila_;
+  pila.assign(1, arbol);
   while (!pila.empty()) {
     const NodoExpr* n = pila.back();
     pila.pop_back();
@@ -119,7 +120,9 @@ void Motor::quitarRangos(uint64_t id) {
 }
 
 void Motor::fijarDependencias(uint64_t id, Precedentes p) {
-  libro_->establecerPrecedentes(id, std::move(p.ids));
+  auto actual = libro_->precedentes.find(id);
+  const bool igual = actual == libro_->precedentes.end() ? p.ids.empty() : actual->second == p.ids;
+  if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
   quitarRangos(id);
   if (p.rangos.empty()) return;
   for (const Rectangulo& r : p.rangos)
@@ -181,7 +184,8 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
 // One pass over the cells reachable from the origins: search, in-degrees among the affected
 // formulas, then evaluation in dependency order. Whatever is never ready lies on a cycle or
 // depends on one and shows "#¡CIRCULAR!".
-void Motor::recalcular(const std::vector<uint64_t>& origenes) {
+void Motor::recalcular(const std::vector<uint64_t>& origenes,
+                       const std::vector<Conocida>* conocidas) {
   std::unordered_map<uint64_t, uint32_t> indice;
   indice.reserve(origenes.size() * 2 + 16);
   std::vector<uint64_t> nodos;
@@ -210,7 +214,10 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes) {
 
   const size_t n = nodos.size();
   std::vector<nucleo::Celda*> celdas(n, nullptr);
-  for (size_t i = 0; i < n; ++i) celdas[i] = const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
+  // Origins are distinct in every caller, so the first nodes are the origins in order.
+  const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
+  for (size_t i = 0; i < n; ++i)
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
 
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -243,7 +250,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes) {
     if (propia[k]) {
       c->valor = Valor::deError(ErrorCelda::Circular);
     } else {
-      const NodoExpr* arbol = arbolDe(nodos[k], c->entrada);
+      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
       if (arbol) {
         Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
         c->valor = ev.evaluar(*arbol);
@@ -268,34 +275,43 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes) {
 void Motor::recalcularCascada(uint64_t id) { recalcular({id}); }
 
 void Motor::recalcularTodo() {
-  libro_->limpiarGrafo();
+  // The graph is rebuilt in place: an entry that comes out the same is left alone, which spares
+  // the allocator after undo, sorting and structural edits; what remains stale is removed below.
   rangos_.clear();
   porColumna_.clear();
   enCiclo_.clear();
   ++pasada_;
   std::vector<uint64_t> formulas;
+  std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
-    for (const auto& [clave, celda] : libro_->hoja(h).celdas) {
-      if (celda.tipo != TipoCelda::Formula) continue;
-      const uint64_t id =
-          nucleo::claveCelda(h, nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave));
-      fijarDependencias(id, precedentesDe(h, arbolDe(id, celda.entrada)));
+    for (auto& [clave, celda] : libro_->hoja(h).celdas) {
+      const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+      if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
+      const uint64_t id = nucleo::claveCelda(h, fila, col);
+      const NodoExpr* arbol = arbolDe(id, celda.entrada);
+      fijarDependencias(id, precedentesDe(h, arbol));
       formulas.push_back(id);
+      conocidas.push_back({&celda, arbol});
     }
   }
+  std::vector<uint64_t> viejos;
+  for (const auto& [id, lista] : libro_->precedentes)
+    if (!celdaFormula(id)) viejos.push_back(id);
+  for (uint64_t id : viejos) libro_->quitarDependencias(id);
   // Trees of cells that are no longer formulas go.
   for (auto it = arboles_.begin(); it != arboles_.end();) {
     if (it->second.pasada != pasada_) it = arboles_.erase(it);
     else ++it;
   }
-  recalcular(formulas);
+  recalcular(formulas, &conocidas);
 }
 
 // ---- Typed entries ----
 
 void Motor::establecerCelda(int32_t hoja, int32_t fila, int32_t col, const std::string& texto) {
-  if (!hojaValida(hoja)) return;
+  // Coordinates off the grid would alias other cells in the graph's ids.
+  if (!hojaValida(hoja) || !nucleo::dentroDeLaGrilla(fila, col)) return;
   if (texto.empty()) {
     limpiarCelda(hoja, fila, col);
     return;
@@ -332,7 +348,7 @@ void Motor::establecerCelda(int32_t hoja, int32_t fila, int32_t col, const std::
 }
 
 void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
-  if (!hojaValida(hoja)) return;
+  if (!hojaValida(hoja) || !nucleo::dentroDeLaGrilla(fila, col)) return;
   nucleo::Hoja& h = libro_->hoja(hoja);
   nucleo::Celda* c = h.celda(fila, col);
   if (!c) return;

@@ -94,11 +94,17 @@ private:
   bool hojaValida(int32_t hoja) const;
   const nucleo::Celda* celdaFormula(uint64_t id) const;
   const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
-  Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol) const;
+  Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
   void fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
   void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
-  void recalcular(const std::vector<uint64_t>& origenes);
+  // What a full recalculation already knows of each origin, saving the look-ups.
+  struct Conocida {
+    nucleo::Celda* celda;
+    const NodoExpr* arbol;
+  };
+  void recalcular(const std::vector<uint64_t>& origenes,
+                  const std::vector<Conocida>* conocidas = nullptr);
 
   nucleo::Libro* libro_;
   // Parsed trees by formula cell, reparsed only when the entry changes.
@@ -110,6 +116,7 @@ private:
   // Formulas left unevaluated by the last recalculation that reached them: they lie on a cycle or
   // depend on one, and so do their dependents until the cycle is broken.
   std::unordered_set<uint64_t> enCiclo_;
+  std::vector<const NodoExpr*> pila_;  // scratch of the tree walks
 };
 
 }  // namespace motor_formulas
