@@ -91,7 +91,16 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
       const int fila = g.entre(0, 5), col = g.entre(0, 4);
       if (g.entre(0, 6) == 0) motor.limpiarCelda(hoja, fila, col);
       else motor.establecerCelda(hoja, fila, col, g.entrada());
-      if (g.entre(0, 40) == 0) motor.recalcularTodo();
+      switch (g.entre(0, 60)) {
+        case 0: motor.recalcularTodo(); break;
+        case 1:  // the graph goes stale with the sheet indices until the full recalculation
+          if (libro.eliminarHoja(0)) libro.agregarHoja();
+          motor.recalcularTodo();
+          break;
+        case 2: motor.renombrarHoja(g.entre(0, 1), g.entre(0, 1) ? "Hoja 2" : "Otra"); break;
+        case 3: motor.reescribirTrasEstructura("Hoja 1", g.entre(0, 1), g.entre(0, 4), g.entre(-2, 2)); break;
+        default: break;
+      }
 
       nucleo::Libro copia(libro);
       Motor fresco(&copia);
