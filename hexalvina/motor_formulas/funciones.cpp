@@ -234,8 +234,11 @@ std::vector<std::string> puntosDeCodigo(const std::string& s) {
   return piezas;
 }
 
-std::string cambiarCaso(const std::string& s, bool mayusculas) {
-  std::string r;
+namespace {
+
+// cambiarCaso into `r`, which keeps its capacity: the criteria fold one text per cell.
+void cambiarCasoEn(const std::string& s, bool mayusculas, std::string& r) {
+  r.clear();
   r.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -260,6 +263,13 @@ std::string cambiarCaso(const std::string& s, bool mayusculas) {
       r.push_back(static_cast<char>(b));
     }
   }
+}
+
+}  // namespace
+
+std::string cambiarCaso(const std::string& s, bool mayusculas) {
+  std::string r;
+  cambiarCasoEn(s, mayusculas, r);
   return r;
 }
 
@@ -350,11 +360,13 @@ bool Criterio::cumple(const nucleo::Valor& v) const {
     }
     return false;
   }
-  std::string t;
+  thread_local std::string t;
   if (v.tipo == nucleo::TipoValor::Texto)
-    t = cambiarCaso(v.texto, false);
+    cambiarCasoEn(v.texto, false, t);
   else if (v.tipo != nucleo::TipoValor::Vacio)
-    t = cambiarCaso(Evaluador::aTexto(v), false);
+    cambiarCasoEn(Evaluador::aTexto(v), false, t);
+  else
+    t.clear();
   switch (op) {
     case Op::Igual:
     case Op::Distinto: {
