@@ -157,7 +157,8 @@ public:
 private:
   void vigilarLibro();
   void ponerSeleccion(int32_t filaA, int32_t colA, int32_t filaB, int32_t colB);
-  void insertarOEliminar(bool filas, int32_t pos, int32_t n);
+  void insertarLineas(bool filas, int32_t pos, int32_t n);
+  void eliminarLineas(bool filas, int32_t pos, int32_t n);
   void alternar(bool nucleo::Formato::*campo);
 
   uint64_t identidadLibro_ = 0;

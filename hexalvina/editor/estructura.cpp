@@ -77,7 +77,7 @@ void desplazarCeldas(nucleo::Hoja& hoja, bool filas, int32_t pos, int32_t n) {
   if (congelados > pos) congelados = int32_t(std::clamp<int64_t>(int64_t(congelados) + n, 0, limite));
 }
 
-void Editor::insertarOEliminar(bool filas, int32_t pos, int32_t n) {
+void Editor::insertarLineas(bool filas, int32_t pos, int32_t n) {
   if (!hojaActiva() || n < 1) return;
   registrarHistorial();
   // Counts past the grid change nothing more than the grid's size.
@@ -88,31 +88,29 @@ void Editor::insertarOEliminar(bool filas, int32_t pos, int32_t n) {
   motor->reescribirTrasEstructura(hojaActiva()->nombre, filas, pos, n);
 }
 
-void Editor::insertarFilas(int32_t pos, int32_t n) { insertarOEliminar(true, pos, n); }
-
-void Editor::insertarColumnas(int32_t pos, int32_t n) { insertarOEliminar(false, pos, n); }
-
-void Editor::eliminarFilas(int32_t pos, int32_t n) {
+void Editor::eliminarLineas(bool filas, int32_t pos, int32_t n) {
   if (!hojaActiva() || n < 1) return;
+  // Only lines inside the grid can go: a block that starts before it loses its outside part.
+  const int32_t limite = filas ? nucleo::kMaxFilas : nucleo::kMaxColumnas;
+  if (pos < 0) {
+    n = int32_t(std::max<int64_t>(int64_t(n) + pos, 0));
+    pos = 0;
+  }
+  pos = std::min(pos, limite - 1);
+  n = std::min(n, limite - pos);
+  if (n < 1) return;
   registrarHistorial();
-  pos = std::clamp(pos, 0, nucleo::kMaxFilas - 1);
-  n = std::min(n, nucleo::kMaxFilas - pos);
-  desplazarCeldas(*hojaActiva(), true, pos, -n);
-  motor->reescribirTrasEstructura(hojaActiva()->nombre, true, pos, -n);
-  ponerSeleccion(pos, colActiva, pos, colActiva);
+  desplazarCeldas(*hojaActiva(), filas, pos, -n);
+  motor->reescribirTrasEstructura(hojaActiva()->nombre, filas, pos, -n);
+  if (filas) ponerSeleccion(pos, colActiva, pos, colActiva);
+  else ponerSeleccion(filaActiva, pos, filaActiva, pos);
   normalizarActiva();
 }
 
-void Editor::eliminarColumnas(int32_t pos, int32_t n) {
-  if (!hojaActiva() || n < 1) return;
-  registrarHistorial();
-  pos = std::clamp(pos, 0, nucleo::kMaxColumnas - 1);
-  n = std::min(n, nucleo::kMaxColumnas - pos);
-  desplazarCeldas(*hojaActiva(), false, pos, -n);
-  motor->reescribirTrasEstructura(hojaActiva()->nombre, false, pos, -n);
-  ponerSeleccion(filaActiva, pos, filaActiva, pos);
-  normalizarActiva();
-}
+void Editor::insertarFilas(int32_t pos, int32_t n) { insertarLineas(true, pos, n); }
+void Editor::insertarColumnas(int32_t pos, int32_t n) { insertarLineas(false, pos, n); }
+void Editor::eliminarFilas(int32_t pos, int32_t n) { eliminarLineas(true, pos, n); }
+void Editor::eliminarColumnas(int32_t pos, int32_t n) { eliminarLineas(false, pos, n); }
 
 bool Editor::fusionarSeleccion() {
   nucleo::Hoja* h = hojaActiva();

@@ -178,3 +178,14 @@ TEST(Estructura, OrdenarSeleccion) {
   b.ed.ordenarSeleccion(true);
   EXPECT_EQ(b.ed.pilaDeshacer.size(), instantaneas) << "refused, no snapshot";
 }
+
+TEST(Estructura, UnBloqueQueEmpiezaAntesDeLaGrillaPierdeSuParteDeFuera) {
+  Banco b;
+  for (int f = 0; f < 4; ++f) b.poner("A" + std::to_string(f + 1), std::to_string(f));
+  b.ed.eliminarFilas(-3, 5);  // rows -3..1: only rows 0 and 1 exist
+  EXPECT_EQ(b.entrada("A1"), "2");
+  EXPECT_EQ(b.entrada("A2"), "3");
+  b.ed.eliminarColumnas(-2, 2);
+  EXPECT_EQ(b.entrada("A1"), "2") << "nothing inside the grid: nothing happens";
+  EXPECT_EQ(b.ed.pilaDeshacer.size(), 1u);
+}
