@@ -105,15 +105,22 @@ std::vector<Motor::Rectangulo> Motor::extraerRangos(int32_t hoja, const std::str
 void Motor::quitarRangos(uint64_t id) {
   auto it = rangos_.find(id);
   if (it == rangos_.end()) return;
+  auto quitar = [id](auto& v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& e) { return e.formula == id; }), v.end());
+  };
   for (const Rectangulo& r : it->second) {
+    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+      auto a = anchos_.find(r.hoja);
+      if (a == anchos_.end()) continue;
+      quitar(a->second);
+      if (a->second.empty()) anchos_.erase(a);
+      continue;
+    }
     for (int32_t c = r.col1; c <= r.col2; ++c) {
       auto b = porColumna_.find(claveColumna(r.hoja, c));
       if (b == porColumna_.end()) continue;
-      auto& v = b->second;
-      v.erase(std::remove_if(v.begin(), v.end(),
-                             [id](const EntradaColumna& e) { return e.formula == id; }),
-              v.end());
-      if (v.empty()) porColumna_.erase(b);
+      quitar(b->second);
+      if (b->second.empty()) porColumna_.erase(b);
     }
   }
   rangos_.erase(it);
@@ -125,9 +132,14 @@ void Motor::fijarDependencias(uint64_t id, Precedentes p) {
   if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
   quitarRangos(id);
   if (p.rangos.empty()) return;
-  for (const Rectangulo& r : p.rangos)
+  for (const Rectangulo& r : p.rangos) {
+    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+      anchos_[r.hoja].push_back({id, r});
+      continue;
+    }
     for (int32_t c = r.col1; c <= r.col2; ++c)
       porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
+  }
   rangos_[id] = std::move(p.rangos);
 }
 
@@ -148,13 +160,26 @@ const std::vector<Motor::Rectangulo>* Motor::rangosDe(uint64_t formula) const {
   return it == rangos_.end() ? nullptr : &it->second;
 }
 
+void Motor::leenPorRango(uint64_t celda, std::vector<uint64_t>& salida) const {
+  const int32_t h = nucleo::hojaDeClaveCelda(celda), f = nucleo::filaDeClaveCelda(celda);
+  const int32_t c = nucleo::columnaDeClaveCelda(celda);
+  if (!porColumna_.empty()) {
+    auto b = porColumna_.find(claveColumna(h, c));
+    if (b != porColumna_.end())
+      for (const EntradaColumna& e : b->second)
+        if (f >= e.fila1 && f <= e.fila2) salida.push_back(e.formula);
+  }
+  if (!anchos_.empty()) {
+    auto a = anchos_.find(h);
+    if (a != anchos_.end())
+      for (const EntradaAncha& e : a->second)
+        if (e.rect.contiene(h, f, c)) salida.push_back(e.formula);
+  }
+}
+
 std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
   std::vector<uint64_t> r;
-  const int32_t h = nucleo::hojaDeClaveCelda(celda), f = nucleo::filaDeClaveCelda(celda);
-  auto b = porColumna_.find(claveColumna(h, nucleo::columnaDeClaveCelda(celda)));
-  if (b != porColumna_.end())
-    for (const EntradaColumna& e : b->second)
-      if (f >= e.fila1 && f <= e.fila2) r.push_back(e.formula);
+  leenPorRango(celda, r);
   std::sort(r.begin(), r.end());
   r.erase(std::unique(r.begin(), r.end()), r.end());
   return r;
@@ -164,14 +189,7 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   salida.clear();
   auto d = libro_->dependientes.find(id);
   if (d != libro_->dependientes.end()) salida.assign(d->second.begin(), d->second.end());
-  if (!porColumna_.empty()) {
-    const int32_t f = nucleo::filaDeClaveCelda(id);
-    auto b = porColumna_.find(claveColumna(nucleo::hojaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id)));
-    if (b != porColumna_.end()) {
-      for (const EntradaColumna& e : b->second)
-        if (f >= e.fila1 && f <= e.fila2) salida.push_back(e.formula);
-    }
-  }
+  leenPorRango(id, salida);
   // Sorted: no repeats, and the cells are then visited in sheet order, which is kinder to caches.
   if (salida.size() > 1) {
     std::sort(salida.begin(), salida.end());
@@ -279,6 +297,7 @@ void Motor::recalcularTodo() {
   // the allocator after undo, sorting and structural edits; what remains stale is removed below.
   rangos_.clear();
   porColumna_.clear();
+  anchos_.clear();
   enCiclo_.clear();
   ++pasada_;
   std::vector<uint64_t> formulas;

@@ -98,6 +98,8 @@ private:
   void fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
   void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
+  // Appends the formulas whose rectangles hold the cell (unsorted, maybe repeated).
+  void leenPorRango(uint64_t celda, std::vector<uint64_t>& salida) const;
   // What a full recalculation already knows of each origin, saving the look-ups.
   struct Conocida {
     nucleo::Celda* celda;
@@ -110,9 +112,17 @@ private:
   // Parsed trees by formula cell, reparsed only when the entry changes.
   std::unordered_map<uint64_t, EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
-  // Rectangle dependencies: per formula, and per (sheet, column) for the look-up of an edited cell.
+  // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
+  // when at most kColumnasPorCubeta wide, else in one list per sheet (a whole-sheet range would
+  // otherwise cost 702 entries).
+  static constexpr int32_t kColumnasPorCubeta = 64;
+  struct EntradaAncha {
+    uint64_t formula;
+    Rectangulo rect;
+  };
   std::unordered_map<uint64_t, std::vector<Rectangulo>> rangos_;
   std::unordered_map<uint64_t, std::vector<EntradaColumna>> porColumna_;
+  std::unordered_map<int32_t, std::vector<EntradaAncha>> anchos_;
   // Formulas left unevaluated by the last recalculation that reached them: they lie on a cycle or
   // depend on one, and so do their dependents until the cycle is broken.
   std::unordered_set<uint64_t> enCiclo_;
