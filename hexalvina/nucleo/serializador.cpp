@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <sys/stat.h>
 #include <utility>
 
 #include "shared/nucleo/binario.h"
@@ -15,6 +17,7 @@ constexpr uint32_t kMaxCeldas = 50000000;
 constexpr size_t kBytesCabecera = 16;
 constexpr size_t kBytesMinimoHoja = 4 + 4 + 4 + 4 + 4 + 4 + 4;
 constexpr size_t kBytesMinimoCelda = 34;
+constexpr uint64_t kMaxBytesArchivo = uint64_t(1) << 32;
 
 // What the editor can produce; a file cannot bring anything else in.
 constexpr int32_t kAnchoMinimo = 20, kAnchoMaximo = 600;
@@ -292,20 +295,33 @@ int Serializador::deserializar(const uint8_t* datos, size_t tam, Libro& libro) {
 
 int Serializador::guardar(const Libro& libro, const std::string& ruta) {
   std::vector<uint8_t> bytes;
-  if (serializar(libro, bytes) != 0) return 3;
+  try {
+    if (serializar(libro, bytes) != 0) return 3;
+  } catch (const std::bad_alloc&) {
+    return 3;
+  }
   return zorvani::guardarBytes(ruta, bytes);
 }
 
 int Serializador::cargar(const std::string& ruta, Libro& libro) {
-  std::vector<uint8_t> bytes;
-  bool noAbre = false;
-  if (!zorvani::leerArchivo(ruta, bytes, noAbre)) return noAbre ? 1 : 2;
-  Libro nuevo;
-  const int r = deserializar(bytes.data(), bytes.size(), nuevo);
-  if (r != 0) return r;
-  nuevo.ruta = ruta;
-  libro = std::move(nuevo);
-  return 0;
+  // Only regular files: opening a FIFO or a device would block or never end.
+  struct stat st {};
+  if (stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+  // Far beyond any workbook the model could hold; such a file is not read into memory.
+  if (uint64_t(st.st_size) > kMaxBytesArchivo) return 2;
+  try {
+    std::vector<uint8_t> bytes;
+    bool noAbre = false;
+    if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesArchivo)) return noAbre ? 1 : 2;
+    Libro nuevo;
+    const int r = deserializar(bytes.data(), bytes.size(), nuevo);
+    if (r != 0) return r;
+    nuevo.ruta = ruta;
+    libro = std::move(nuevo);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 2;  // out of memory while reading: a file this machine cannot open, the open one kept
+  }
 }
 
 }  // namespace nucleo

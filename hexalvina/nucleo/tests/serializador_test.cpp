@@ -257,6 +257,9 @@ TEST(Serializador, UnaRutaInexistenteDa1) {
   Libro libro = libroAbierto();
   EXPECT_EQ(Serializador::cargar(carpeta() + "/no/existe.hxv", libro), 1);
   EXPECT_EQ(Serializador::cargar(carpeta(), libro), 1) << "a folder";
+  const std::string fifo = carpeta() + "/tuberia.hxv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Serializador::cargar(fifo, libro), 1) << "a FIFO is not waited on";
   esperarIguales(libro, libroAbierto());
   EXPECT_EQ(Serializador::guardar(libro, carpeta() + "/no/existe.hxv"), 1);
 }
