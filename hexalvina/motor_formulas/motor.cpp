@@ -209,13 +209,14 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   std::vector<uint64_t> nodos;
   std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
   std::vector<uint32_t> aristas;  // target node indices
+  bool guardadas = true;
   std::vector<uint8_t> propia;    // the formula reads its own cell
   for (uint64_t o : origenes) {
     if (indice.emplace(o, uint32_t(nodos.size())).second) nodos.push_back(o);
   }
   std::vector<uint64_t> deps;
   for (size_t i = 0; i < nodos.size(); ++i) {
-    inicio.push_back(uint32_t(aristas.size()));
+    if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     dependientesDe(nodos[i], deps);
     for (uint64_t d : deps) {
@@ -225,10 +226,25 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
       }
       auto [it, nuevo] = indice.emplace(d, uint32_t(nodos.size()));
       if (nuevo) nodos.push_back(d);
-      aristas.push_back(it->second);
+      if (guardadas) aristas.push_back(it->second);
+    }
+    if (guardadas && aristas.size() > maxAristas_) {
+      guardadas = false;
+      std::vector<uint32_t>().swap(aristas);
+      std::vector<uint32_t>().swap(inicio);
     }
   }
-  inicio.push_back(uint32_t(aristas.size()));
+  if (guardadas) inicio.push_back(uint32_t(aristas.size()));
+  // Calls f with the index of every dependent of node i other than itself.
+  auto vecinos = [&](size_t i, auto&& f) {
+    if (guardadas) {
+      for (uint32_t e = inicio[i]; e < inicio[i + 1]; ++e) f(aristas[e]);
+      return;
+    }
+    dependientesDe(nodos[i], deps);
+    for (uint64_t d : deps)
+      if (d != nodos[i]) f(indice.find(d)->second);
+  };
 
   const size_t n = nodos.size();
   std::vector<nucleo::Celda*> celdas(n, nullptr);
@@ -240,8 +256,9 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
     if (!celdas[i]) continue;
-    for (uint32_t k = inicio[i]; k < inicio[i + 1]; ++k)
-      if (celdas[aristas[k]]) ++grado[aristas[k]];
+    vecinos(i, [&](uint32_t d) {
+      if (celdas[d]) ++grado[d];
+    });
   }
   // A formula outside this pass that is still unevaluated because of a cycle keeps its dependents
   // here unevaluated too, exactly as a full recalculation would leave them.
@@ -276,10 +293,9 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }
     }
-    for (uint32_t e = inicio[k]; e < inicio[k + 1]; ++e) {
-      const uint32_t d = aristas[e];
+    vecinos(k, [&](uint32_t d) {
       if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
-    }
+    });
   }
   for (size_t i = 0; i < n; ++i) {
     enCiclo_.erase(nodos[i]);

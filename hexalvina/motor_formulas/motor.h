@@ -70,6 +70,12 @@ public:
                                 int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
 
+  // A recalculation keeps the edges it walks while they fit in this many entries; past it they are
+  // asked again from the graph when needed, so a sheet whose ranges read thousands of formulas
+  // each stays within memory. Tests lower it to run that path.
+  static constexpr size_t kMaxAristas = size_t(1) << 23;
+  void limitarAristas(size_t maximo) { maxAristas_ = maximo; }
+
   // The rectangles recorded for a formula cell, and the formulas whose rectangles hold a cell (for
   // tests of the graph; both directions mirror each other).
   const std::vector<Rectangulo>* rangosDe(uint64_t formula) const;
@@ -127,6 +133,7 @@ private:
   // depend on one, and so do their dependents until the cycle is broken.
   std::unordered_set<uint64_t> enCiclo_;
   std::vector<const NodoExpr*> pila_;  // scratch of the tree walks
+  size_t maxAristas_ = kMaxAristas;
 };
 
 }  // namespace motor_formulas

@@ -85,22 +85,35 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
     nucleo::Libro libro;
     libro.agregarHoja();
     Motor motor(&libro);
+    // The same edits through an engine that keeps no edges: it must reach the same values.
+    nucleo::Libro libroSinAristas(libro);
+    Motor sinAristas(&libroSinAristas);
+    sinAristas.limitarAristas(0);
     Generador g(semilla);
     for (int paso = 0; paso < 150; ++paso) {
       const int hoja = g.entre(0, 1);
       const int fila = g.entre(0, 5), col = g.entre(0, 4);
-      if (g.entre(0, 6) == 0) motor.limpiarCelda(hoja, fila, col);
-      else motor.establecerCelda(hoja, fila, col, g.entrada());
-      switch (g.entre(0, 60)) {
-        case 0: motor.recalcularTodo(); break;
-        case 1:  // the graph goes stale with the sheet indices until the full recalculation
-          if (libro.eliminarHoja(0)) libro.agregarHoja();
-          motor.recalcularTodo();
-          break;
-        case 2: motor.renombrarHoja(g.entre(0, 1), g.entre(0, 1) ? "Hoja 2" : "Otra"); break;
-        case 3: motor.reescribirTrasEstructura("Hoja 1", g.entre(0, 1), g.entre(0, 4), g.entre(-2, 2)); break;
-        default: break;
+      const bool limpiar = g.entre(0, 6) == 0;
+      const std::string texto = limpiar ? "" : g.entrada();
+      const int operacion = g.entre(0, 60);
+      const int a = g.entre(0, 1), b = g.entre(0, 1), pos = g.entre(0, 4), delta = g.entre(-2, 2);
+      for (auto [l, m] : {std::make_pair(&libro, &motor), std::make_pair(&libroSinAristas, &sinAristas)}) {
+        if (limpiar) m->limpiarCelda(hoja, fila, col);
+        else m->establecerCelda(hoja, fila, col, texto);
+        switch (operacion) {
+          case 0: m->recalcularTodo(); break;
+          case 1:  // the graph goes stale with the sheet indices until the full recalculation
+            if (l->eliminarHoja(0)) l->agregarHoja();
+            m->recalcularTodo();
+            break;
+          case 2: m->renombrarHoja(a, b ? "Hoja 2" : "Otra"); break;
+          case 3: m->reescribirTrasEstructura("Hoja 1", a, pos, delta); break;
+          default: break;
+        }
       }
+      for (int h = 0; h < libro.numHojas(); ++h)
+        for (const auto& [clave, celda] : libro.hoja(h).celdas)
+          ASSERT_EQ(celda.valor, libroSinAristas.hoja(h).celdas.at(clave).valor) << celda.entrada;
 
       nucleo::Libro copia(libro);
       Motor fresco(&copia);
