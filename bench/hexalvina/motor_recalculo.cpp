@@ -114,6 +114,30 @@ void BM_TotalesAcumuladosEditarA1(benchmark::State& estado) {
 }
 BENCHMARK(BM_TotalesAcumuladosEditarA1)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// B(i) = A(i) * 2 and C(i) = SUMA($B$1:Bi) over n rows, as a load leaves them: every total reads
+// formulas, so the recalculation has n²/2 edges to order.
+void BM_TotalesSobreFormulasCarga(benchmark::State& estado) {
+  const int n = int(estado.range(0));
+  for (auto _ : estado) {
+    estado.PauseTiming();
+    auto libro = std::make_unique<nucleo::Libro>();
+    for (int i = 0; i < n; ++i) {
+      numero(*libro, i, 0, 1);
+      formula(*libro, i, 1, "=A" + std::to_string(i + 1) + "*2");
+      formula(*libro, i, 2, "=SUMA($B$1:B" + std::to_string(i + 1) + ")");
+    }
+    auto motor = std::make_unique<motor_formulas::Motor>(libro.get());
+    estado.ResumeTiming();
+    motor->recalcularTodo();
+    estado.PauseTiming();
+    motor.reset();
+    libro.reset();
+    estado.ResumeTiming();
+  }
+  estado.counters["pico_MB"] = picoMemoriaMB();
+}
+BENCHMARK(BM_TotalesSobreFormulasCarga)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // CONTARA over the whole sheet, typed while 10 000 cells hold values.
 void BM_ContaraHojaEntera(benchmark::State& estado) {
   nucleo::Libro libro;
