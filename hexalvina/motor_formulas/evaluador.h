@@ -45,13 +45,14 @@ inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Val
 // «A1:ZZ65536» (46 million cells) costs nothing until it is read. Read it with:
 //   - celdas():           filas × columnas, the number of cells of the rectangle (64-bit);
 //   - valor(f, c):        the value at row f, column c relative to the top-left corner (0-based),
-//                         one hash look-up; Vacio outside the rectangle;
+//                         one look-up in the sheet's ordered map; Vacio outside the rectangle;
 //   - recorrer(visita):   calls visita(f, c, valor) for every NON-EMPTY cell (value not Vacio), in
 //                         row-major order (all columns of the first row, then the next row), with
 //                         f and c relative as above; visita returns false to stop early. Returns
 //                         how many cells it visited. After a complete walk the rectangle holds
 //                         celdas() − visited empty cells, which sit at the positions not visited.
-//                         Cost: the non-empty cells of the sheet, not the area of the rectangle.
+//                         `valor` is valid during the call only (copy it to keep it).
+//                         Cost: the cells that exist in the rectangle's rows, never its area.
 //   - materializar():     every value row-major, empty cells as Vacio (filas × columnas entries).
 //                         Only for small rectangles or where a result truly needs every cell;
 //                         check celdas() against kMaxMaterializar first.
