@@ -3,6 +3,49 @@
 #include <algorithm>
 
 namespace nucleo {
+namespace detalle {
+
+namespace {
+constexpr size_t kBytesBloque = size_t(1) << 18;
+}
+
+PoolBloques::PoolBloques(size_t tam) : tam_(std::max(tam, sizeof(Libre))) {
+  const size_t a = alignof(std::max_align_t);
+  tam_ = (tam_ + a - 1) / a * a;
+}
+
+void* PoolBloques::tomar() {
+  ++vivos_;
+  if (libres_) {
+    Libre* l = libres_;
+    libres_ = l->siguiente;
+    return l;
+  }
+  if (size_t(fin_ - cursor_) < tam_) {
+    char* bloque = static_cast<char*>(::operator new(kBytesBloque));
+    bloques_.push_back(bloque);
+    cursor_ = bloque;
+    fin_ = bloque + kBytesBloque;
+  }
+  void* p = cursor_;
+  cursor_ += tam_;
+  return p;
+}
+
+void PoolBloques::devolver(void* p) {
+  Libre* l = static_cast<Libre*>(p);
+  l->siguiente = libres_;
+  libres_ = l;
+  if (--vivos_ == 0) {
+    // Nothing lives in the slabs any more: give them all back.
+    for (char* b : bloques_) ::operator delete(b);
+    bloques_.clear();
+    libres_ = nullptr;
+    cursor_ = fin_ = nullptr;
+  }
+}
+
+}  // namespace detalle
 
 const Celda* Hoja::celda(int32_t fila, int32_t col) const {
   const auto it = celdas.find(claveMapaCelda(fila, col));
