@@ -185,16 +185,17 @@ std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
   return r;
 }
 
+// A dependent may come twice (a cell read alone and through a range): the recalculation counts
+// and discounts every edge alike, so repeats do no harm.
 void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   salida.clear();
   auto d = libro_->dependientes.find(id);
-  if (d != libro_->dependientes.end()) salida.assign(d->second.begin(), d->second.end());
-  leenPorRango(id, salida);
-  // Sorted: no repeats, and the cells are then visited in sheet order, which is kinder to caches.
-  if (salida.size() > 1) {
+  if (d != libro_->dependientes.end()) {
+    salida.assign(d->second.begin(), d->second.end());
+    // In sheet order rather than hash order: kinder to the caches when there are many.
     std::sort(salida.begin(), salida.end());
-    salida.erase(std::unique(salida.begin(), salida.end()), salida.end());
   }
+  leenPorRango(id, salida);
 }
 
 // ---- Recalculation ----
