@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -403,3 +404,34 @@ TEST(Ventana, ElDeshacerDeLaBarraSigueALaHistoria) {
   EXPECT_EQ(celda(v, 0, 0), nullptr);
   EXPECT_TRUE(v.btnRehacer->isEnabled());
 }
+
+namespace {
+class CapturaUrl : public QObject {
+  Q_OBJECT
+public:
+  QUrl ultima;
+public slots:
+  void abrir(const QUrl& url) { ultima = url; }
+};
+}  // namespace
+
+TEST(Ventana, AvisoDeFuncionesPorVenirYEnlaceDeReporte) {
+  VentanaPrincipal v;
+  QString aviso;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Ok);
+  });
+  v.accionFiltrar->trigger();
+  EXPECT_EQ(s(aviso), "El filtrado de datos llegará en una próxima versión de Hexalvina (una próxima versión).");
+
+  CapturaUrl captura;
+  QDesktopServices::setUrlHandler("mailto", &captura, "abrir");
+  v.reportarProblema();
+  QDesktopServices::unsetUrlHandler("mailto");
+  EXPECT_EQ(s(captura.ultima.scheme()), "mailto");
+  EXPECT_TRUE(captura.ultima.query(QUrl::FullyDecoded).startsWith("subject=Reporte"));
+  EXPECT_TRUE(captura.ultima.query(QUrl::FullyDecoded).contains("Hexalvina"));
+}
+
+#include "ventana_test.moc"
