@@ -25,6 +25,29 @@ nucleo::Valor valorDeCelda(const nucleo::Celda* celda) {
   }
 }
 
+// ---- IndiceColumnas ----
+
+const IndiceColumnas::Columna* IndiceColumnas::columna(const nucleo::Hoja* hoja, int32_t col) {
+  auto it = hojas_.find(hoja);
+  if (it == hojas_.end() || !it->second.indexada) return nullptr;
+  static const Columna vacia;
+  auto c = it->second.columnas.find(col);
+  return c == it->second.columnas.end() ? &vacia : &c->second;
+}
+
+void IndiceColumnas::contar(const nucleo::Hoja* hoja, uint64_t pasos) {
+  PorHoja& h = hojas_[hoja];
+  if (h.indexada) return;
+  h.pasos += pasos;
+  // Indexing costs one pass over the sheet: worth it once the walks have cost that much.
+  if (h.pasos <= hoja->celdas.size() + 64) return;
+  for (const auto& [clave, celda] : hoja->celdas) {
+    const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+    if (nucleo::dentroDeLaGrilla(fila, col)) h.columnas[col].emplace_back(fila, &celda);
+  }
+  h.indexada = true;
+}
+
 // ---- Arg ----
 
 Arg Arg::desdeValor(nucleo::Valor v) {
@@ -269,8 +292,10 @@ Arg Evaluador::evaluarArg(const NodoExpr& nodo) {
   }
   if (nodo.ref.hoja.empty()) indice = hojaActual;
   // An own sheet that does not exist reads as a sheet without cells.
-  return Arg::desdeHoja(hojaPorIndice(indice), nodo.ref.fila, nodo.ref.col, nodo.ref2.fila,
-                        nodo.ref2.col);
+  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref.fila, nodo.ref.col, nodo.ref2.fila,
+                         nodo.ref2.col);
+  a.indice = this->indice;
+  return a;
 }
 
 }  // namespace motor_formulas

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "motor_formulas/parser.h"
@@ -38,6 +40,28 @@ inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Val
     default: return nullptr;
   }
 }
+
+// The cells of a sheet by column, for one recalculation: long one-column ranges then read a
+// contiguous list instead of stepping through the whole sheet. A sheet is indexed only once the
+// walks over it have cost more than indexing it. Valid while no cell is added or removed (a
+// recalculation only changes cached values).
+class IndiceColumnas {
+public:
+  using Columna = std::vector<std::pair<int32_t, const nucleo::Celda*>>;  // by row, ascending
+
+  // The column's cells once the sheet is indexed; null before.
+  const Columna* columna(const nucleo::Hoja* hoja, int32_t col);
+  // Records `pasos` cells stepped over in a walk of the sheet; enough of them index it.
+  void contar(const nucleo::Hoja* hoja, uint64_t pasos);
+
+private:
+  struct PorHoja {
+    uint64_t pasos = 0;
+    bool indexada = false;
+    std::unordered_map<int32_t, Columna> columnas;
+  };
+  std::unordered_map<const nucleo::Hoja*, PorHoja> hojas_;
+};
 
 // One evaluated argument of a function call: a single value, or a range.
 //
@@ -77,6 +101,8 @@ struct Arg {
   const nucleo::Hoja* hoja = nullptr;
   int32_t filaInicio = 0;
   int32_t colInicio = 0;
+  // Column index of the running recalculation, when there is one (a shortcut, never needed).
+  IndiceColumnas* indice = nullptr;
   // Range over own values (desdeValores): row-major, filas × columnas entries.
   bool propios = false;
   std::vector<nucleo::Valor> valoresPropios;
@@ -115,12 +141,27 @@ uint64_t Arg::recorrer(F&& visita) const {
   const int64_t f1 = std::max<int64_t>(filaInicio, 0), c1 = std::max<int64_t>(colInicio, 0);
   const int64_t f2 = int64_t(filaInicio) + filas - 1, c2 = int64_t(colInicio) + columnas - 1;
   if (f2 < f1 || c2 < c1) return 0;
+  nucleo::Valor provisional;
+  if (indice && columnas == 1) {
+    if (const IndiceColumnas::Columna* col = indice->columna(hoja, int32_t(c1))) {
+      auto it = std::lower_bound(col->begin(), col->end(), f1,
+                                 [](const auto& e, int64_t fila) { return e.first < fila; });
+      for (; it != col->end() && it->first <= f2; ++it) {
+        const nucleo::Valor* v = valorDeCelda(*it->second, provisional);
+        if (!v) continue;
+        ++visitadas;
+        if (!visita(int32_t(it->first - filaInicio), 0, *v)) break;
+      }
+      return visitadas;
+    }
+  }
   const auto& mapa = hoja->celdas;
   const uint64_t fin = nucleo::claveMapaCelda(int32_t(f2), int32_t(c2));
-  nucleo::Valor provisional;
   int pasosFuera = 0;
+  uint64_t pasos = 0;
   auto it = mapa.lower_bound(nucleo::claveMapaCelda(int32_t(f1), int32_t(c1)));
   while (it != mapa.end() && it->first <= fin) {
+    ++pasos;
     const int64_t fila = nucleo::filaDeClaveMapa(it->first);
     const int64_t col = int64_t(uint32_t(nucleo::columnaDeClaveMapa(it->first)));
     if (col < c1 || col > c2) {
@@ -141,6 +182,7 @@ uint64_t Arg::recorrer(F&& visita) const {
     ++visitadas;
     if (!visita(int32_t(fila - filaInicio), int32_t(col - colInicio), *v)) break;
   }
+  if (indice) indice->contar(hoja, pasos);
   return visitadas;
 }
 
@@ -166,6 +208,8 @@ public:
 
   const nucleo::Libro* libro;
   int32_t hojaActual;
+  // Handed to every range argument; set by the recalculation engine for one pass.
+  IndiceColumnas* indice = nullptr;
 
 private:
   nucleo::Valor evaluarNodo(const NodoExpr& nodo);

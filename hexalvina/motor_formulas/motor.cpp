@@ -278,6 +278,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   for (size_t i = 0; i < n; ++i)
     if (celdas[i] && grado[i] == 0) listos.push_back(uint32_t(i));
   std::vector<uint8_t> hecho(n, 0);
+  IndiceColumnas columnas;  // no cell is added or removed until the pass ends
   while (!listos.empty()) {
     const uint32_t k = listos.front();
     listos.pop_front();
@@ -289,6 +290,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
       const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
       if (arbol) {
         Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
+        ev.indice = &columnas;
         c->valor = ev.evaluar(*arbol);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <random>
 
 #include "motor_formulas/evaluador.h"
 #include "motor_formulas/motor.h"
@@ -216,4 +217,36 @@ TEST_F(EvaluadorTest, LasFormulasAlLimiteDeAnidamientoSeEvaluan) {
   for (int i = 0; i < k; ++i) signos += "-(";
   signos += "2^2^2" + std::string(k, ')');
   EXPECT_EQ(eval("=" + signos), k % 2 ? "-16" : "16");
+}
+
+TEST_F(EvaluadorTest, ElIndicePorColumnasRecorreLoMismoQueLaHoja) {
+  std::mt19937 azar(7);
+  auto& h = libro.hoja(0);
+  for (int i = 0; i < 3000; ++i) {
+    nucleo::Celda& c = h.celdaMut(int(azar() % 2000), int(azar() % 4));
+    switch (azar() % 4) {
+      case 0: c.tipo = nucleo::TipoCelda::Numero; c.numero = i; break;
+      case 1: c.tipo = nucleo::TipoCelda::Texto; c.entrada = "t" + std::to_string(i); break;
+      case 2: c.tipo = nucleo::TipoCelda::Formula; c.valor = i % 3 ? Valor::deLogico(true) : Valor{}; break;
+      default: c.formato.negrita = true; break;  // format only
+    }
+  }
+  auto visitas = [](const Arg& a, int hasta) {
+    std::vector<std::string> r;
+    a.recorrer([&](int32_t f, int32_t c, const Valor& v) {
+      r.push_back(std::to_string(f) + "," + std::to_string(c) + "=" + mostrar(v));
+      return int(r.size()) < hasta;
+    });
+    return r;
+  };
+  motor_formulas::IndiceColumnas indice;
+  indice.contar(&h, uint64_t(1) << 40);  // indexed at once
+  for (int i = 0; i < 300; ++i) {
+    const int col = int(azar() % 5), f1 = int(azar() % 2100), f2 = int(azar() % 2100);
+    Arg directo = Arg::desdeHoja(&h, f1, col, f2, col);
+    Arg indexado = directo;
+    indexado.indice = &indice;
+    const int hasta = i % 3 ? 1 << 30 : int(azar() % 20) + 1;
+    ASSERT_EQ(visitas(directo, hasta), visitas(indexado, hasta)) << col << " " << f1 << " " << f2;
+  }
 }
