@@ -1,0 +1,36 @@
+// Reference rewriting after a structural edit: every formula is rewritten, then the workbook is
+// recalculated once.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "motor_formulas/motor.h"
+#include "nucleo/libro.h"
+
+namespace {
+
+void BM_InsertarFilaConMuchasFormulas(benchmark::State& estado) {
+  const int n = int(estado.range(0));
+  nucleo::Libro libro;
+  for (int i = 0; i < n; ++i) {
+    const int fila = i % 65536, col = 2 * (i / 65536);
+    nucleo::Celda& a = libro.hoja(0).celdaMut(fila, col);
+    a.tipo = nucleo::TipoCelda::Numero;
+    a.numero = i;
+    nucleo::Celda& b = libro.hoja(0).celdaMut(fila, col + 1);
+    b.tipo = nucleo::TipoCelda::Formula;
+    b.entrada = "=" + nucleo::nombreRef(fila, col) + "*2+SUMA($A$1:A3)";
+  }
+  motor_formulas::Motor motor(&libro);
+  motor.recalcularTodo();
+  bool insertar = true;
+  for (auto _ : estado) {
+    // Alternating insert and delete keeps the workbook the same size between iterations.
+    motor.reescribirTrasEstructura("Hoja 1", true, 70000 % 65536, insertar ? 1 : -1);
+    insertar = !insertar;
+  }
+  estado.SetComplexityN(n);
+}
+BENCHMARK(BM_InsertarFilaConMuchasFormulas)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

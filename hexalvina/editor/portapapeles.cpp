@@ -1,0 +1,129 @@
+// The editor's clipboard: the internal copy with formats and merges, and the tab-separated text.
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "motor_formulas/motor.h"
+
+namespace editor {
+namespace {
+
+bool seCopia(const nucleo::Celda& c) { return c.tipo != nucleo::TipoCelda::Vacia || !c.formato.esPorDefecto(); }
+
+// The text a cell shows, as the painter writes it.
+std::string textoMostrado(const nucleo::Celda& c) {
+  switch (c.tipo) {
+    case nucleo::TipoCelda::Texto: return nucleo::textoVisible(nucleo::Valor::deTexto(c.entrada), c.formato);
+    case nucleo::TipoCelda::Numero: return nucleo::textoVisible(nucleo::Valor::deNumero(c.numero), c.formato);
+    case nucleo::TipoCelda::Formula: return nucleo::textoVisible(c.valor, c.formato);
+    default: return std::string();
+  }
+}
+
+}  // namespace
+
+void Editor::copiar() {
+  const nucleo::Hoja* h = hojaActiva();
+  if (!h) return;
+  const Rango r = seleccion();
+  Portapapeles p;
+  p.filas = r.filas();
+  p.cols = r.cols();
+  p.filaOrigen = r.fila1;
+  p.colOrigen = r.col1;
+  h->recorrerRango(r.fila1, r.col1, r.fila2, r.col2, [&](int32_t f, int32_t c, const nucleo::Celda& celda) {
+    if (seCopia(celda)) p.celdas.push_back({f - r.fila1, c - r.col1, celda.entrada, celda.formato});
+  });
+  for (const nucleo::Fusion& f : h->fusiones)
+    if (f.fila1 >= r.fila1 && f.fila2 <= r.fila2 && f.col1 >= r.col1 && f.col2 <= r.col2)
+      p.fusiones.push_back({f.fila1 - r.fila1, f.col1 - r.col1, f.fila2 - r.fila1, f.col2 - r.col1});
+  portapapeles = std::move(p);
+}
+
+std::string Editor::copiarTSV() const {
+  std::string texto;
+  const nucleo::Hoja* h = hojaActiva();
+  if (!h) return texto;
+  const Rango r = seleccion();
+  // Walks the stored cells only; the empty fields in between are just their separators.
+  int32_t fila = r.fila1, col = r.col1;
+  const auto avanzarHasta = [&](int32_t f, int32_t c) {
+    for (; fila < f; ++fila, col = r.col1) {
+      texto.append(size_t(r.col2 - col), '\t');
+      texto += '\n';
+    }
+    texto.append(size_t(c - col), '\t');
+    col = c;
+  };
+  h->recorrerRango(r.fila1, r.col1, r.fila2, r.col2, [&](int32_t f, int32_t c, const nucleo::Celda& celda) {
+    avanzarHasta(f, c);
+    texto += textoMostrado(celda);
+  });
+  avanzarHasta(r.fila2, r.col2);
+  return texto;
+}
+
+void Editor::cortar() {
+  copiar();
+  borrarSeleccion();
+}
+
+void Editor::pegar() {
+  if (!hojaActiva() || portapapeles.celdas.empty()) return;
+  registrarHistorial();
+  const Rango r = seleccion();
+  const int32_t dr = r.fila1, dc = r.col1;
+  const int32_t df = dr - portapapeles.filaOrigen, dcol = dc - portapapeles.colOrigen;
+  const int32_t activa = libro->activa;
+  for (const CeldaCopiada& c : portapapeles.celdas) {
+    const int64_t fila = int64_t(dr) + c.dFila, col = int64_t(dc) + c.dCol;
+    if (fila > nucleo::kMaxFilas - 1 || col > nucleo::kMaxColumnas - 1) continue;
+    hojaActiva()->celdaMut(int32_t(fila), int32_t(col)).formato = c.formato;
+    std::string texto = c.entrada;
+    if (!texto.empty() && texto[0] == '=')
+      texto = "=" + motor_formulas::Motor::ajustarReferencias(texto.substr(1), df, dcol);
+    motor->establecerCelda(activa, int32_t(fila), int32_t(col), texto);
+  }
+  for (const nucleo::Fusion& f : portapapeles.fusiones)
+    if (int64_t(dr) + f.fila2 <= nucleo::kMaxFilas - 1 && int64_t(dc) + f.col2 <= nucleo::kMaxColumnas - 1)
+      hojaActiva()->fusionar(dr + f.fila1, dc + f.col1, dr + f.fila2, dc + f.col2);
+  ponerSeleccion(std::min(dr + portapapeles.filas - 1, nucleo::kMaxFilas - 1),
+                 std::min(dc + portapapeles.cols - 1, nucleo::kMaxColumnas - 1), dr, dc);
+  libro->modificado = true;
+}
+
+void Editor::pegarTSV(const std::string& texto) {
+  if (!hojaActiva()) return;
+  std::string limpio;
+  limpio.reserve(texto.size());
+  for (char c : texto)
+    if (c != '\r') limpio += c;
+  while (!limpio.empty() && limpio.back() == '\n') limpio.pop_back();
+  // Only line ends: there is nothing to paste, so no snapshot either.
+  if (limpio.empty()) return;
+  registrarHistorial();
+  const Rango r = seleccion();
+  const int32_t activa = libro->activa;
+  int32_t fila = r.fila1;
+  size_t inicio = 0;
+  while (inicio <= limpio.size()) {
+    if (fila > nucleo::kMaxFilas - 1) break;
+    size_t fin = limpio.find('\n', inicio);
+    if (fin == std::string::npos) fin = limpio.size();
+    int32_t col = r.col1;
+    size_t campo = inicio;
+    while (col < nucleo::kMaxColumnas) {
+      size_t tab = limpio.find('\t', campo);
+      if (tab == std::string::npos || tab > fin) tab = fin;
+      const size_t largo = tab - campo;
+      if (largo <= nucleo::kMaxLongitudTexto) motor->establecerCelda(activa, fila, col, limpio.substr(campo, largo));
+      ++col;
+      if (tab == fin) break;
+      campo = tab + 1;
+    }
+    ++fila;
+    inicio = fin + 1;
+  }
+  libro->modificado = true;
+}
+
+}  // namespace editor

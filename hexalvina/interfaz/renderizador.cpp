@@ -1,0 +1,488 @@
+#include "interfaz/renderizador.h"
+
+#include <QPainter>
+#include <QPoint>
+#include <QRegion>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "nucleo/hoja.h"
+#include "nucleo/tipos.h"
+
+namespace renderizador {
+namespace {
+
+QColor hex(const char* t) { return QColor(t); }
+
+QColor desdeArgb(uint32_t argb) { return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+QPen lapiz(const QColor& c, int ancho) { return QPen(c, ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin); }
+
+// One axis of the grid (rows or columns): sizes are sparse overrides of one default, so sums and
+// searches over tens of thousands of lines jump over the runs of default-sized lines instead of
+// visiting each one. The results are those of summing line by line.
+class Eje {
+public:
+  Eje(const std::unordered_map<int32_t, int32_t>* tamanos, int porDefecto, double zoom, int ultimo)
+      : zoom_(zoom), ultimo_(ultimo), defecto_(escalar(porDefecto)) {
+    if (tamanos) {
+      for (const auto& [indice, tam] : *tamanos) {
+        if (indice >= 0 && indice <= ultimo) distintos_.emplace_back(indice, escalar(tam));
+      }
+      std::sort(distintos_.begin(), distintos_.end());
+    }
+  }
+
+  int tam(int i) const {
+    auto it = std::lower_bound(distintos_.begin(), distintos_.end(), std::make_pair(i, INT32_MIN));
+    return (it != distintos_.end() && it->first == i) ? it->second : defecto_;
+  }
+
+  // Σ tam(i) for desde ≤ i < hasta.
+  long long suma(int desde, int hasta) const {
+    if (hasta <= desde) return 0;
+    long long total = (long long)(hasta - desde) * defecto_;
+    auto it = std::lower_bound(distintos_.begin(), distintos_.end(), std::make_pair(desde, INT32_MIN));
+    for (; it != distintos_.end() && it->first < hasta; ++it) total += it->second - defecto_;
+    return total;
+  }
+
+  // First line i ≥ desde, walking from position `inicio` at line `desde`, whose far edge passes
+  // `p` (inicio + Σ tam(desde..i) > p); also gives that line's near edge. -1 past `ultimo`.
+  int buscar(int desde, long long inicio, long long p, long long& borde) const {
+    auto it = std::lower_bound(distintos_.begin(), distintos_.end(), std::make_pair(desde, INT32_MIN));
+    int i = desde;
+    long long x = inicio;
+    while (i <= ultimo_) {
+      const int siguienteDistinto = it != distintos_.end() ? it->first : ultimo_ + 1;
+      // Run of default-sized lines [i, siguienteDistinto).
+      if (i < siguienteDistinto) {
+        if (defecto_ > 0) {
+          const long long n = siguienteDistinto - i;
+          if (x + n * defecto_ > p) {
+            long long k = p >= x ? (p - x) / defecto_ : 0;
+            borde = x + k * defecto_;
+            return i + int(k);
+          }
+          x += n * defecto_;
+        }
+        i = siguienteDistinto;
+        continue;
+      }
+      if (x + it->second > p) {
+        borde = x;
+        return i;
+      }
+      x += it->second;
+      ++i;
+      ++it;
+    }
+    return -1;
+  }
+
+private:
+  int escalar(int v) const { return static_cast<int>(v * zoom_ + 0.5); }
+  double zoom_;
+  int ultimo_;
+  int defecto_;
+  std::vector<std::pair<int, int>> distintos_;
+};
+
+constexpr int kAncho = Renderizador::kAnchoEncabezadoFilas;
+constexpr int kAlto = Renderizador::kAltoEncabezadoColumnas;
+
+}  // namespace
+
+// Both axes of one sheet at one zoom and scroll, built once per query or paint.
+struct Renderizador::Geometria {
+  Eje columnas;
+  Eje filas;
+  int f;
+  int g;
+  long long wf;
+  long long hf;
+  int scrollX;
+  int scrollY;
+
+  explicit Geometria(const Renderizador& r)
+      : columnas(r.hoja ? &r.hoja->anchosColumna : nullptr, 88, r.zoom, kUltimaColumna),
+        filas(r.hoja ? &r.hoja->altosFila : nullptr, 24, r.zoom, kUltimaFila),
+        f(r.columnasFijas()),
+        g(r.filasFijas()),
+        wf(columnas.suma(0, f)),
+        hf(filas.suma(0, g)),
+        scrollX(r.scrollX),
+        scrollY(r.scrollY) {}
+
+  int x(int c) const {
+    if (c < f) return c <= 0 ? kAncho : kAncho + int(columnas.suma(0, c));
+    return int(kAncho + wf - scrollX + columnas.suma(f, c));
+  }
+  int y(int r) const {
+    if (r < g) return r <= 0 ? kAlto : kAlto + int(filas.suma(0, r));
+    return int(kAlto + hf - scrollY + filas.suma(g, r));
+  }
+  QRect rect(int r, int c) const { return QRect(x(c), y(r), columnas.tam(c), filas.tam(r)); }
+  QRect rectConFusion(const nucleo::Hoja* hoja, int r, int c) const {
+    const nucleo::Fusion* fu = hoja ? hoja->fusionEn(r, c) : nullptr;
+    if (!fu) return rect(r, c);
+    QRect q = rect(fu->fila1, fu->col1);
+    q.setWidth(q.width() + int(columnas.suma(fu->col1 + 1, fu->col2 + 1)));
+    q.setHeight(q.height() + int(filas.suma(fu->fila1 + 1, fu->fila2 + 1)));
+    return q;
+  }
+};
+
+Tema temaClaro() {
+  Tema t;
+  t.oscuro = false;
+  t.fondoCelda = hex("#FFFFFF");
+  t.lineaGrilla = hex("#E3D6C6");
+  t.textoCelda = hex("#2C2C2C");
+  t.fondoEncabezado = hex("#F0D4BC");
+  t.textoEncabezado = hex("#80381A");
+  t.fondoEncabezadoSel = hex("#D4570A");
+  t.textoEncabezadoSel = hex("#FFFFFF");
+  t.bordeSeleccion = hex("#D4570A");
+  t.rellenoSeleccion = QColor(212, 87, 10, 28);
+  t.divisorPanel = hex("#D4570A");
+  t.textoError = hex("#B3400A");
+  return t;
+}
+
+Tema temaOscuro() {
+  Tema t;
+  t.oscuro = true;
+  t.fondoCelda = hex("#FAF6F1");
+  t.lineaGrilla = hex("#DDD1C1");
+  t.textoCelda = hex("#2C2C2C");
+  t.fondoEncabezado = hex("#20100A");
+  t.textoEncabezado = hex("#F0BE96");
+  t.fondoEncabezadoSel = hex("#904018");
+  t.textoEncabezadoSel = hex("#FFFFFF");
+  t.bordeSeleccion = hex("#D4570A");
+  t.rellenoSeleccion = QColor(212, 87, 10, 30);
+  t.divisorPanel = hex("#D4570A");
+  t.textoError = hex("#B3400A");
+  return t;
+}
+
+int Renderizador::columnasFijas() const { return hoja ? std::max(0, int(hoja->columnasInmovilizadas)) : 0; }
+int Renderizador::filasFijas() const { return hoja ? std::max(0, int(hoja->filasInmovilizadas)) : 0; }
+
+int Renderizador::anchoCol(int c) const { return escalar(hoja ? hoja->anchoColumna(c) : 88); }
+int Renderizador::altoFila(int r) const { return escalar(hoja ? hoja->altoFila(r) : 24); }
+
+#define EJE_COLUMNAS Eje(hoja ? &hoja->anchosColumna : nullptr, 88, zoom, kUltimaColumna)
+#define EJE_FILAS Eje(hoja ? &hoja->altosFila : nullptr, 24, zoom, kUltimaFila)
+
+int Renderizador::anchoPanelFijo() const { return hoja ? int(Geometria(*this).wf) : 0; }
+int Renderizador::altoPanelFijo() const { return hoja ? int(Geometria(*this).hf) : 0; }
+int Renderizador::xDeCol(int c) const { return Geometria(*this).x(c); }
+int Renderizador::yDeFila(int r) const { return Geometria(*this).y(r); }
+QRect Renderizador::rectCelda(int r, int c) const { return Geometria(*this).rect(r, c); }
+QRect Renderizador::rectCeldaConFusion(int r, int c) const { return Geometria(*this).rectConFusion(hoja, r, c); }
+
+bool Renderizador::celdaEnPunto(const QPoint& p, const QSize& vista, int& fila, int& col) const {
+  fila = -1;
+  col = -1;
+  if (!hoja || p.x() < kAncho || p.y() < kAlto || p.x() >= vista.width() || p.y() >= vista.height()) return false;
+  long long borde = 0;
+  {
+    const int f = columnasFijas();
+    const Eje eje = EJE_COLUMNAS;
+    const long long wf = eje.suma(0, f);
+    if (p.x() < kAncho + wf) {
+      const int c = eje.buscar(0, kAncho, p.x(), borde);
+      col = (c >= 0 && c < f) ? c : -1;
+    } else {
+      const long long x0 = kAncho + wf - scrollX;
+      const int c = eje.buscar(f, x0, p.x(), borde);
+      col = (c >= 0 && borde <= p.x()) ? c : -1;
+    }
+  }
+  {
+    const int g = filasFijas();
+    const Eje eje = EJE_FILAS;
+    const long long hf = eje.suma(0, g);
+    if (p.y() < kAlto + hf) {
+      const int r = eje.buscar(0, kAlto, p.y(), borde);
+      fila = (r >= 0 && r < g) ? r : -1;
+    } else {
+      const long long y0 = kAlto + hf - scrollY;
+      const int r = eje.buscar(g, y0, p.y(), borde);
+      fila = (r >= 0 && borde <= p.y()) ? r : -1;
+    }
+  }
+  return fila >= 0 && col >= 0;
+}
+
+int Renderizador::colEnEncabezado(const QPoint& p) const {
+  if (!hoja || p.y() > kAlto - 1 || p.x() < kAncho) return -1;
+  int f, c;
+  celdaEnPunto(QPoint(p.x(), kAlto), QSize(16777216, 16777216), f, c);
+  return c;
+}
+
+int Renderizador::filaEnEncabezado(const QPoint& p) const {
+  if (!hoja || p.x() > kAncho - 1 || p.y() < kAlto) return -1;
+  int f, c;
+  celdaEnPunto(QPoint(kAncho, p.y()), QSize(16777216, 16777216), f, c);
+  return f;
+}
+
+int Renderizador::bordeColEnPunto(const QPoint& p) const {
+  if (!hoja || p.y() > kAlto - 1) return -1;
+  const int x = p.x() - 3;
+  if (x < kAncho) return -1;
+  const int c = colEnEncabezado(QPoint(x, 0));
+  if (c < 0) return -1;
+  return std::abs(p.x() - (xDeCol(c) + anchoCol(c))) < 5 ? c : -1;
+}
+
+int Renderizador::bordeFilaEnPunto(const QPoint& p) const {
+  if (!hoja || p.x() > kAncho - 1) return -1;
+  const int y = p.y() - 3;
+  if (y < kAlto) return -1;
+  const int r = filaEnEncabezado(QPoint(0, y));
+  if (r < 0) return -1;
+  return std::abs(p.y() - (yDeFila(r) + altoFila(r))) < 5 ? r : -1;
+}
+
+QSize Renderizador::tamanoContenido() const {
+  if (!hoja) return QSize(0, 0);
+  const int n = std::clamp(hoja->ultimaColUsada() + 12, 40, kUltimaColumna + 1);
+  const int m = std::clamp(hoja->ultimaFilaUsada() + 40, 120, kUltimaFila + 1);
+  const long long w = EJE_COLUMNAS.suma(columnasFijas(), n);
+  const long long h = EJE_FILAS.suma(filasFijas(), m);
+  return QSize(int(std::min<long long>(w, INT32_MAX)), int(std::min<long long>(h, INT32_MAX)));
+}
+
+namespace {
+
+// Frozen lines first, then the scrolled lines whose far edge lies past the frozen band, until the
+// view's edge.
+void lineasVisibles(const Eje& eje, int fijas, int ultimo, int inicioCeldas, int scroll, int limite,
+                    std::vector<int>& salida) {
+  salida.clear();
+  for (int i = 0; i < fijas && i <= ultimo; ++i) salida.push_back(i);
+  if (fijas > ultimo) return;
+  const long long banda = inicioCeldas + eje.suma(0, fijas);
+  const long long inicio = banda - scroll;
+  long long borde = 0;
+  // The first line whose far edge passes the frozen band; the walk then goes line by line.
+  int i = eje.buscar(fijas, inicio, banda, borde);
+  if (i < 0) return;
+  long long y = borde;
+  for (; i <= ultimo; ++i) {
+    if (y >= limite) break;
+    y += eje.tam(i);
+    if (y > banda) salida.push_back(i);
+  }
+}
+
+}  // namespace
+
+void Renderizador::filasVisibles(const QSize& vista, std::vector<int>& filas) const {
+  filas.clear();
+  if (!hoja) return;
+  lineasVisibles(EJE_FILAS, filasFijas(), kUltimaFila, kAlto, scrollY, vista.height(), filas);
+}
+
+void Renderizador::colsVisibles(const QSize& vista, std::vector<int>& cols) const {
+  cols.clear();
+  if (!hoja) return;
+  lineasVisibles(EJE_COLUMNAS, columnasFijas(), kUltimaColumna, kAncho, scrollX, vista.width(), cols);
+}
+
+void Renderizador::dibujar(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
+  if (!hoja || !tema) return;
+  p.fillRect(QRect(QPoint(0, 0), vista), tema->fondoCelda);
+  QFont fuente("Segoe UI");
+  fuente.setPointSizeF(10 * zoom);
+  p.setFont(fuente);
+  dibujarCeldas(p, vista, sel);
+  dibujarEncabezados(p, vista, sel);
+  const int f = columnasFijas();
+  const int g = filasFijas();
+  p.setPen(lapiz(tema->divisorPanel, 2));
+  if (f > 0) {
+    const int x = kAncho + anchoPanelFijo();
+    p.drawLine(x, 0, x, vista.height());
+  }
+  if (g > 0) {
+    const int y = kAlto + altoPanelFijo();
+    p.drawLine(0, y, vista.width(), y);
+  }
+}
+
+void Renderizador::dibujarCeldas(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
+  const Geometria geo(*this);
+  std::vector<int> filas, cols;
+  filasVisibles(vista, filas);
+  colsVisibles(vista, cols);
+  const int f = columnasFijas();
+  const int g = filasFijas();
+  const int xF = kAncho + int(geo.wf);
+  const int yF = kAlto + int(geo.hf);
+  const int w = vista.width();
+  const int h = vista.height();
+  struct Panel {
+    QRect clip;
+    bool filasFijas;
+    bool colsFijas;
+  } paneles[] = {
+      {QRect(QPoint(xF, yF), QPoint(w - 1, h - 1)), false, false},
+      {QRect(QPoint(xF, kAlto), QPoint(w - 1, yF - 1)), true, false},
+      {QRect(QPoint(kAncho, yF), QPoint(xF - 1, h - 1)), false, true},
+      {QRect(QPoint(kAncho, kAlto), QPoint(xF - 1, yF - 1)), true, true},
+  };
+  for (const Panel& panel : paneles) {
+    if (panel.clip.left() > panel.clip.right() || panel.clip.top() > panel.clip.bottom()) continue;
+    p.save();
+    p.setClipRect(panel.clip);
+    std::unordered_set<uint64_t> fusiones;
+    for (int r : filas) {
+      if ((r < g) != panel.filasFijas) continue;
+      for (int c : cols) {
+        if ((c < f) != panel.colsFijas) continue;
+        const nucleo::Fusion* fu = hoja->fusionEn(r, c);
+        if (!fu) {
+          dibujarCelda(p, r, c, geo.rect(r, c));
+        } else if (fusiones.insert((uint64_t(uint32_t(fu->fila1)) << 32) + uint32_t(fu->col1)).second) {
+          dibujarCelda(p, fu->fila1, fu->col1, geo.rectConFusion(hoja, r, c));
+        }
+      }
+    }
+    dibujarSeleccion(p, vista, sel);
+    p.restore();
+  }
+}
+
+void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) const {
+  const nucleo::Celda* celda = hoja->celda(r, c);
+  if (celda && celda->formato.colorFondo != 0) p.fillRect(rect, desdeArgb(celda->formato.colorFondo));
+  p.setPen(lapiz(tema->lineaGrilla, 1));
+  p.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+  p.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  if (!celda) return;
+  const nucleo::Formato& fmt = celda->formato;
+  if (fmt.contorno) {
+    p.setPen(lapiz(tema->textoCelda, 1));
+    p.drawRect(QRect(rect.topLeft(), QPoint(rect.right() - 1, rect.bottom() - 1)));
+  }
+  if (celda->tipo == nucleo::TipoCelda::Vacia) return;
+
+  nucleo::Valor valor;
+  if (celda->tipo == nucleo::TipoCelda::Numero) {
+    valor.tipo = nucleo::TipoValor::Numero;
+    valor.numero = celda->numero;
+  } else if (celda->tipo == nucleo::TipoCelda::Formula) {
+    valor = celda->valor;
+  } else {
+    valor.tipo = nucleo::TipoValor::Texto;
+    valor.texto = celda->entrada;
+  }
+  const std::string texto = nucleo::textoVisible(valor, fmt);
+  if (texto.empty()) return;
+
+  int alineacion = Qt::AlignVCenter;
+  switch (fmt.alineacion) {
+    case nucleo::AlineacionH::Izquierda: alineacion |= Qt::AlignLeft; break;
+    case nucleo::AlineacionH::Centro: alineacion |= Qt::AlignHCenter; break;
+    case nucleo::AlineacionH::Derecha: alineacion |= Qt::AlignRight; break;
+    default:
+      if (valor.tipo == nucleo::TipoValor::Numero) alineacion |= Qt::AlignRight;
+      else if (valor.tipo == nucleo::TipoValor::Texto) alineacion |= Qt::AlignLeft;
+      else alineacion |= Qt::AlignHCenter;
+  }
+
+  QFont fuente = p.font();
+  fuente.setWeight(fmt.negrita ? QFont::Bold : QFont::Normal);
+  fuente.setItalic(fmt.cursiva);
+  fuente.setUnderline(fmt.subrayado);
+  p.setFont(fuente);
+  if (valor.tipo == nucleo::TipoValor::Error) p.setPen(tema->textoError);
+  else if (fmt.colorTexto != 0) p.setPen(desdeArgb(fmt.colorTexto));
+  else p.setPen(tema->textoCelda);
+
+  const int margen = escalar(4);
+  const QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
+  p.save();
+  p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+  p.drawText(rectTexto, alineacion, QString::fromStdString(texto));
+  p.restore();
+
+  fuente.setWeight(QFont::Normal);
+  fuente.setItalic(false);
+  fuente.setUnderline(false);
+  p.setFont(fuente);
+}
+
+void Renderizador::dibujarSeleccion(QPainter& p, const QSize&, const SeleccionVista& sel) const {
+  const Geometria geo(*this);
+  const QRect activa = geo.rectConFusion(hoja, sel.filaActiva, sel.colActiva);
+  const QRect r = geo.rect(sel.fila1, sel.col1).united(geo.rect(sel.fila2, sel.col2)).united(activa);
+  const QRegion relleno = QRegion(r).subtracted(QRegion(activa));
+  for (const QRect& parte : relleno) p.fillRect(parte, tema->rellenoSeleccion);
+  p.setPen(lapiz(tema->bordeSeleccion, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(r.topLeft(), QPoint(r.right() - 1, r.bottom() - 1)));
+  if (r != activa) {
+    p.setPen(lapiz(tema->bordeSeleccion, 1));
+    p.drawRect(QRect(activa.topLeft(), QPoint(activa.right() - 1, activa.bottom() - 1)));
+  }
+}
+
+void Renderizador::dibujarEncabezados(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
+  const Geometria geo(*this);
+  std::vector<int> filas, cols;
+  filasVisibles(vista, filas);
+  colsVisibles(vista, cols);
+  const int w = vista.width();
+  const int h = vista.height();
+  QFont fuente("Segoe UI");
+  fuente.setPointSizeF(9 * zoom);
+  p.setFont(fuente);
+
+  p.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, kAlto - 1)), tema->fondoEncabezado);
+  p.save();
+  p.setClipRect(QRect(QPoint(kAncho, 0), QPoint(w - 1, kAlto - 1)));
+  for (int c : cols) {
+    const int x = geo.x(c);
+    const int cw = geo.columnas.tam(c);
+    const QRect celda(QPoint(x, 0), QPoint(x + cw - 1, kAlto - 1));
+    const bool elegida = sel.col1 <= c && c <= sel.col2;
+    if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
+    p.setPen(lapiz(tema->lineaGrilla, 1));
+    p.drawLine(x + cw - 1, 0, x + cw - 1, kAlto - 1);
+    p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
+    p.drawText(celda, Qt::AlignCenter, QString::fromStdString(nucleo::nombreColumna(c)));
+  }
+  p.restore();
+
+  p.fillRect(QRect(QPoint(0, kAlto), QPoint(kAncho - 1, h - 1)), tema->fondoEncabezado);
+  p.save();
+  p.setClipRect(QRect(QPoint(0, kAlto), QPoint(kAncho - 1, h - 1)));
+  const int sangria = escalar(6);
+  for (int r : filas) {
+    const int y = geo.y(r);
+    const int rh = geo.filas.tam(r);
+    const QRect celda(QPoint(0, y), QPoint(kAncho - 1, y + rh - 1));
+    const bool elegida = sel.fila1 <= r && r <= sel.fila2;
+    if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
+    p.setPen(lapiz(tema->lineaGrilla, 1));
+    p.drawLine(0, y + rh - 1, kAncho - 1, y + rh - 1);
+    p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
+    p.drawText(celda.adjusted(0, 0, -sangria, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
+  }
+  p.restore();
+
+  p.fillRect(QRect(QPoint(0, 0), QPoint(kAncho - 1, kAlto - 1)), tema->fondoEncabezado);
+  p.setPen(lapiz(tema->lineaGrilla, 1));
+  p.drawLine(kAncho, 0, kAncho, h);
+  p.drawLine(0, kAlto, w, kAlto);
+}
+
+}  // namespace renderizador

@@ -1,0 +1,163 @@
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "interfaz/renderizador.h"
+#include "nucleo/hoja.h"
+
+using renderizador::Renderizador;
+
+namespace {
+
+struct Pintor {
+  nucleo::Hoja hoja;
+  renderizador::Tema tema = renderizador::temaClaro();
+  Renderizador r;
+  Pintor() {
+    r.hoja = &hoja;
+    r.tema = &tema;
+  }
+};
+
+QString texto(const QRect& q) {
+  return QString("(%1,%2)-(%3,%4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
+}
+
+}  // namespace
+
+TEST(Renderizador, GeometriaSinPanelesNiDesplazamiento) {
+  Pintor p;
+  EXPECT_EQ(texto(p.r.rectCelda(0, 0)).toStdString(), "(48,26)-(135,49)");
+  p.r.zoom = 2.0;
+  EXPECT_EQ(p.r.anchoCol(0), 176);
+  EXPECT_EQ(p.r.altoFila(0), 48);
+  Renderizador sinHoja;
+  EXPECT_EQ(sinHoja.anchoCol(3), 88);
+  EXPECT_EQ(sinHoja.tamanoContenido(), QSize(0, 0));
+}
+
+TEST(Renderizador, UnaHojaVaciaOfrece40ColumnasY120Filas) {
+  Pintor p;
+  EXPECT_EQ(p.r.tamanoContenido(), QSize(40 * 88, 120 * 24));
+  p.hoja.celdaMut(999, 99).tipo = nucleo::TipoCelda::Numero;
+  EXPECT_EQ(p.r.tamanoContenido(), QSize(111 * 88, 1039 * 24));
+}
+
+TEST(Renderizador, LosPanelesFijosNoSeDesplazan) {
+  Pintor p;
+  p.hoja.filasInmovilizadas = 1;
+  p.hoja.columnasInmovilizadas = 1;
+  p.r.scrollX = 500;
+  p.r.scrollY = 300;
+  EXPECT_EQ(p.r.anchoPanelFijo() + 48, 136);
+  EXPECT_EQ(p.r.altoPanelFijo() + 26, 50);
+  EXPECT_EQ(p.r.rectCelda(0, 0).topLeft(), QPoint(48, 26));
+  EXPECT_EQ(p.r.xDeCol(1), 136 - 500);
+  EXPECT_EQ(p.r.yDeFila(1), 50 - 300);
+
+  QImage img(600, 400, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  p.r.dibujar(pintor, img.size(), {});
+  pintor.end();
+  EXPECT_EQ(img.pixelColor(136, 200), p.tema.divisorPanel);
+  EXPECT_EQ(img.pixelColor(300, 50), p.tema.divisorPanel);
+}
+
+TEST(Renderizador, PuntosSobreLaLineaDeGrillaYLosBordes) {
+  Pintor p;
+  const QSize vista(2000, 2000);
+  int f, c;
+  const int linea = p.r.xDeCol(2) + p.r.anchoCol(2) - 1;
+  ASSERT_TRUE(p.r.celdaEnPunto(QPoint(linea, 30), vista, f, c));
+  EXPECT_EQ(c, 2);
+  ASSERT_TRUE(p.r.celdaEnPunto(QPoint(linea + 1, 30), vista, f, c));
+  EXPECT_EQ(c, 3);
+  EXPECT_FALSE(p.r.celdaEnPunto(QPoint(47, 30), vista, f, c));
+  EXPECT_FALSE(p.r.celdaEnPunto(QPoint(60, 2000), vista, f, c));
+  EXPECT_EQ(p.r.colEnEncabezado(QPoint(140, 10)), 1);
+  EXPECT_EQ(p.r.colEnEncabezado(QPoint(140, 26)), -1);
+  EXPECT_EQ(p.r.filaEnEncabezado(QPoint(10, 51)), 1);
+  // Column A's right border lies at x = 135; its grab zone runs from 133 to 138.
+  EXPECT_EQ(p.r.bordeColEnPunto(QPoint(134, 5)), 0);
+  EXPECT_EQ(p.r.bordeColEnPunto(QPoint(139, 5)), -1);
+  EXPECT_EQ(p.r.bordeFilaEnPunto(QPoint(5, 50)), 0);
+}
+
+TEST(Renderizador, UnaFusionSeDibujaUnaVezConSuTamanoSumado) {
+  Pintor p;
+  ASSERT_TRUE(p.hoja.fusionar(1, 1, 2, 2));
+  const QRect r = p.r.rectCeldaConFusion(2, 2);
+  EXPECT_EQ(r.topLeft(), p.r.rectCelda(1, 1).topLeft());
+  EXPECT_EQ(r.width(), p.r.anchoCol(1) + p.r.anchoCol(2));
+  EXPECT_EQ(r.height(), p.r.altoFila(1) + p.r.altoFila(2));
+  // Only C3 on screen: the merge is still drawn from B2's position.
+  p.r.scrollX = 88 + 40;
+  p.r.scrollY = 24 + 10;
+  EXPECT_EQ(p.r.rectCeldaConFusion(2, 2).left(), 48 + 88 - (88 + 40));
+}
+
+TEST(Renderizador, SumasYBusquedasIgualanElRecorridoFilaAFila) {
+  // Sizes are summed in jumps over runs of default lines; compare with summing one by one.
+  std::mt19937 azar(7);
+  for (int vuelta = 0; vuelta < 20; ++vuelta) {
+    Pintor p;
+    p.r.zoom = std::uniform_int_distribution<int>(50, 200)(azar) / 100.0;
+    for (int i = 0; i < 30; ++i) {
+      p.hoja.altosFila[std::uniform_int_distribution<int>(0, 300)(azar)] =
+          std::uniform_int_distribution<int>(14, 400)(azar);
+      p.hoja.anchosColumna[std::uniform_int_distribution<int>(0, 60)(azar)] =
+          std::uniform_int_distribution<int>(20, 600)(azar);
+    }
+    p.hoja.filasInmovilizadas = vuelta % 3;
+    p.r.scrollY = std::uniform_int_distribution<int>(0, 5000)(azar);
+    int y = 26;
+    for (int r = 0; r < p.hoja.filasInmovilizadas; ++r) y += p.r.altoFila(r);
+    const int banda = y;
+    y -= p.r.scrollY;
+    std::vector<int> esperado;
+    for (int r = 0; r < p.hoja.filasInmovilizadas; ++r) esperado.push_back(r);
+    for (int r = p.hoja.filasInmovilizadas; r <= 65535; ++r) {
+      if (y >= 700) break;
+      EXPECT_EQ(p.r.yDeFila(r), y) << r;
+      y += p.r.altoFila(r);
+      if (y > banda) esperado.push_back(r);
+    }
+    std::vector<int> filas;
+    p.r.filasVisibles(QSize(900, 700), filas);
+    EXPECT_EQ(filas, esperado);
+    for (int x = 48; x < 900; x += 37) {
+      int f, c;
+      if (!p.r.celdaEnPunto(QPoint(x, 400), QSize(900, 700), f, c)) continue;
+      EXPECT_LE(p.r.xDeCol(c), x);
+      EXPECT_GT(p.r.xDeCol(c) + p.r.anchoCol(c), x);
+    }
+  }
+}
+
+TEST(Renderizador, UnaCeldaSolaLlevaSoloElBordeYUnErrorVaCentradoEnSuColor) {
+  Pintor p;
+  nucleo::Celda& c = p.hoja.celdaMut(0, 1);
+  c.tipo = nucleo::TipoCelda::Formula;
+  c.entrada = "=1/0";
+  c.valor = nucleo::Valor::deError(nucleo::ErrorCelda::DivCero);
+
+  QImage img(400, 200, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  renderizador::SeleccionVista sel;
+  p.r.dibujar(pintor, img.size(), sel);
+  pintor.end();
+  // A1 selected alone: its inside is not shaded.
+  EXPECT_EQ(img.pixelColor(90, 38), p.tema.fondoCelda);
+  EXPECT_EQ(img.pixelColor(134, 38), p.tema.bordeSeleccion);
+  bool hayError = false;
+  const QRect b1 = p.r.rectCelda(0, 1);
+  for (int x = b1.left(); x <= b1.right(); ++x) {
+    for (int y = b1.top(); y <= b1.bottom(); ++y) {
+      const QColor px = img.pixelColor(x, y);
+      if (px.red() > 150 && px.green() < 120 && px.blue() < 80) hayError = true;
+    }
+  }
+  EXPECT_TRUE(hayError) << "the error text is drawn in textoError";
+}

@@ -1,0 +1,437 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "interfaz/ventana.h"
+#include "interfaz/widget_hoja.h"
+#include "nucleo/autosave.h"
+#include "nucleo/serializador.h"
+
+using interfaz::VentanaPrincipal;
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+// Answers the next modal dialog that opens, from inside its own event loop.
+void alAbrirseUnDialogo(std::function<void(QWidget*)> responder) {
+  auto* temporizador = new QTimer;
+  temporizador->setInterval(10);
+  QObject::connect(temporizador, &QTimer::timeout, [temporizador, responder] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      temporizador->stop();
+      temporizador->deleteLater();
+      responder(d);
+    }
+  });
+  temporizador->start();
+}
+
+void pulsarBotonDeCaja(QWidget* dialogo, QMessageBox::StandardButton boton) {
+  auto* caja = qobject_cast<QMessageBox*>(dialogo);
+  ASSERT_NE(caja, nullptr);
+  caja->button(boton)->click();
+}
+
+QString textoDeCaja(QWidget* dialogo) {
+  auto* caja = qobject_cast<QMessageBox*>(dialogo);
+  return caja ? caja->text() : QString();
+}
+
+// The first key opens the in-cell editor, which then has the focus and takes the rest.
+void escribirEnCelda(VentanaPrincipal& v, const QString& texto) {
+  QTest::keyClicks(v.hoja, texto.left(1));
+  QTest::keyClicks(v.hoja->editorDeCelda(), texto.mid(1));
+  QTest::keyClick(v.hoja->editorDeCelda(), Qt::Key_Return);
+}
+
+const nucleo::Celda* celda(VentanaPrincipal& v, int fila, int col) { return v.libro.hoja(v.libro.activa).celda(fila, col); }
+
+QString documentos() {
+  const QString ruta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(ruta);
+  return ruta;
+}
+
+}  // namespace
+
+TEST(Ventana, TituloYEstadoSiguenAlLibro) {
+  VentanaPrincipal v;
+  EXPECT_EQ(s(v.windowTitle()), "Sin título — Hexalvina");
+  EXPECT_EQ(s(v.etiquetaEstado->text()), "Guardado");
+  v.show();
+  escribirEnCelda(v, "5");
+  EXPECT_EQ(s(v.windowTitle()), "Sin título* — Hexalvina");
+  EXPECT_EQ(s(v.etiquetaEstado->text()), "Modificado");
+}
+
+TEST(Ventana, EscribirEnLaCeldaGuardaYBajaUnaFila) {
+  VentanaPrincipal v;
+  v.show();
+  escribirEnCelda(v, "5");
+  ASSERT_NE(celda(v, 0, 0), nullptr);
+  EXPECT_EQ(celda(v, 0, 0)->numero, 5);
+  EXPECT_EQ(v.editor.filaActiva, 1);
+  EXPECT_EQ(s(v.cuadroNombre->text()), "A2");
+  escribirEnCelda(v, "=A1*2");
+  EXPECT_EQ(celda(v, 1, 0)->valor.numero, 10);
+  // F2 on a formula shows the formula, not its value.
+  v.editor.seleccionar(1, 0);
+  QTest::keyClick(v.hoja, Qt::Key_F2);
+  EXPECT_EQ(s(v.hoja->editorDeCelda()->text()), "=A1*2");
+  EXPECT_EQ(s(v.entradaFormula->text()), "=A1*2");
+  QTest::keyClick(v.hoja->editorDeCelda(), Qt::Key_Escape);
+  EXPECT_FALSE(v.hoja->editando());
+}
+
+TEST(Ventana, LaBarraDeFormulasGuardaEnLaCeldaActiva) {
+  VentanaPrincipal v;
+  v.show();
+  v.entradaFormula->setFocus();
+  QTest::keyClicks(v.entradaFormula, "hola");
+  EXPECT_TRUE(v.hoja->editando()) << "the formula bar mirrors its text into the cell";
+  EXPECT_EQ(s(v.hoja->editorDeCelda()->text()), "hola");
+  QTest::keyClick(v.entradaFormula, Qt::Key_Return);
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "hola");
+  EXPECT_EQ(v.editor.filaActiva, 1);
+}
+
+TEST(Ventana, ElCuadroDeNombreSaltaSoloAReferenciasValidas) {
+  VentanaPrincipal v;
+  v.resize(900, 600);
+  v.show();
+  struct Caso {
+    const char* texto;
+    int fila, col;
+  } casos[] = {
+      {"b12", 11, 1}, {"AAA1", 11, 1}, {"A0", 11, 1}, {"A", 11, 1}, {"12", 11, 1}, {"A1B", 11, 1}, {" zz65536 ", 65535, 701},
+  };
+  for (const Caso& c : casos) {
+    v.cuadroNombre->setText(c.texto);
+    QTest::keyClick(v.cuadroNombre, Qt::Key_Return);
+    EXPECT_EQ(v.editor.filaActiva, c.fila) << c.texto;
+    EXPECT_EQ(v.editor.colActiva, c.col) << c.texto;
+  }
+  // The last cell can be scrolled to and edited where the user sees it.
+  const QRect r = v.hoja->pintor().rectCelda(65535, 701);
+  EXPECT_GE(r.left(), 48);
+  EXPECT_LE(r.right(), v.hoja->viewport()->width());
+  EXPECT_LE(r.bottom(), v.hoja->viewport()->height());
+  QTest::keyClick(v.hoja, Qt::Key_F2);
+  EXPECT_TRUE(v.hoja->viewport()->rect().contains(v.hoja->editorDeCelda()->geometry().center()));
+}
+
+TEST(Ventana, ResumenDeLaSeleccion) {
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "1");
+  v.editor.establecerContenido(1, 0, "2");
+  v.editor.establecerContenido(2, 0, "texto");
+  v.editor.establecerContenido(3, 0, "otro");
+  v.editor.establecerContenido(4, 0, "=1/0");
+  struct Caso {
+    int f1, c1, f2, c2;
+    const char* texto;
+  } casos[] = {
+      {0, 0, 1, 0, "  Suma: 3   ·   Promedio: 1,5   ·   Cuenta: 2"},
+      {0, 0, 0, 0, "  Suma: 1   ·   Promedio: 1   ·   Cuenta: 1"},
+      {2, 0, 2, 0, ""},
+      {2, 0, 3, 0, "  Cuenta: 2"},
+      {0, 0, 4, 0, "  Suma: 3   ·   Promedio: 1,5   ·   Cuenta: 5"},
+  };
+  for (const Caso& c : casos) {
+    v.editor.seleccionar(c.f1, c.c1);
+    v.editor.extender(c.f2, c.c2);
+    v.actualizarResumen();
+    EXPECT_EQ(s(v.etiquetaResumen->text()), c.texto);
+  }
+}
+
+TEST(Ventana, PestanasAgregarRenombrarEliminarEInmovilizar) {
+  VentanaPrincipal v;
+  v.show();
+  v.findChild<QToolButton*>("btnNuevaHoja")->click();
+  ASSERT_EQ(v.pestanas->count(), 2);
+  EXPECT_EQ(s(v.pestanas->tabText(1)), "Hoja 2");
+  EXPECT_EQ(v.libro.activa, 1);
+
+  alAbrirseUnDialogo([](QWidget* d) {
+    auto* entrada = qobject_cast<QInputDialog*>(d);
+    ASSERT_NE(entrada, nullptr);
+    entrada->setTextValue("  Notas  ");
+    entrada->accept();
+  });
+  v.renombrarHoja(1);
+  EXPECT_EQ(s(v.pestanas->tabText(1)), "Notas");
+
+  QString aviso;
+  alAbrirseUnDialogo([](QWidget* d) {
+    qobject_cast<QInputDialog*>(d)->setTextValue("Hoja 1");
+    qobject_cast<QInputDialog*>(d)->accept();
+  });
+  QTimer::singleShot(200, [&] {
+    alAbrirseUnDialogo([&](QWidget* d) {
+      aviso = textoDeCaja(d);
+      pulsarBotonDeCaja(d, QMessageBox::Ok);
+    });
+  });
+  v.renombrarHoja(1);
+  EXPECT_EQ(s(aviso), "Ya existe una hoja con ese nombre.");
+  EXPECT_EQ(s(v.pestanas->tabText(1)), "Notas");
+
+  v.editor.seleccionar(2, 3);
+  v.inmovilizarFilas();
+  EXPECT_EQ(v.libro.hoja(1).filasInmovilizadas, 3);
+  v.inmovilizarColumnas();
+  EXPECT_EQ(v.libro.hoja(1).columnasInmovilizadas, 4);
+  v.liberarPaneles();
+  EXPECT_EQ(v.libro.hoja(1).filasInmovilizadas, 0);
+
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Yes);
+  });
+  v.eliminarHoja(1);
+  EXPECT_EQ(s(pregunta), "¿Eliminar la hoja \"Notas\"? Esta acción no se puede deshacer.");
+  EXPECT_EQ(v.pestanas->count(), 1);
+  v.eliminarHoja(0);  // the last sheet stays
+  EXPECT_EQ(v.libro.numHojas(), 1);
+}
+
+TEST(Ventana, ElBotonDeTemaCambiaLaHojaDeEstiloYElMenu) {
+  VentanaPrincipal v;
+  EXPECT_EQ(s(v.botonModo->text()), "☾ Modo oscuro");
+  EXPECT_TRUE(v.accionModoOscuro->isChecked());
+  const QString oscura = qApp->styleSheet();
+  v.botonModo->click();
+  EXPECT_FALSE(v.oscuro);
+  EXPECT_EQ(s(v.botonModo->text()), "☀ Modo claro");
+  EXPECT_FALSE(v.accionModoOscuro->isChecked());
+  EXPECT_NE(qApp->styleSheet(), oscura);
+  EXPECT_TRUE(qApp->styleSheet().contains("QStatusBar { font-size: 11px; background: #C2521A"));
+  v.accionModoOscuro->setChecked(true);
+  EXPECT_TRUE(v.oscuro);
+  EXPECT_EQ(qApp->styleSheet(), oscura);
+}
+
+TEST(Ventana, ZoomDelMenuMueveElDeslizadorYLaEtiqueta) {
+  VentanaPrincipal v;
+  v.establecerZoom(200);
+  EXPECT_EQ(s(v.etiquetaZoom->text()), "200%");
+  EXPECT_EQ(v.sliderZoom->value(), 200);
+  v.establecerZoom(300);
+  EXPECT_EQ(s(v.etiquetaZoom->text()), "200%");
+  v.establecerZoom(10);
+  EXPECT_EQ(v.hoja->zoom(), 50);
+}
+
+TEST(Ventana, RedimensionarUnaColumnaConZoomUsaElAnchoSinZoom) {
+  VentanaPrincipal v;
+  v.resize(1000, 600);
+  v.show();
+  v.establecerZoom(200);
+  const auto& r = v.hoja->pintor();
+  const int borde = r.xDeCol(0) + r.anchoCol(0);
+  QWidget* vp = v.hoja->viewport();
+  QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(borde, 10));
+  QTest::mouseMove(vp, QPoint(borde - 100, 10));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(borde - 100, 10));
+  EXPECT_EQ(v.libro.hoja(0).anchoColumna(0), 88 - 50);
+}
+
+TEST(Ventana, CerrarConCambiosPreguntaYCancelarLaDejaAbierta) {
+  VentanaPrincipal v;
+  v.show();
+  escribirEnCelda(v, "x");
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Cancel);
+  });
+  EXPECT_FALSE(v.close());
+  EXPECT_EQ(s(pregunta), "El libro tiene cambios sin guardar. ¿Querés guardarlos?");
+  EXPECT_TRUE(v.isVisible());
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "x");
+
+  const std::string copia = v.rutaAutosave;
+  ASSERT_EQ(nucleo::Autosave::guardar(v.libro, copia), 0);
+  alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Discard); });
+  EXPECT_TRUE(v.close());
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia));
+}
+
+TEST(Ventana, GuardarComoPideNombreYAgregaLaExtension) {
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "7");
+  alAbrirseUnDialogo([](QWidget* d) {
+    auto* dialogo = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialogo, nullptr);
+    dialogo->selectFile(documentos() + "/Hexalvina/notas");
+    static_cast<QDialog*>(dialogo)->accept();
+  });
+  ASSERT_TRUE(v.guardarLibroComo());
+  EXPECT_EQ(v.libro.ruta, s(documentos() + "/Hexalvina/notas.hxv"));
+  EXPECT_FALSE(v.libro.modificado);
+  EXPECT_EQ(s(v.windowTitle()), "notas — Hexalvina");
+  // With a path, saving asks nothing.
+  v.editor.establecerContenido(0, 1, "8");
+  EXPECT_TRUE(v.guardarLibro());
+  nucleo::Libro leido;
+  ASSERT_EQ(nucleo::Serializador::cargar(v.libro.ruta, leido), 0);
+  EXPECT_EQ(leido.hoja(0).celda(0, 1)->entrada, "8");
+}
+
+TEST(Ventana, UnGuardarComoFallidoNoCambiaLaRuta) {
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "7");
+  v.refrescarTodo();
+  // The dialog gives "acta.txt"; the workbook goes to "acta.txt.hxv", where a folder stands, so
+  // the save fails as on a full or broken disk.
+  QDir().mkpath(documentos() + "/Hexalvina/acta.txt.hxv/dentro");
+  alAbrirseUnDialogo([](QWidget* d) {
+    auto* dialogo = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialogo, nullptr);
+    dialogo->selectFile(documentos() + "/Hexalvina/acta.txt");
+    static_cast<QDialog*>(dialogo)->accept();
+  });
+  QString aviso;
+  QTimer::singleShot(300, [&] {
+    alAbrirseUnDialogo([&](QWidget* d) {
+      aviso = textoDeCaja(d);
+      pulsarBotonDeCaja(d, QMessageBox::Ok);
+    });
+  });
+  EXPECT_FALSE(v.guardarLibroComo());
+  EXPECT_EQ(s(aviso), "No se pudo guardar el archivo.");
+  EXPECT_TRUE(v.libro.ruta.empty());
+  EXPECT_TRUE(v.libro.modificado);
+  EXPECT_EQ(s(v.windowTitle()), "Sin título* — Hexalvina");
+}
+
+TEST(Ventana, UnArchivoDanadoNoTocaElLibroAbierto) {
+  VentanaPrincipal v;
+  v.show();
+  escribirEnCelda(v, "propio");
+  const QString ruta = documentos() + "/roto.hxv";
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("HXLV\x01\x00\x00\x00basura", 14);
+  f.close();
+  QString aviso;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Ok);
+  });
+  EXPECT_FALSE(v.abrirArchivo(ruta));
+  EXPECT_EQ(s(aviso), "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.");
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "propio");
+  EXPECT_TRUE(v.libro.modificado);
+  EXPECT_FALSE(v.editor.pilaDeshacer.empty()) << "the history stays with the workbook it belongs to";
+}
+
+TEST(Ventana, RecuperacionDelTrabajoSinGuardar) {
+  const std::string copia = nucleo::Autosave::generarRuta("");
+  {
+    nucleo::Libro libro;
+    libro.hoja(0).celdaMut(0, 0).tipo = nucleo::TipoCelda::Numero;
+    libro.hoja(0).celdaMut(0, 0).numero = 42;
+    libro.hoja(0).celdaMut(0, 0).entrada = "42";
+    ASSERT_EQ(nucleo::Autosave::guardar(libro, copia), 0);
+  }
+  {
+    alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Yes); });
+    VentanaPrincipal v;
+    ASSERT_NE(celda(v, 0, 0), nullptr);
+    EXPECT_EQ(celda(v, 0, 0)->numero, 42);
+    EXPECT_TRUE(v.libro.modificado);
+    EXPECT_TRUE(v.libro.ruta.empty());
+    EXPECT_TRUE(v.editor.pilaDeshacer.empty());
+    EXPECT_TRUE(nucleo::Autosave::hayPendiente(copia));
+  }
+  {
+    alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::No); });
+    VentanaPrincipal v;
+    EXPECT_EQ(celda(v, 0, 0), nullptr);
+    EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia));
+  }
+}
+
+TEST(Ventana, CopiarEnciendeLaMemoriaYPegarDesplazaLasFormulas) {
+  VentanaPrincipal v;
+  v.show();
+  QApplication::clipboard()->clear();
+  v.refrescarTodo();
+  EXPECT_FALSE(v.btnPegar->isEnabled());
+  v.editor.establecerContenido(0, 0, "3");
+  v.editor.establecerContenido(0, 1, "=A1*2");
+  v.editor.seleccionar(0, 1);
+  v.hoja->copiar();
+  EXPECT_TRUE(v.btnPegar->isEnabled());
+  EXPECT_TRUE(v.headerMemoria->property("encendido").toBool());
+  v.editor.seleccionar(1, 2);
+  v.hoja->pegar();
+  EXPECT_EQ(celda(v, 1, 2)->entrada, "=B2*2");
+}
+
+TEST(Ventana, ElDeshacerDeLaBarraSigueALaHistoria) {
+  VentanaPrincipal v;
+  EXPECT_FALSE(v.btnDeshacer->isEnabled());
+  v.editor.establecerContenido(0, 0, "1");
+  v.refrescarTodo();
+  EXPECT_TRUE(v.btnDeshacer->isEnabled());
+  v.btnDeshacer->click();
+  EXPECT_EQ(celda(v, 0, 0), nullptr);
+  EXPECT_TRUE(v.btnRehacer->isEnabled());
+}
+
+namespace {
+class CapturaUrl : public QObject {
+  Q_OBJECT
+public:
+  QUrl ultima;
+public slots:
+  void abrir(const QUrl& url) { ultima = url; }
+};
+}  // namespace
+
+TEST(Ventana, AvisoDeFuncionesPorVenirYEnlaceDeReporte) {
+  VentanaPrincipal v;
+  QString aviso;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Ok);
+  });
+  v.accionFiltrar->trigger();
+  EXPECT_EQ(s(aviso), "El filtrado de datos llegará en una próxima versión de Hexalvina (una próxima versión).");
+
+  CapturaUrl captura;
+  QDesktopServices::setUrlHandler("mailto", &captura, "abrir");
+  v.reportarProblema();
+  QDesktopServices::unsetUrlHandler("mailto");
+  EXPECT_EQ(s(captura.ultima.scheme()), "mailto");
+  EXPECT_TRUE(captura.ultima.query(QUrl::FullyDecoded).startsWith("subject=Reporte"));
+  EXPECT_TRUE(captura.ultima.query(QUrl::FullyDecoded).contains("Hexalvina"));
+}
+
+#include "ventana_test.moc"

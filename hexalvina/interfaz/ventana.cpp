@@ -1,0 +1,279 @@
+#include "interfaz/ventana.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "interfaz/estilos.h"
+#include "interfaz/widget_hoja.h"
+#include "nucleo/autosave.h"
+#include "nucleo/serializador.h"
+#include "shared/interfaz/galeria_archivos.h"
+
+namespace interfaz {
+namespace {
+
+const char kTitulo[] = "Hexalvina";
+const char kFiltro[] = "Libro de Hexalvina (*.hxv)";
+
+void avisar(QWidget* padre, const char* texto) {
+  QMessageBox::warning(padre, kTitulo, QString::fromUtf8(texto), QMessageBox::Ok);
+}
+
+}  // namespace
+
+VentanaPrincipal::VentanaPrincipal() : motor(&libro), editor(&libro, &motor) {
+  setWindowIcon(QIcon(":/icono.png"));
+  resize(1280, 720);
+  QTimer::singleShot(0, this, [this] {
+    if (barra) setMinimumWidth(barra->sizeHint().width());
+  });
+  configurarUI();
+  configurarMenus();
+  aplicarTema();
+  refrescarTodo();
+  hoja->setFocus();
+  actualizarRutaAutosave();
+
+  auto* autosave = new QTimer(this);
+  autosave->setInterval(30000);
+  connect(autosave, &QTimer::timeout, this, [this] {
+    if (libro.modificado) nucleo::Autosave::guardar(libro, rutaAutosave);
+  });
+  autosave->start();
+
+  ofrecerRecuperacion();
+}
+
+QIcon VentanaPrincipal::crearIconoApp() const { return QIcon(":/icono.png"); }
+
+void VentanaPrincipal::configurarUI() {
+  hoja = new WidgetHoja(libro, editor, this);
+
+  auto* central = new QWidget(this);
+  auto* capa = new QVBoxLayout(central);
+  capa->setContentsMargins(0, 0, 0, 0);
+  capa->setSpacing(0);
+  capa->addWidget(crearBarraFormulas(), 0);
+  capa->addWidget(hoja, 1);
+  capa->addWidget(crearBarraPestanas(), 0);
+  setCentralWidget(central);
+
+  configurarBarra();
+
+  etiquetaEstado = new QLabel("Guardado", this);
+  etiquetaResumen = new QLabel(this);
+  etiquetaEstado->setTextFormat(Qt::PlainText);
+  etiquetaResumen->setTextFormat(Qt::PlainText);
+  statusBar()->addWidget(etiquetaEstado, 0);
+  statusBar()->addWidget(etiquetaResumen, 1);
+  sliderZoom = new QSlider(Qt::Horizontal, this);
+  sliderZoom->setRange(50, 200);
+  sliderZoom->setValue(100);
+  sliderZoom->setFixedWidth(110);
+  connect(sliderZoom, &QSlider::valueChanged, this, [this](int v) { establecerZoom(v); });
+  etiquetaZoom = new QLabel("100%", this);
+  botonModo = new QPushButton(this);
+  botonModo->setObjectName("toggle_modo");
+  botonModo->setFocusPolicy(Qt::NoFocus);
+  connect(botonModo, &QPushButton::clicked, this, [this] {
+    oscuro = !oscuro;
+    aplicarTema();
+  });
+  statusBar()->addPermanentWidget(sliderZoom);
+  statusBar()->addPermanentWidget(etiquetaZoom);
+  statusBar()->addPermanentWidget(botonModo);
+
+  connect(hoja, &WidgetHoja::seleccionCambiada, this, [this] {
+    actualizarBarraFormulas();
+    actualizarResumen();
+    actualizarEstadoDatos();
+  });
+  connect(hoja, &WidgetHoja::libroModificado, this, [this] { actualizarTitulo(); });
+  connect(hoja, &WidgetHoja::textoEdicionCambiado, this, [this](const QString& texto) {
+    if (sincronizando) return;
+    sincronizando = true;
+    entradaFormula->setText(texto);
+    sincronizando = false;
+  });
+  connect(hoja, &WidgetHoja::edicionTerminada, this, [this] { actualizarBarraFormulas(); });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { actualizarMemoria(); });
+}
+
+void VentanaPrincipal::aplicarTema() {
+  qApp->setStyleSheet(QString::fromUtf8(oscuro ? kEstiloOscuro : kEstiloClaro));
+  hoja->establecerTema(oscuro ? renderizador::temaOscuro() : renderizador::temaClaro());
+  if (botonModo) botonModo->setText(QString::fromUtf8(oscuro ? "☾ Modo oscuro" : "☀ Modo claro"));
+  if (accionModoOscuro && accionModoOscuro->isChecked() != oscuro) {
+    const bool antes = accionModoOscuro->blockSignals(true);
+    accionModoOscuro->setChecked(oscuro);
+    accionModoOscuro->blockSignals(antes);
+  }
+}
+
+void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = nucleo::Autosave::generarRuta(libro.ruta); }
+
+void VentanaPrincipal::actualizarTitulo() {
+  const QString nombre =
+      libro.ruta.empty() ? QString::fromUtf8("Sin título") : QFileInfo(QString::fromStdString(libro.ruta)).completeBaseName();
+  setWindowTitle(nombre + (libro.modificado ? "*" : "") + QString::fromUtf8(" — Hexalvina"));
+  if (etiquetaEstado) etiquetaEstado->setText(libro.modificado ? "Modificado" : "Guardado");
+}
+
+int VentanaPrincipal::preguntarGuardar() {
+  return QMessageBox::question(this, kTitulo,
+                               QString::fromUtf8("El libro tiene cambios sin guardar. ¿Querés guardarlos?"),
+                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+}
+
+bool VentanaPrincipal::confirmarDescarte() {
+  if (!libro.modificado) return true;
+  switch (preguntarGuardar()) {
+    case QMessageBox::Save: return guardarLibro();
+    case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); return true;
+    default: return false;
+  }
+}
+
+void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
+  libro = std::move(nuevo);
+  motor.recalcularTodo();
+  editor.vaciarHistorial();
+  editor.seleccionar(0, 0);
+}
+
+void VentanaPrincipal::nuevoLibro() {
+  if (!confirmarDescarte()) return;
+  libro.reiniciar();
+  motor.recalcularTodo();
+  editor.vaciarHistorial();
+  editor.seleccionar(0, 0);
+  refrescarTodo();
+  actualizarRutaAutosave();
+}
+
+void VentanaPrincipal::abrirLibro() {
+  if (libro.modificado) {
+    switch (preguntarGuardar()) {
+      case QMessageBox::Save:
+        if (!guardarLibro()) return;
+        break;
+      case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); break;
+      default: return;
+    }
+  }
+  abrirDesdeDialogo();
+}
+
+bool VentanaPrincipal::abrirDesdeDialogo() {
+  const QString ruta = QFileDialog::getOpenFileName(this, "Abrir libro",
+                                                    GaleriaArchivos::carpetaBiblioteca("Hexalvina"), kFiltro);
+  if (ruta.isEmpty()) return false;
+  return abrirArchivo(ruta);
+}
+
+bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
+  // Loaded apart and swapped in only when whole: a bad file leaves the open work as it was.
+  nucleo::Libro nuevo;
+  if (nucleo::Serializador::cargar(ruta.toStdString(), nuevo) != 0) {
+    avisar(this, "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.");
+    return false;
+  }
+  adoptarLibro(std::move(nuevo));
+  libro.modificado = false;
+  refrescarTodo();
+  actualizarRutaAutosave();
+  ofrecerRecuperacion();
+  return true;
+}
+
+bool VentanaPrincipal::guardarLibro() {
+  if (libro.ruta.empty()) return guardarLibroComo();
+  if (nucleo::Serializador::guardar(libro, libro.ruta) != 0) {
+    avisar(this, "No se pudo guardar el archivo.");
+    return false;
+  }
+  libro.modificado = false;
+  nucleo::Autosave::descartar(rutaAutosave);
+  actualizarRutaAutosave();
+  actualizarTitulo();
+  return true;
+}
+
+bool VentanaPrincipal::guardarLibroComo() {
+  QFileDialog dialogo(this, "Guardar libro", GaleriaArchivos::carpetaBiblioteca("Hexalvina"), kFiltro);
+  dialogo.setAcceptMode(QFileDialog::AcceptSave);
+  // The dialog adds the extension itself, so it can ask before replacing an existing file.
+  dialogo.setDefaultSuffix("hxv");
+  dialogo.selectFile(QString::fromUtf8("Sin título.hxv"));
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
+  QString ruta = dialogo.selectedFiles().first();
+  if (ruta.isEmpty()) return false;
+  if (!ruta.endsWith(".hxv", Qt::CaseInsensitive)) ruta += ".hxv";
+  // The workbook takes the new path only once it is saved there.
+  const std::string anterior = libro.ruta;
+  libro.ruta = ruta.toStdString();
+  if (nucleo::Serializador::guardar(libro, libro.ruta) != 0) {
+    libro.ruta = anterior;
+    avisar(this, "No se pudo guardar el archivo.");
+    return false;
+  }
+  libro.modificado = false;
+  nucleo::Autosave::descartar(rutaAutosave);
+  actualizarRutaAutosave();
+  actualizarTitulo();
+  return true;
+}
+
+void VentanaPrincipal::closeEvent(QCloseEvent* e) {
+  if (!libro.modificado) {
+    e->accept();
+    return;
+  }
+  switch (preguntarGuardar()) {
+    case QMessageBox::Save:
+      if (guardarLibro()) e->accept();
+      else e->ignore();
+      break;
+    case QMessageBox::Discard:
+      nucleo::Autosave::descartar(rutaAutosave);
+      e->accept();
+      break;
+    default: e->ignore();
+  }
+}
+
+void VentanaPrincipal::ofrecerRecuperacion() {
+  if (!nucleo::Autosave::hayPendiente(rutaAutosave)) return;
+  const auto respuesta = QMessageBox::question(
+      this, kTitulo,
+      QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"),
+      QMessageBox::Yes | QMessageBox::No);
+  if (respuesta != QMessageBox::Yes) {
+    nucleo::Autosave::descartar(rutaAutosave);
+    return;
+  }
+  const std::string ruta = libro.ruta;
+  nucleo::Libro recuperado;
+  if (nucleo::Autosave::cargar(rutaAutosave, recuperado) != 0) {
+    avisar(this, "No se pudo recuperar el trabajo sin guardar.");
+    return;
+  }
+  adoptarLibro(std::move(recuperado));
+  libro.ruta = ruta;
+  libro.modificado = true;
+  refrescarTodo();
+}
+
+}  // namespace interfaz

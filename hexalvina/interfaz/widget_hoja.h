@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include "interfaz/renderizador.h"
+
+class QLineEdit;
+
+namespace editor {
+class Editor;
+}
+namespace nucleo {
+class Libro;
+}
+
+namespace interfaz {
+
+// The grid the user works in: paints the active sheet, turns mouse and keys into editor
+// operations, edits a cell in place and joins the editor to the system clipboard.
+class WidgetHoja : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  WidgetHoja(nucleo::Libro& libro, editor::Editor& editor, QWidget* parent = nullptr);
+
+  renderizador::SeleccionVista seleccionVista() const;
+  void refrescar();
+  void establecerTema(const renderizador::Tema& tema);
+  void establecerZoom(int porciento);
+  int zoom() const { return zoomPorciento; }
+  void asegurarVisible();
+  void actualizarScrollbars();
+  void copiar();
+  void cortar();
+  void pegar();
+  void comenzarEdicion(const QString& texto, bool reemplazar);
+  void confirmarEdicion(int dFila, int dCol);
+  void cancelarEdicion();
+  void sincronizarTextoEdicion(const QString& texto);
+  void aplicarEstiloEditorCelda();
+  void posicionarEditorCelda();
+  bool editando() const;
+  QLineEdit* editorDeCelda() const { return editorCelda; }
+  const renderizador::Renderizador& pintor();
+
+signals:
+  void seleccionCambiada();
+  void libroModificado();
+  void textoEdicionCambiado(const QString& texto);
+  void edicionTerminada();
+
+protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  void sincronizarPintor();
+  void moverYAvisar(int dFila, int dCol, bool extender);
+  QString entradaActiva() const;
+
+  nucleo::Libro& libro;
+  editor::Editor& editor;
+  renderizador::Renderizador renderizador;
+  renderizador::Tema tema;
+  int zoomPorciento = 100;
+  QLineEdit* editorCelda = nullptr;
+  QString textoCopiado;
+  bool arrastrando = false;
+  int colRedimension = -1;
+  int filaRedimension = -1;
+  int posInicialRedimension = 0;
+  int tamInicialRedimension = 0;
+};
+
+}  // namespace interfaz

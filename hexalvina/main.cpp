@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include "interfaz/ventana.h"
+#include "shared/interfaz/igualador_simbolos.h"
+#include "shared/interfaz/traducciones.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.installEventFilter(new zorvani::IgualadorSimbolos(&app));
+  QApplication::setApplicationName("Hexalvina");
+  QApplication::setApplicationVersion("1.0");
+  QApplication::setOrganizationName("Zorvani");
+  QApplication::setWindowIcon(QIcon(":/icono.png"));
+  cargarTraduccionesQt(app);
+
+  interfaz::VentanaPrincipal ventana;
+  ventana.showMaximized();
+  const QStringList argumentos = QCoreApplication::arguments();
+  if (argumentos.size() > 1 && QFileInfo(argumentos.at(1)).isFile()) ventana.abrirArchivo(argumentos.at(1));
+  return app.exec();
+}

@@ -1,0 +1,214 @@
+// Mathematical and statistical functions.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "motor_formulas/evaluador.h"
+#include "motor_formulas/funciones.h"
+
+namespace motor_formulas {
+
+namespace {
+
+using nucleo::TipoValor;
+using nucleo::Valor;
+
+// A strict weak order for doubles that NaN can reach (a cached "PAGO" result, say): NaN after
+// every number, all NaN alike.
+bool menorTotal(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+struct MenorTotal {
+  bool operator()(double a, double b) const { return menorTotal(a, b); }
+};
+
+// Applies `calculo` to the collected numbers, or returns the error that stopped the collection.
+template <class Calculo>
+Valor conNumeros(const std::vector<Arg>& args, Calculo calculo) {
+  std::vector<double> x;
+  nucleo::ErrorCelda codigo = nucleo::ErrorCelda::Ninguno;
+  if (!recolectarNumeros(args, x, codigo)) return Valor::deError(codigo);
+  return calculo(x);
+}
+
+double sumar(const std::vector<double>& x) {
+  double s = 0;
+  for (double n : x) s += n;
+  return s;
+}
+
+Valor suma(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) { return Valor::deNumero(sumar(x)); });
+}
+
+Valor producto(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return Valor::deNumero(0);
+    double p = 1;
+    for (double n : x) p *= n;
+    return Valor::deNumero(p);
+  });
+}
+
+Valor promedio(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return Valor::deError(nucleo::ErrorCelda::DivCero);
+    return Valor::deNumero(sumar(x) / double(x.size()));
+  });
+}
+
+Valor mediana(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.empty()) return errorValor();
+    std::sort(x.begin(), x.end(), menorTotal);
+    const size_t n = x.size();
+    if (n % 2 == 1) return Valor::deNumero(x[n / 2]);
+    return Valor::deNumero((x[n / 2] + x[n / 2 - 1]) * 0.5);
+  });
+}
+
+Valor moda(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) {
+    std::map<double, size_t, MenorTotal> cuenta;
+    for (double n : x) ++cuenta[n];
+    // Ascending walk: among equal counts the smallest value keeps the place.
+    double mejor = 0;
+    size_t mejorCuenta = 1;
+    for (const auto& [valor, veces] : cuenta)
+      if (veces > mejorCuenta) {
+        mejor = valor;
+        mejorCuenta = veces;
+      }
+    if (mejorCuenta == 1) return errorValor();
+    return Valor::deNumero(mejor);
+  });
+}
+
+// "MAX" (mayor) and "MIN"; 0 without numbers.
+Valor extremo(const std::vector<Arg>& args, bool mayor) {
+  return conNumeros(args, [mayor](std::vector<double>& x) {
+    if (x.empty()) return Valor::deNumero(0);
+    double m = x[0];
+    for (double n : x)
+      if (mayor ? n > m : n < m) m = n;
+    return Valor::deNumero(m);
+  });
+}
+
+Valor maximo(std::vector<Arg>& args, Evaluador&) { return extremo(args, true); }
+Valor minimo(std::vector<Arg>& args, Evaluador&) { return extremo(args, false); }
+
+Valor desvest(std::vector<Arg>& args, Evaluador&) {
+  return conNumeros(args, [](std::vector<double>& x) {
+    if (x.size() < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
+    const double media = sumar(x) / double(x.size());
+    double cuadrados = 0;
+    for (double n : x) cuadrados += (n - media) * (n - media);
+    return Valor::deNumero(std::sqrt(cuadrados / double(x.size() - 1)));
+  });
+}
+
+Valor contar(std::vector<Arg>& args, Evaluador&) {
+  double n = 0;
+  for (const Arg& a : args) {
+    if (a.esRango) {
+      a.recorrer([&](int32_t, int32_t, const Valor& v) {
+        if (v.tipo == TipoValor::Numero) ++n;
+        return true;
+      });
+    } else if (a.escalar.tipo == TipoValor::Numero || a.escalar.tipo == TipoValor::Logico) {
+      ++n;
+    }
+  }
+  return Valor::deNumero(n);
+}
+
+Valor contara(std::vector<Arg>& args, Evaluador&) {
+  double n = 0;
+  for (const Arg& a : args) {
+    if (a.esRango)
+      n += double(a.recorrer([](int32_t, int32_t, const Valor&) { return true; }));
+    else if (a.escalar.tipo != TipoValor::Vacio)
+      ++n;
+  }
+  return Valor::deNumero(n);
+}
+
+// Reads exactly `cuantos` single numbers into x, or gives the result to return.
+bool leerNumeros(std::vector<Arg>& args, size_t cuantos, double* x, Valor& error) {
+  if (args.size() != cuantos) {
+    error = errorValor();
+    return false;
+  }
+  for (size_t i = 0; i < cuantos; ++i)
+    if (!leerNumero(args[i], x[i], error)) return false;
+  return true;
+}
+
+Valor redondear(std::vector<Arg>& args, Evaluador&) {
+  double x[2];
+  Valor error;
+  if (!leerNumeros(args, 2, x, error)) return error;
+  const double t = std::trunc(x[1]);
+  const int32_t d = t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
+  const double f = std::pow(10.0, double(d));
+  return Valor::deNumero(std::round(x[0] * f) / f);
+}
+
+Valor potencia(std::vector<Arg>& args, Evaluador&) {
+  double x[2];
+  Valor error;
+  if (!leerNumeros(args, 2, x, error)) return error;
+  const double r = std::pow(x[0], x[1]);
+  if (!std::isfinite(r)) return errorValor();
+  return Valor::deNumero(r);
+}
+
+Valor raiz(std::vector<Arg>& args, Evaluador&) {
+  double x = 0;
+  Valor error;
+  if (!leerNumeros(args, 1, &x, error)) return error;
+  if (!(x >= 0)) return errorValor();
+  return Valor::deNumero(std::sqrt(x));
+}
+
+Valor absoluto(std::vector<Arg>& args, Evaluador&) {
+  double x = 0;
+  Valor error;
+  if (!leerNumeros(args, 1, &x, error)) return error;
+  return Valor::deNumero(std::fabs(x));
+}
+
+Valor entero(std::vector<Arg>& args, Evaluador&) {
+  double x = 0;
+  Valor error;
+  if (!leerNumeros(args, 1, &x, error)) return error;
+  return Valor::deNumero(std::floor(x));
+}
+
+Valor residuo(std::vector<Arg>& args, Evaluador&) {
+  double x[2];
+  Valor error;
+  if (!leerNumeros(args, 2, x, error)) return error;
+  if (x[1] == 0) return Valor::deError(nucleo::ErrorCelda::DivCero);
+  return Valor::deNumero(x[0] - x[1] * std::floor(x[0] / x[1]));
+}
+
+}  // namespace
+
+const std::vector<EntradaCatalogo>& funcionesMatematicas() {
+  static const std::vector<EntradaCatalogo> lista = {
+      {"SUMA", suma},         {"PRODUCTO", producto}, {"REDONDEAR", redondear},
+      {"POTENCIA", potencia}, {"RAIZ", raiz},         {"ABS", absoluto},
+      {"ENTERO", entero},     {"RESIDUO", residuo},   {"PROMEDIO", promedio},
+      {"MEDIANA", mediana},   {"MODA", moda},         {"CONTAR", contar},
+      {"CONTARA", contara},   {"MAX", maximo},        {"MIN", minimo},
+      {"DESVEST", desvest},
+  };
+  return lista;
+}
+
+}  // namespace motor_formulas

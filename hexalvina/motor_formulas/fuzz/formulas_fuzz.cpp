@@ -1,0 +1,35 @@
+// Tokenizer, parser and reference rewriting over arbitrary formula text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "motor_formulas/motor.h"
+#include "motor_formulas/parser.h"
+#include "motor_formulas/tokenizador.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
+  const std::string texto(reinterpret_cast<const char*>(datos), tam);
+  std::vector<motor_formulas::Token> tokens;
+  const bool bien = motor_formulas::tokenizar(texto, tokens);
+  // The list is complete, ordered and inside the text whatever the result.
+  if (tokens.empty() || tokens.back().tipo != motor_formulas::Token::Fin) __builtin_trap();
+  uint64_t fin = 0;
+  for (const auto& t : tokens) {
+    if (t.posicion < fin || t.posicion + t.longitud > tam) __builtin_trap();
+    fin = t.posicion + t.longitud;
+    if (t.tipo == motor_formulas::Token::Referencia) {
+      // A reference written back reads as the same reference.
+      std::vector<motor_formulas::Token> otra;
+      if (!motor_formulas::tokenizar(motor_formulas::textoReferencia(t.ref), otra) || otra.size() != 2 ||
+          otra[0].ref != t.ref)
+        __builtin_trap();
+    }
+  }
+  motor_formulas::PtrNodo raiz = motor_formulas::Parser::parsear(texto);
+  if (raiz && !bien) __builtin_trap();
+  motor_formulas::Motor::ajustarReferencias(texto, int32_t(tam % 7) - 3, int32_t(tam % 5) - 2);
+  motor_formulas::Motor::ajustarPorEstructura(texto, "Hoja1", "Hoja1", tam % 2 == 0, 2,
+                                              tam % 3 == 0 ? -2 : 3);
+  return 0;
+}

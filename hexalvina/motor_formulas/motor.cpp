@@ -1,0 +1,406 @@
+#include "motor_formulas/motor.h"
+
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
+#include "motor_formulas/evaluador.h"
+#include "nucleo/libro.h"
+
+namespace motor_formulas {
+
+using nucleo::ErrorCelda;
+using nucleo::TipoCelda;
+using nucleo::Valor;
+
+namespace {
+
+uint64_t claveColumna(int32_t hoja, int32_t col) {
+  return (uint64_t(uint32_t(hoja)) << 32) | uint64_t(uint32_t(col));
+}
+
+}  // namespace
+
+bool Motor::hojaValida(int32_t hoja) const {
+  return hoja >= 0 && hoja < libro_->numHojas() && libro_->hojas[size_t(hoja)];
+}
+
+const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
+  const int32_t hoja = nucleo::hojaDeClaveCelda(id);
+  if (!hojaValida(hoja)) return nullptr;
+  const nucleo::Celda* c =
+      libro_->hoja(hoja).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+  return c && c->tipo == TipoCelda::Formula ? c : nullptr;
+}
+
+const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
+  EntradaArbol& e = arboles_[id];
+  e.pasada = pasada_;
+  if (e.texto != entrada) {
+    e.texto = entrada;
+    e.arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  }
+  return e.arbol.get();
+}
+
+nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  if (!arbol) return Valor::deError(ErrorCelda::ValorInvalido);
+  Evaluador ev(libro_, hoja);
+  return ev.evaluar(*arbol);
+}
+
+// ---- Precedents ----
+
+Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
+  Precedentes p;
+  if (!arbol) return p;
+  auto hojaDe = [&](const RefCelda& r) { return r.hoja.empty() ? hoja : libro_->indiceHoja(r.hoja); };
+  // Depth first, children in order, with an explicit stack: trees may be deep.
+  std::vector<const NodoExpr*>& pila = pila_;
+  pila.assign(1, arbol);
+  while (!pila.empty()) {
+    const NodoExpr* n = pila.back();
+    pila.pop_back();
+    if (n->tipo == NodoExpr::Referencia) {
+      const int32_t h = hojaDe(n->ref);
+      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref.fila, n->ref.col));
+    } else if (n->tipo == NodoExpr::Rango) {
+      const int32_t h = hojaDe(n->ref);
+      if (h < 0) continue;
+      Rectangulo r{h, std::min(n->ref.fila, n->ref2.fila), std::min(n->ref.col, n->ref2.col),
+                   std::max(n->ref.fila, n->ref2.fila), std::max(n->ref.col, n->ref2.col)};
+      const uint64_t area = uint64_t(r.fila2 - r.fila1 + 1) * uint64_t(r.col2 - r.col1 + 1);
+      if (area <= kCeldasExpandidas && p.ids.size() + area <= kMaxIdsPorFormula) {
+        for (int32_t f = r.fila1; f <= r.fila2; ++f)
+          for (int32_t c = r.col1; c <= r.col2; ++c) p.ids.push_back(nucleo::claveCelda(h, f, c));
+      } else {
+        p.rangos.push_back(r);
+      }
+    } else {
+      for (auto it = n->hijos.rbegin(); it != n->hijos.rend(); ++it)
+        if (*it) pila.push_back(it->get());
+    }
+  }
+  std::sort(p.ids.begin(), p.ids.end());
+  p.ids.erase(std::unique(p.ids.begin(), p.ids.end()), p.ids.end());
+  std::sort(p.rangos.begin(), p.rangos.end(), [](const Rectangulo& a, const Rectangulo& b) {
+    return std::tie(a.hoja, a.fila1, a.col1, a.fila2, a.col2) <
+           std::tie(b.hoja, b.fila1, b.col1, b.fila2, b.col2);
+  });
+  p.rangos.erase(std::unique(p.rangos.begin(), p.rangos.end()), p.rangos.end());
+  return p;
+}
+
+std::vector<uint64_t> Motor::extraerPrecedentes(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  return precedentesDe(hoja, arbol.get()).ids;
+}
+
+std::vector<Motor::Rectangulo> Motor::extraerRangos(int32_t hoja, const std::string& entrada) {
+  PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  return precedentesDe(hoja, arbol.get()).rangos;
+}
+
+void Motor::quitarRangos(uint64_t id) {
+  auto it = rangos_.find(id);
+  if (it == rangos_.end()) return;
+  auto quitar = [id](auto& v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& e) { return e.formula == id; }), v.end());
+  };
+  for (const Rectangulo& r : it->second) {
+    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+      auto a = anchos_.find(r.hoja);
+      if (a == anchos_.end()) continue;
+      quitar(a->second);
+      if (a->second.empty()) anchos_.erase(a);
+      continue;
+    }
+    for (int32_t c = r.col1; c <= r.col2; ++c) {
+      auto b = porColumna_.find(claveColumna(r.hoja, c));
+      if (b == porColumna_.end()) continue;
+      quitar(b->second);
+      if (b->second.empty()) porColumna_.erase(b);
+    }
+  }
+  rangos_.erase(it);
+}
+
+void Motor::fijarDependencias(uint64_t id, Precedentes p) {
+  auto actual = libro_->precedentes.find(id);
+  const bool igual = actual == libro_->precedentes.end() ? p.ids.empty() : actual->second == p.ids;
+  if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
+  quitarRangos(id);
+  if (p.rangos.empty()) return;
+  for (const Rectangulo& r : p.rangos) {
+    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+      anchos_[r.hoja].push_back({id, r});
+      continue;
+    }
+    for (int32_t c = r.col1; c <= r.col2; ++c)
+      porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
+  }
+  rangos_[id] = std::move(p.rangos);
+}
+
+void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
+  const uint64_t id = nucleo::claveCelda(hoja, fila, col);
+  const nucleo::Celda* c = hojaValida(hoja) ? libro_->hoja(hoja).celda(fila, col) : nullptr;
+  if (!c || c->tipo != TipoCelda::Formula) {
+    libro_->quitarDependencias(id);
+    quitarRangos(id);
+    arboles_.erase(id);
+    return;
+  }
+  fijarDependencias(id, precedentesDe(hoja, arbolDe(id, c->entrada)));
+}
+
+const std::vector<Motor::Rectangulo>* Motor::rangosDe(uint64_t formula) const {
+  auto it = rangos_.find(formula);
+  return it == rangos_.end() ? nullptr : &it->second;
+}
+
+void Motor::leenPorRango(uint64_t celda, std::vector<uint64_t>& salida) const {
+  const int32_t h = nucleo::hojaDeClaveCelda(celda), f = nucleo::filaDeClaveCelda(celda);
+  const int32_t c = nucleo::columnaDeClaveCelda(celda);
+  if (!porColumna_.empty()) {
+    auto b = porColumna_.find(claveColumna(h, c));
+    if (b != porColumna_.end())
+      for (const EntradaColumna& e : b->second)
+        if (f >= e.fila1 && f <= e.fila2) salida.push_back(e.formula);
+  }
+  if (!anchos_.empty()) {
+    auto a = anchos_.find(h);
+    if (a != anchos_.end())
+      for (const EntradaAncha& e : a->second)
+        if (e.rect.contiene(h, f, c)) salida.push_back(e.formula);
+  }
+}
+
+std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
+  std::vector<uint64_t> r;
+  leenPorRango(celda, r);
+  std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+  return r;
+}
+
+// A dependent may come twice (a cell read alone and through a range): the recalculation counts
+// and discounts every edge alike, so repeats do no harm.
+void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
+  salida.clear();
+  auto d = libro_->dependientes.find(id);
+  if (d != libro_->dependientes.end()) {
+    salida.assign(d->second.begin(), d->second.end());
+    // In sheet order rather than hash order: kinder to the caches when there are many.
+    std::sort(salida.begin(), salida.end());
+  }
+  leenPorRango(id, salida);
+}
+
+// ---- Recalculation ----
+
+// One pass over the cells reachable from the origins: search, in-degrees among the affected
+// formulas, then evaluation in dependency order. Whatever is never ready lies on a cycle or
+// depends on one and shows "#¡CIRCULAR!".
+void Motor::recalcular(const std::vector<uint64_t>& origenes,
+                       const std::vector<Conocida>* conocidas) {
+  std::unordered_map<uint64_t, uint32_t> indice;
+  indice.reserve(origenes.size() * 2 + 16);
+  std::vector<uint64_t> nodos;
+  std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
+  std::vector<uint32_t> aristas;  // target node indices
+  bool guardadas = true;
+  std::vector<uint8_t> propia;    // the formula reads its own cell
+  for (uint64_t o : origenes) {
+    if (indice.emplace(o, uint32_t(nodos.size())).second) nodos.push_back(o);
+  }
+  std::vector<uint64_t> deps;
+  for (size_t i = 0; i < nodos.size(); ++i) {
+    if (guardadas) inicio.push_back(uint32_t(aristas.size()));
+    propia.push_back(0);
+    dependientesDe(nodos[i], deps);
+    for (uint64_t d : deps) {
+      if (d == nodos[i]) {
+        propia[i] = 1;
+        continue;
+      }
+      auto [it, nuevo] = indice.emplace(d, uint32_t(nodos.size()));
+      if (nuevo) nodos.push_back(d);
+      if (guardadas) aristas.push_back(it->second);
+    }
+    if (guardadas && aristas.size() > maxAristas_) {
+      guardadas = false;
+      std::vector<uint32_t>().swap(aristas);
+      std::vector<uint32_t>().swap(inicio);
+    }
+  }
+  if (guardadas) inicio.push_back(uint32_t(aristas.size()));
+  // Calls f with the index of every dependent of node i other than itself.
+  auto vecinos = [&](size_t i, auto&& f) {
+    if (guardadas) {
+      for (uint32_t e = inicio[i]; e < inicio[i + 1]; ++e) f(aristas[e]);
+      return;
+    }
+    dependientesDe(nodos[i], deps);
+    for (uint64_t d : deps)
+      if (d != nodos[i]) f(indice.find(d)->second);
+  };
+
+  const size_t n = nodos.size();
+  std::vector<nucleo::Celda*> celdas(n, nullptr);
+  // Origins are distinct in every caller, so the first nodes are the origins in order.
+  const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
+  for (size_t i = 0; i < n; ++i)
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
+
+  std::vector<int32_t> grado(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (!celdas[i]) continue;
+    vecinos(i, [&](uint32_t d) {
+      if (celdas[d]) ++grado[d];
+    });
+  }
+  // A formula outside this pass that is still unevaluated because of a cycle keeps its dependents
+  // here unevaluated too, exactly as a full recalculation would leave them.
+  if (!enCiclo_.empty()) {
+    for (uint64_t c : enCiclo_) {
+      if (indice.count(c)) continue;
+      dependientesDe(c, deps);
+      for (uint64_t d : deps) {
+        auto it = indice.find(d);
+        if (d != c && it != indice.end() && celdas[it->second]) ++grado[it->second];
+      }
+    }
+  }
+
+  std::deque<uint32_t> listos;
+  for (size_t i = 0; i < n; ++i)
+    if (celdas[i] && grado[i] == 0) listos.push_back(uint32_t(i));
+  std::vector<uint8_t> hecho(n, 0);
+  IndiceColumnas columnas;  // no cell is added or removed until the pass ends
+  while (!listos.empty()) {
+    const uint32_t k = listos.front();
+    listos.pop_front();
+    hecho[k] = 1;
+    nucleo::Celda* c = celdas[k];
+    if (propia[k]) {
+      c->valor = Valor::deError(ErrorCelda::Circular);
+    } else {
+      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
+      if (arbol) {
+        Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
+        ev.indice = &columnas;
+        c->valor = ev.evaluar(*arbol);
+      } else {
+        c->valor = Valor::deError(ErrorCelda::ValorInvalido);
+      }
+    }
+    vecinos(k, [&](uint32_t d) {
+      if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
+    });
+  }
+  for (size_t i = 0; i < n; ++i) {
+    enCiclo_.erase(nodos[i]);
+    if (celdas[i] && !hecho[i]) {
+      celdas[i]->valor = Valor::deError(ErrorCelda::Circular);
+      enCiclo_.insert(nodos[i]);
+    }
+  }
+}
+
+void Motor::recalcularCascada(uint64_t id) { recalcular({id}); }
+
+void Motor::recalcularTodo() {
+  // The graph is rebuilt in place: an entry that comes out the same is left alone, which spares
+  // the allocator after undo, sorting and structural edits; what remains stale is removed below.
+  rangos_.clear();
+  porColumna_.clear();
+  anchos_.clear();
+  enCiclo_.clear();
+  ++pasada_;
+  std::vector<uint64_t> formulas;
+  std::vector<Conocida> conocidas;
+  for (int32_t h = 0; h < libro_->numHojas(); ++h) {
+    if (!libro_->hojas[size_t(h)]) continue;
+    for (auto& [clave, celda] : libro_->hoja(h).celdas) {
+      const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+      if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
+      const uint64_t id = nucleo::claveCelda(h, fila, col);
+      const NodoExpr* arbol = arbolDe(id, celda.entrada);
+      fijarDependencias(id, precedentesDe(h, arbol));
+      formulas.push_back(id);
+      conocidas.push_back({&celda, arbol});
+    }
+  }
+  std::vector<uint64_t> viejos;
+  for (const auto& [id, lista] : libro_->precedentes)
+    if (!celdaFormula(id)) viejos.push_back(id);
+  for (uint64_t id : viejos) libro_->quitarDependencias(id);
+  // Trees of cells that are no longer formulas go.
+  for (auto it = arboles_.begin(); it != arboles_.end();) {
+    if (it->second.pasada != pasada_) it = arboles_.erase(it);
+    else ++it;
+  }
+  recalcular(formulas, &conocidas);
+}
+
+// ---- Typed entries ----
+
+void Motor::establecerCelda(int32_t hoja, int32_t fila, int32_t col, const std::string& texto) {
+  // Coordinates off the grid would alias other cells in the graph's ids.
+  if (!hojaValida(hoja) || !nucleo::dentroDeLaGrilla(fila, col)) return;
+  if (texto.empty()) {
+    limpiarCelda(hoja, fila, col);
+    return;
+  }
+  nucleo::Celda& c = libro_->hoja(hoja).celdaMut(fila, col);
+  c.entrada = texto;
+  c.valor = Valor{};
+  nucleo::Formato provisional;
+  provisional.formatoNumero = c.formato.formatoNumero;
+  provisional.decimales = c.formato.decimales;
+  provisional.miles = c.formato.miles;
+  double numero = 0;
+  if (texto.size() >= 2 && texto[0] == '=') {
+    c.tipo = TipoCelda::Formula;
+  } else if (nucleo::parsearFecha(texto, numero)) {
+    c.tipo = TipoCelda::Numero;
+    c.numero = numero;
+    if (c.formato.formatoNumero == nucleo::FormatoNumero::General)
+      c.formato.formatoNumero = nucleo::FormatoNumero::Fecha;
+  } else if (nucleo::parsearNumeroUsuario(texto, numero, &provisional)) {
+    c.tipo = TipoCelda::Numero;
+    c.numero = numero;
+    if (c.formato.formatoNumero == nucleo::FormatoNumero::General) {
+      c.formato.formatoNumero = provisional.formatoNumero;
+      c.formato.decimales = provisional.decimales;
+      c.formato.miles = provisional.miles;
+    }
+  } else {
+    c.tipo = TipoCelda::Texto;
+  }
+  actualizarDependencias(hoja, fila, col);
+  libro_->modificado = true;
+  recalcularCascada(nucleo::claveCelda(hoja, fila, col));
+}
+
+void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
+  if (!hojaValida(hoja) || !nucleo::dentroDeLaGrilla(fila, col)) return;
+  nucleo::Hoja& h = libro_->hoja(hoja);
+  nucleo::Celda* c = h.celda(fila, col);
+  if (!c) return;
+  const uint64_t id = nucleo::claveCelda(hoja, fila, col);
+  libro_->quitarDependencias(id);
+  quitarRangos(id);
+  arboles_.erase(id);
+  c->tipo = TipoCelda::Vacia;
+  c->entrada.clear();
+  c->numero = 0;
+  c->valor = Valor{};
+  if (c->formato.esPorDefecto()) h.quitarCelda(fila, col);
+  libro_->modificado = true;
+  recalcularCascada(id);
+}
+
+}  // namespace motor_formulas

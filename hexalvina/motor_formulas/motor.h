@@ -1,0 +1,139 @@
+#pragma once
+
+// The recalculation engine over one workbook: classifies typed entries, keeps the dependency graph
+// in step with the formulas, recalculates dependents in dependency order, and rewrites references
+// after pastes, structural edits and sheet renames.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "motor_formulas/parser.h"
+#include "nucleo/tipos.h"
+
+namespace nucleo {
+class Libro;
+struct Celda;
+}  // namespace nucleo
+
+namespace motor_formulas {
+
+class Motor {
+public:
+  // Ranges up to this many cells go into the workbook's graph cell by cell; larger ones (and any
+  // range once a formula has kMaxIdsPorFormula ids) are recorded as rectangles, so every edit
+  // inside them still recalculates the formula.
+  static constexpr uint64_t kCeldasExpandidas = 256;
+  static constexpr uint64_t kMaxIdsPorFormula = 4096;
+
+  // A rectangle a formula reads: sheet index and inclusive, normalised corners.
+  struct Rectangulo {
+    int32_t hoja = 0;
+    int32_t fila1 = 0;
+    int32_t col1 = 0;
+    int32_t fila2 = 0;
+    int32_t col2 = 0;
+
+    bool contiene(int32_t h, int32_t f, int32_t c) const {
+      return h == hoja && f >= fila1 && f <= fila2 && c >= col1 && c <= col2;
+    }
+    bool operator==(const Rectangulo& o) const {
+      return hoja == o.hoja && fila1 == o.fila1 && col1 == o.col1 && fila2 == o.fila2 &&
+             col2 == o.col2;
+    }
+  };
+
+  explicit Motor(nucleo::Libro* libro) : libro_(libro) {}
+  Motor(const Motor&) = delete;
+  Motor& operator=(const Motor&) = delete;
+
+  void establecerCelda(int32_t hoja, int32_t fila, int32_t col, const std::string& texto);
+  void limpiarCelda(int32_t hoja, int32_t fila, int32_t col);
+  // Parses and evaluates the entry (with its "=") once; "#¡VALOR!" when it does not parse.
+  nucleo::Valor evaluarFormula(int32_t hoja, const std::string& entrada);
+  // The cell ids the formula reads through the workbook's graph, ascending, without repeats.
+  // Ranges recorded as rectangles are not among them (see extraerRangos).
+  std::vector<uint64_t> extraerPrecedentes(int32_t hoja, const std::string& entrada);
+  std::vector<Rectangulo> extraerRangos(int32_t hoja, const std::string& entrada);
+  void actualizarDependencias(int32_t hoja, int32_t fila, int32_t col);
+  void recalcularCascada(uint64_t id);
+  void recalcularTodo();
+
+  static std::string ajustarReferencias(const std::string& texto, int32_t dFila, int32_t dCol);
+  static std::string ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
+                                          const std::string& hojaFormula, bool esFila,
+                                          int32_t pos, int32_t delta);
+  void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                int32_t delta);
+  void renombrarHoja(int32_t indice, const std::string& nuevo);
+
+  // A recalculation keeps the edges it walks while they fit in this many entries; past it they are
+  // asked again from the graph when needed, so a sheet whose ranges read thousands of formulas
+  // each stays within memory. Tests lower it to run that path.
+  static constexpr size_t kMaxAristas = size_t(1) << 23;
+  void limitarAristas(size_t maximo) { maxAristas_ = maximo; }
+
+  // The rectangles recorded for a formula cell, and the formulas whose rectangles hold a cell (for
+  // tests of the graph; both directions mirror each other).
+  const std::vector<Rectangulo>* rangosDe(uint64_t formula) const;
+  std::vector<uint64_t> formulasQueLeenRango(uint64_t celda) const;
+
+private:
+  struct Precedentes {
+    std::vector<uint64_t> ids;
+    std::vector<Rectangulo> rangos;
+  };
+  struct EntradaArbol {
+    std::string texto;  // the entry the tree was parsed from
+    PtrNodo arbol;      // null: the entry does not parse
+    uint32_t pasada = 0;  // the last full recalculation that found this formula
+  };
+  struct EntradaColumna {
+    uint64_t formula;
+    int32_t fila1;
+    int32_t fila2;
+  };
+
+  bool hojaValida(int32_t hoja) const;
+  const nucleo::Celda* celdaFormula(uint64_t id) const;
+  const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
+  Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
+  void fijarDependencias(uint64_t id, Precedentes p);
+  void quitarRangos(uint64_t id);
+  void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
+  // Appends the formulas whose rectangles hold the cell (unsorted, maybe repeated).
+  void leenPorRango(uint64_t celda, std::vector<uint64_t>& salida) const;
+  // What a full recalculation already knows of each origin, saving the look-ups.
+  struct Conocida {
+    nucleo::Celda* celda;
+    const NodoExpr* arbol;
+  };
+  void recalcular(const std::vector<uint64_t>& origenes,
+                  const std::vector<Conocida>* conocidas = nullptr);
+
+  nucleo::Libro* libro_;
+  // Parsed trees by formula cell, reparsed only when the entry changes.
+  std::unordered_map<uint64_t, EntradaArbol> arboles_;
+  uint32_t pasada_ = 0;
+  // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
+  // when at most kColumnasPorCubeta wide, else in one list per sheet (a whole-sheet range would
+  // otherwise cost 702 entries).
+  static constexpr int32_t kColumnasPorCubeta = 64;
+  struct EntradaAncha {
+    uint64_t formula;
+    Rectangulo rect;
+  };
+  std::unordered_map<uint64_t, std::vector<Rectangulo>> rangos_;
+  std::unordered_map<uint64_t, std::vector<EntradaColumna>> porColumna_;
+  std::unordered_map<int32_t, std::vector<EntradaAncha>> anchos_;
+  // Formulas left unevaluated by the last recalculation that reached them: they lie on a cycle or
+  // depend on one, and so do their dependents until the cycle is broken.
+  std::unordered_set<uint64_t> enCiclo_;
+  std::vector<const NodoExpr*> pila_;  // scratch of the tree walks
+  size_t maxAristas_ = kMaxAristas;
+};
+
+}  // namespace motor_formulas

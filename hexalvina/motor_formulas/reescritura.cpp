@@ -1,0 +1,246 @@
+// Rewriting of the references inside formula texts: paste, structural edits and sheet renames.
+// Only the bytes of reference tokens change; spacing, names and literals stay as typed.
+
+#include <algorithm>
+#include <functional>
+
+#include "motor_formulas/motor.h"
+#include "motor_formulas/tokenizador.h"
+#include "nucleo/libro.h"
+
+namespace motor_formulas {
+
+namespace {
+
+constexpr int32_t kUltimaFila = nucleo::kMaxFilas - 1;
+constexpr int32_t kUltimaCol = nucleo::kMaxColumnas - 1;
+
+// One reference of a formula: a single cell, or the two corners of a range («A1:B2»), which are
+// rewritten together so that a range can shrink instead of losing a corner.
+struct Pieza {
+  const Token* primera = nullptr;
+  const Token* segunda = nullptr;  // null for a single reference
+  const Token* previa = nullptr;   // for a single reference after «X:» (a third corner): X
+};
+
+// What replaces a piece: `todo` over the whole piece, else each corner by its own text. An empty
+// text leaves that part as written.
+struct Reemplazo {
+  std::string todo;
+  std::string primera;
+  std::string segunda;
+};
+
+using Reescritor = std::function<Reemplazo(const Pieza&)>;
+
+std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
+  std::vector<Token> tokens;
+  tokenizar(texto, tokens);  // complete with exact positions even when it reports a failure
+  std::vector<Pieza> piezas;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].tipo != Token::Referencia) continue;
+    Pieza p;
+    p.primera = &tokens[i];
+    if (i >= 2 && tokens[i - 1].tipo == Token::DosPuntos && tokens[i - 2].tipo == Token::Referencia)
+      p.previa = &tokens[i - 2];
+    if (i + 2 < tokens.size() && tokens[i + 1].tipo == Token::DosPuntos &&
+        tokens[i + 2].tipo == Token::Referencia) {
+      p.segunda = &tokens[i + 2];
+      p.previa = nullptr;
+      i += 2;
+    }
+    piezas.push_back(p);
+  }
+  std::string r = texto;
+  auto reemplazar = [&](uint64_t desde, uint64_t longitud, const std::string& por) {
+    r.replace(size_t(desde), size_t(longitud), por);
+  };
+  for (auto it = piezas.rbegin(); it != piezas.rend(); ++it) {
+    const Pieza& p = *it;
+    Reemplazo nuevo = f(p);
+    if (!nuevo.todo.empty()) {
+      const Token* ultimo = p.segunda ? p.segunda : p.primera;
+      reemplazar(p.primera->posicion, ultimo->posicion + ultimo->longitud - p.primera->posicion,
+                 nuevo.todo);
+      continue;
+    }
+    if (p.segunda && !nuevo.segunda.empty())
+      reemplazar(p.segunda->posicion, p.segunda->longitud, nuevo.segunda);
+    if (!nuevo.primera.empty()) reemplazar(p.primera->posicion, p.primera->longitud, nuevo.primera);
+  }
+  return r;
+}
+
+const std::string& textoRef() {
+  static const std::string t = nucleo::textoError(nucleo::ErrorCelda::Ref);
+  return t;
+}
+
+// Keeps two coordinates of a range inside 0..ultimo; false when both lie off the same side.
+bool recortar(int64_t& a, int64_t& b, int64_t ultimo) {
+  if ((a < 0 && b < 0) || (a > ultimo && b > ultimo)) return false;
+  a = std::clamp<int64_t>(a, 0, ultimo);
+  b = std::clamp<int64_t>(b, 0, ultimo);
+  return true;
+}
+
+// One coordinate of a single reference after an insertion (delta > 0) or a deletion of −delta
+// lines from pos; -1 when it lies in the deleted block.
+int64_t moverCoordenada(int64_t c, int32_t pos, int32_t delta) {
+  if (delta > 0) return c >= pos ? c + delta : c;
+  if (delta < 0) {
+    if (c >= int64_t(pos) - delta) return c + delta;
+    if (c >= pos) return -1;
+  }
+  return c;
+}
+
+}  // namespace
+
+std::string Motor::ajustarReferencias(const std::string& texto, int32_t dFila, int32_t dCol) {
+  auto mover = [&](const RefCelda& r, int64_t& fila, int64_t& col) {
+    fila = r.filaAbs ? r.fila : int64_t(r.fila) + dFila;
+    col = r.colAbs ? r.col : int64_t(r.col) + dCol;
+  };
+  return reescribirRefs(texto, [&](const Pieza& p) {
+    Reemplazo nuevo;
+    RefCelda a = p.primera->ref;
+    int64_t fa, ca;
+    mover(a, fa, ca);
+    if (!p.segunda) {
+      if (!nucleo::dentroDeLaGrilla(fa, ca)) {
+        nuevo.todo = textoRef();
+      } else {
+        a.fila = int32_t(fa);
+        a.col = int32_t(ca);
+        nuevo.primera = textoReferencia(a);
+      }
+      return nuevo;
+    }
+    // A range keeps the part that is still on the sheet; only a range moved wholly off it is lost.
+    RefCelda b = p.segunda->ref;
+    int64_t fb, cb;
+    mover(b, fb, cb);
+    if (!recortar(fa, fb, kUltimaFila) || !recortar(ca, cb, kUltimaCol)) {
+      nuevo.todo = textoRef();
+      return nuevo;
+    }
+    a.fila = int32_t(fa);
+    a.col = int32_t(ca);
+    b.fila = int32_t(fb);
+    b.col = int32_t(cb);
+    nuevo.primera = textoReferencia(a);
+    nuevo.segunda = textoReferencia(b);
+    return nuevo;
+  });
+}
+
+std::string Motor::ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
+                                        const std::string& hojaFormula, bool esFila, int32_t pos,
+                                        int32_t delta) {
+  const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+  auto hojaDe = [&](const RefCelda& r, const RefCelda* primeraEsquina) -> const std::string& {
+    if (!r.hoja.empty()) return r.hoja;
+    if (primeraEsquina) return primeraEsquina->hoja.empty() ? hojaFormula : primeraEsquina->hoja;
+    return hojaFormula;
+  };
+  auto coordenada = [&](RefCelda& r) -> int32_t& { return esFila ? r.fila : r.col; };
+  // A single reference: moved, or "#¡REF!" when deleted or pushed off the sheet; empty = as is.
+  auto sola = [&](const RefCelda& original, const RefCelda* primeraEsquina) -> std::string {
+    if (hojaDe(original, primeraEsquina) != hojaEditada) return {};
+    RefCelda r = original;
+    const int64_t c = moverCoordenada(coordenada(r), pos, delta);
+    if (c < 0 || c > ultimo) return textoRef();
+    coordenada(r) = int32_t(c);
+    return textoReferencia(r);
+  };
+  return reescribirRefs(texto, [&](const Pieza& p) {
+    Reemplazo nuevo;
+    const RefCelda& a = p.primera->ref;
+    if (!p.segunda) {
+      nuevo.primera = sola(a, p.previa ? &p.previa->ref : nullptr);
+      return nuevo;
+    }
+    const RefCelda& b = p.segunda->ref;
+    const std::string& hojaA = hojaDe(a, nullptr);
+    const std::string& hojaB = hojaDe(b, &a);
+    if (hojaA != hojaB) {
+      // Corners on two sheets: each follows its own sheet; a lost corner loses the range.
+      nuevo.primera = sola(a, nullptr);
+      nuevo.segunda = sola(b, &a);
+      if (nuevo.primera == textoRef() || nuevo.segunda == textoRef()) nuevo.todo = textoRef();
+      return nuevo;
+    }
+    if (hojaA != hojaEditada) return nuevo;
+    RefCelda ra = a, rb = b;
+    int64_t ca = coordenada(ra), cb = coordenada(rb);
+    const bool aArriba = ca <= cb;
+    int64_t lo = std::min(ca, cb), hi = std::max(ca, cb);
+    if (delta > 0) {
+      lo = moverCoordenada(lo, pos, delta);
+      hi = moverCoordenada(hi, pos, delta);
+      if (lo > ultimo) {
+        nuevo.todo = textoRef();
+        return nuevo;
+      }
+      hi = std::min(hi, ultimo);  // the lines pushed off the sheet leave the range
+    } else if (delta < 0) {
+      // Lines deleted inside the range shrink it; a range deleted whole is lost.
+      const int64_t finBloque = int64_t(pos) - delta;  // first line after the block
+      auto nuevoLo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
+      auto nuevoHi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
+      if (nuevoLo > nuevoHi) {
+        nuevo.todo = textoRef();
+        return nuevo;
+      }
+      lo = nuevoLo;
+      hi = nuevoHi;
+    }
+    coordenada(ra) = int32_t(aArriba ? lo : hi);
+    coordenada(rb) = int32_t(aArriba ? hi : lo);
+    nuevo.primera = textoReferencia(ra);
+    nuevo.segunda = textoReferencia(rb);
+    return nuevo;
+  });
+}
+
+void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                     int32_t delta) {
+  for (auto& hoja : libro_->hojas) {
+    if (!hoja) continue;
+    for (auto& [clave, celda] : hoja->celdas) {
+      if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
+      celda.entrada = "=" + ajustarPorEstructura(celda.entrada.substr(1), hojaEditada,
+                                                 hoja->nombre, esFila, pos, delta);
+    }
+  }
+  libro_->modificado = true;
+  recalcularTodo();
+}
+
+void Motor::renombrarHoja(int32_t indice, const std::string& nuevo) {
+  if (!hojaValida(indice)) return;
+  const std::string viejo = libro_->hoja(indice).nombre;
+  if (!libro_->renombrarHoja(indice, nuevo)) return;
+  auto renombrar = [&](const RefCelda& r) -> std::string {
+    if (r.hoja != viejo) return {};
+    RefCelda copia = r;
+    copia.hoja = nuevo;
+    return textoReferencia(copia);
+  };
+  for (auto& hoja : libro_->hojas) {
+    if (!hoja) continue;
+    for (auto& [clave, celda] : hoja->celdas) {
+      if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
+      celda.entrada = "=" + reescribirRefs(celda.entrada.substr(1), [&](const Pieza& p) {
+                        Reemplazo r;
+                        r.primera = renombrar(p.primera->ref);
+                        if (p.segunda) r.segunda = renombrar(p.segunda->ref);
+                        return r;
+                      });
+    }
+  }
+  recalcularTodo();
+}
+
+}  // namespace motor_formulas

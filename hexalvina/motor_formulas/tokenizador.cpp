@@ -1,0 +1,379 @@
+#include "motor_formulas/tokenizador.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace motor_formulas {
+
+namespace {
+
+bool esLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool esDigito(unsigned char c) { return c >= '0' && c <= '9'; }
+bool esAlta(unsigned char c) { return c >= 0x80; }
+
+// Bytes of a reference word after "!" (no ".").
+bool deReferencia(unsigned char c) {
+  return esLetra(c) || esDigito(c) || esAlta(c) || c == '_' || c == '$';
+}
+bool dePalabra(unsigned char c) { return deReferencia(c) || c == '.'; }
+
+size_t finDeRun(const std::string& s, size_t i, bool (*pertenece)(unsigned char)) {
+  while (i < s.size() && pertenece(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+// Decimal digits with at most one "." → double, whatever the process locale. Overflow → inf.
+double valorDecimal(const std::string& buf) {
+  double v = 0;
+  auto r = std::from_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves v untouched on range errors: tell overflow from underflow by the digits.
+    for (char c : buf) {
+      if (c >= '1' && c <= '9') return std::numeric_limits<double>::infinity();
+      if (c == '.') break;
+    }
+    return 0;
+  }
+  return v;
+}
+
+bool palabraComoRef(const std::string& w, RefCelda& ref) {
+  ref = RefCelda{};
+  size_t i = 0;
+  if (i < w.size() && w[i] == '$') {
+    ref.colAbs = true;
+    ++i;
+  }
+  std::string letras;
+  while (i < w.size()) {
+    unsigned char c = static_cast<unsigned char>(w[i]);
+    if (esLetra(c)) {
+      letras.push_back(static_cast<char>(c >= 'a' ? c - 32 : c));
+      ++i;
+      if (letras.size() > 2) return false;  // columns go up to ZZ
+      continue;
+    }
+    if (c == '$' && !letras.empty()) {
+      ref.filaAbs = true;
+      ++i;
+    }
+    break;
+  }
+  if (letras.empty() || i >= w.size()) return false;
+  int64_t fila = 0;
+  for (; i < w.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(w[i]);
+    if (!esDigito(c)) return false;
+    fila = fila * 10 + (c - '0');
+    if (fila > 65536) fila = 65537;  // stays rejected whatever follows
+  }
+  int col = nucleo::columnaDesdeNombre(letras);
+  if (col < 0 || col > 701 || fila < 1 || fila > 65536) return false;
+  ref.fila = static_cast<int32_t>(fila - 1);
+  ref.col = col;
+  return true;
+}
+
+struct Escaner {
+  const std::string& s;
+  std::vector<Token>& out;
+  bool bien = true;
+
+  Token nuevo(size_t i) const {
+    Token t;
+    t.posicion = i;
+    return t;
+  }
+
+  void invalido(size_t i, size_t longitud) {
+    Token t = nuevo(i);
+    t.tipo = Token::Invalido;
+    t.longitud = longitud;
+    t.texto = s.substr(i, longitud);
+    out.push_back(std::move(t));
+    bien = false;
+  }
+
+  void fijo(size_t& i, Token::Tipo tipo, const char* texto) {
+    Token t = nuevo(i);
+    t.tipo = tipo;
+    t.texto = texto;
+    t.longitud = t.texto.size();
+    i += t.longitud;
+    out.push_back(std::move(t));
+  }
+
+  void numero(size_t& i) {
+    Token t = nuevo(i);
+    t.tipo = Token::Numero;
+    std::string buf;
+    bool separador = false;
+    size_t j = i;
+    while (j < s.size()) {
+      char c = s[j];
+      if (esDigito(static_cast<unsigned char>(c))) {
+        buf.push_back(c);
+        ++j;
+      } else if ((c == ',' || c == '.') && !separador && j + 1 < s.size() &&
+                 esDigito(static_cast<unsigned char>(s[j + 1]))) {
+        separador = true;
+        buf.push_back('.');
+        ++j;
+      } else {
+        break;
+      }
+    }
+    t.numero = valorDecimal(buf);
+    t.longitud = j - i;
+    t.texto = s.substr(i, j - i);
+    out.push_back(std::move(t));
+    i = j;
+  }
+
+  void texto(size_t& i) {
+    Token t = nuevo(i);
+    size_t j = i + 1;
+    while (j < s.size()) {
+      if (s[j] == '"') {
+        if (j + 1 < s.size() && s[j + 1] == '"') {
+          t.texto.push_back('"');
+          j += 2;
+          continue;
+        }
+        t.tipo = Token::Texto;
+        t.longitud = j + 1 - i;
+        out.push_back(std::move(t));
+        i = j + 1;
+        return;
+      }
+      t.texto.push_back(s[j]);
+      ++j;
+    }
+    invalido(i, s.size() - i);
+    i = s.size();
+  }
+
+  void error(size_t& i) {
+    size_t fin = s.find_first_of("!?", i + 1);
+    fin = fin == std::string::npos ? s.size() : fin + 1;
+    Token t = nuevo(i);
+    t.longitud = fin - i;
+    t.texto = s.substr(i, fin - i);
+    static const struct {
+      const char* pieza;
+      nucleo::ErrorCelda codigo;
+    } piezas[] = {
+        {"CIRCULAR", nucleo::ErrorCelda::Circular},
+        {"DIV", nucleo::ErrorCelda::DivCero},
+        {"REF", nucleo::ErrorCelda::Ref},
+        {"VALOR", nucleo::ErrorCelda::ValorInvalido},
+        {"NOMBRE", nucleo::ErrorCelda::NombreDesconocido},
+    };
+    for (const auto& p : piezas) {
+      if (t.texto.find(p.pieza) != std::string::npos) {
+        t.tipo = Token::Error;
+        t.error = p.codigo;
+        break;
+      }
+    }
+    if (t.tipo != Token::Error) {
+      t.tipo = Token::Invalido;
+      bien = false;
+    }
+    out.push_back(std::move(t));
+    i = fin;
+  }
+
+  // Reference word starting at `desde`; true and `fin` past it when palabraComoRef accepts it.
+  bool refTras(size_t desde, RefCelda& ref, size_t& fin) const {
+    fin = finDeRun(s, desde, deReferencia);
+    return fin > desde && palabraComoRef(s.substr(desde, fin - desde), ref);
+  }
+
+  // A reference with a sheet prefix, covering the bytes from i to fin.
+  void referencia(size_t& i, size_t fin, RefCelda ref) {
+    Token t = nuevo(i);
+    t.tipo = Token::Referencia;
+    t.ref = std::move(ref);
+    t.longitud = fin - i;
+    t.texto = s.substr(i, fin - i);
+    out.push_back(std::move(t));
+    i = fin;
+  }
+
+  void hojaEntreApostrofos(size_t& i) {
+    // A doubled apostrophe inside the name stands for one, so every sheet name can be written.
+    std::string nombre;
+    size_t j = i + 1;
+    bool cerrado = false;
+    while (j < s.size()) {
+      if (s[j] == '\'') {
+        if (j + 1 < s.size() && s[j + 1] == '\'') {
+          nombre.push_back('\'');
+          j += 2;
+          continue;
+        }
+        cerrado = true;
+        break;
+      }
+      nombre.push_back(s[j++]);
+    }
+    RefCelda ref;
+    size_t fin = 0;
+    if (cerrado && j + 1 < s.size() && s[j + 1] == '!' && refTras(j + 2, ref, fin)) {
+      ref.hoja = std::move(nombre);
+      referencia(i, fin, std::move(ref));
+      return;
+    }
+    invalido(i, 1);
+    ++i;
+  }
+
+  void palabra(size_t& i) {
+    size_t fin = finDeRun(s, i, dePalabra);
+    Token t = nuevo(i);
+    if (fin < s.size() && s[fin] == '!') {
+      RefCelda ref;
+      size_t finRef = 0;
+      if (refTras(fin + 1, ref, finRef)) {
+        ref.hoja = s.substr(i, fin - i);
+        referencia(i, finRef, std::move(ref));
+        return;
+      }
+    }
+    t.texto = s.substr(i, fin - i);
+    t.longitud = fin - i;
+    t.tipo = palabraComoRef(t.texto, t.ref) ? Token::Referencia : Token::Nombre;
+    out.push_back(std::move(t));
+    i = fin;
+  }
+
+  void escanear() {
+    size_t i = 0;
+    while (i < s.size()) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      unsigned char sig = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+      if (c == ' ' || c == '\t') {
+        ++i;
+      } else if (esDigito(c) || ((c == ',' || c == '.') && esDigito(sig))) {
+        numero(i);
+      } else if (c == '"') {
+        texto(i);
+      } else if (c == '#') {
+        error(i);
+      } else if (c == '\'') {
+        hojaEntreApostrofos(i);
+      } else if (esLetra(c) || esAlta(c) || c == '_' || c == '$') {
+        palabra(i);
+      } else if (c == '<' && sig == '>') {
+        fijo(i, Token::Operador, "<>");
+      } else if (c == '<' && sig == '=') {
+        fijo(i, Token::Operador, "<=");
+      } else if (c == '>' && sig == '=') {
+        fijo(i, Token::Operador, ">=");
+      } else if (c == '<') {
+        fijo(i, Token::Operador, "<");
+      } else if (c == '>') {
+        fijo(i, Token::Operador, ">");
+      } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '&' || c == '=' ||
+                 c == '%') {
+        const char texto[2] = {static_cast<char>(c), 0};
+        fijo(i, Token::Operador, texto);
+      } else if (c == '(') {
+        fijo(i, Token::AbreParen, "(");
+      } else if (c == ')') {
+        fijo(i, Token::CierraParen, ")");
+      } else if (c == ';') {
+        fijo(i, Token::PuntoYComa, ";");
+      } else if (c == ':') {
+        fijo(i, Token::DosPuntos, ":");
+      } else {
+        invalido(i, 1);
+        ++i;
+      }
+    }
+    Token fin = nuevo(s.size());
+    fin.tipo = Token::Fin;
+    out.push_back(std::move(fin));
+  }
+};
+
+bool nombreDesnudo(const std::string& h) {
+  if (esDigito(static_cast<unsigned char>(h[0]))) return false;
+  for (unsigned char c : h) {
+    if (!(esLetra(c) || esDigito(c) || c == '_' || esAlta(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {
+  tokens.clear();
+  Escaner e{texto, tokens};
+  e.escanear();
+  return e.bien;
+}
+
+std::string textoReferencia(const RefCelda& ref) {
+  std::string r;
+  if (!ref.hoja.empty()) {
+    if (nombreDesnudo(ref.hoja)) {
+      r = ref.hoja;
+    } else {
+      r.push_back('\'');
+      for (char c : ref.hoja) {
+        if (c == '\'') r.push_back('\'');
+        r.push_back(c);
+      }
+      r.push_back('\'');
+    }
+    r.push_back('!');
+  }
+  if (ref.colAbs) r.push_back('$');
+  r += nucleo::nombreColumna(ref.col);
+  if (ref.filaAbs) r.push_back('$');
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, int64_t(ref.fila) + 1);
+  r.append(buf, res.ptr);
+  return r;
+}
+
+std::string normalizarIdentificador(const std::string& nombre) {
+  std::string r;
+  r.reserve(nombre.size());
+  for (size_t i = 0; i < nombre.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(nombre[i]);
+    if (c < 0x80) {
+      r.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+      continue;
+    }
+    if (c == 0xC3 && i + 1 < nombre.size()) {
+      unsigned char d = static_cast<unsigned char>(nombre[i + 1]);
+      char base = 0;
+      switch (d) {
+        case 0xA1: case 0x81: base = 'A'; break;  // á Á
+        case 0xA9: case 0x89: base = 'E'; break;  // é É
+        case 0xAD: case 0x8D: base = 'I'; break;  // í Í
+        case 0xB3: case 0x93: base = 'O'; break;  // ó Ó
+        case 0xBA: case 0x9A: base = 'U'; break;  // ú Ú
+        case 0xB1: case 0x91:                     // ñ Ñ
+          r += "\xC3\x91";
+          ++i;
+          continue;
+        default: break;
+      }
+      if (base) {
+        r.push_back(base);
+        ++i;
+        continue;
+      }
+    }
+    r.push_back(static_cast<char>(c));
+  }
+  return r;
+}
+
+}  // namespace motor_formulas

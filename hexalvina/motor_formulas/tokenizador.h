@@ -1,0 +1,65 @@
+#pragma once
+
+// Formula text (without its leading "=") cut into a flat list of tokens. Positions and lengths are
+// byte counts; no step decodes UTF-8 (bytes 0x80..0xFF count as letters).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nucleo/tipos.h"
+
+namespace motor_formulas {
+
+// A cell reference as written in a formula. Empty `hoja` = the formula's own sheet.
+struct RefCelda {
+  std::string hoja;
+  int32_t fila = 0;  // 0..65535
+  int32_t col = 0;   // 0..701
+  bool filaAbs = false;
+  bool colAbs = false;
+
+  bool operator==(const RefCelda& o) const {
+    return hoja == o.hoja && fila == o.fila && col == o.col && filaAbs == o.filaAbs &&
+           colAbs == o.colAbs;
+  }
+  bool operator!=(const RefCelda& o) const { return !(*this == o); }
+};
+
+struct Token {
+  enum Tipo : uint32_t {
+    Numero = 0,
+    Texto = 1,
+    Referencia = 2,
+    Nombre = 3,
+    Operador = 4,
+    AbreParen = 5,
+    CierraParen = 6,
+    PuntoYComa = 7,
+    DosPuntos = 8,
+    Error = 9,
+    Fin = 10,
+    Invalido = 11,
+  };
+
+  Tipo tipo = Fin;
+  uint64_t posicion = 0;
+  uint64_t longitud = 0;
+  std::string texto;
+  double numero = 0;
+  RefCelda ref;
+  nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
+};
+
+// Empties `tokens`, then appends every token of `texto` and one final Fin (at the text length).
+// False when some piece formed no token (an Invalido was emitted); the list is complete anyway.
+bool tokenizar(const std::string& texto, std::vector<Token>& tokens);
+
+// The reference as formula text: sheet prefix (bare or between apostrophes), "$" markers, A1.
+std::string textoReferencia(const RefCelda& ref);
+
+// Folds a name for comparison: ASCII to upper case, Spanish accented vowels lose the accent,
+// ñ becomes Ñ; every other byte stays.
+std::string normalizarIdentificador(const std::string& nombre);
+
+}  // namespace motor_formulas

@@ -1,0 +1,174 @@
+#pragma once
+
+// Value types of the workbook and the conversions between numbers, dates, texts and coordinates.
+// None of them depends on the process locale.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace nucleo {
+
+// One byte each: the numbers are stored in the workbook file.
+enum class TipoCelda : uint8_t { Vacia = 0, Numero = 1, Texto = 2, Formula = 3 };
+enum class TipoValor : uint8_t { Vacio = 0, Numero = 1, Texto = 2, Logico = 3, Error = 4 };
+enum class ErrorCelda : uint8_t {
+  Ninguno = 0,
+  Circular = 1,
+  DivCero = 2,
+  Ref = 3,
+  ValorInvalido = 4,
+  NombreDesconocido = 5,
+};
+enum class FormatoNumero : uint8_t { General = 0, Numero = 1, Moneda = 2, Porcentaje = 3, Fecha = 4 };
+enum class AlineacionH : uint8_t { Auto = 0, Izquierda = 1, Centro = 2, Derecha = 3 };
+
+// Grid and file limits, shared by the model, the editor and the file reader: whatever the model
+// lets exist, the file can hold and read back.
+inline constexpr int32_t kMaxFilas = 65536;      // rows 0..65535
+inline constexpr int32_t kMaxColumnas = 702;     // columns 0..701, "A".."ZZ"
+inline constexpr int32_t kMaxHojas = 1024;       // sheets of a workbook (and of a file)
+inline constexpr uint32_t kMaxLongitudTexto = 16777216;  // bytes of a sheet name or a cell entry
+
+inline bool dentroDeLaGrilla(int64_t fila, int64_t col) {
+  return fila >= 0 && fila < kMaxFilas && col >= 0 && col < kMaxColumnas;
+}
+
+// A computed value; a plain value type.
+// Members ordered for size (a million cells are common): 48 bytes instead of 56.
+struct Valor {
+  std::string texto;
+  double numero = 0;
+  TipoValor tipo = TipoValor::Vacio;
+  bool logico = false;
+  ErrorCelda error = ErrorCelda::Ninguno;
+
+  static Valor deNumero(double n) {
+    Valor v;
+    v.tipo = TipoValor::Numero;
+    v.numero = n;
+    return v;
+  }
+  static Valor deTexto(std::string t) {
+    Valor v;
+    v.tipo = TipoValor::Texto;
+    v.texto = std::move(t);
+    return v;
+  }
+  static Valor deLogico(bool b) {
+    Valor v;
+    v.tipo = TipoValor::Logico;
+    v.logico = b;
+    return v;
+  }
+  static Valor deError(ErrorCelda e) {
+    Valor v;
+    v.tipo = TipoValor::Error;
+    v.error = e;
+    return v;
+  }
+};
+// Field by field (numbers compared bit for bit, so NaN equals itself and snapshots compare exactly).
+bool operator==(const Valor& a, const Valor& b);
+inline bool operator!=(const Valor& a, const Valor& b) { return !(a == b); }
+
+// The format of one cell. Colour 0 means the theme's text colour or no fill.
+struct Formato {
+  FormatoNumero formatoNumero = FormatoNumero::General;
+  uint8_t decimales = 2;
+  bool miles = false;
+  bool negrita = false;
+  bool cursiva = false;
+  bool subrayado = false;
+  uint32_t colorTexto = 0;
+  uint32_t colorFondo = 0;
+  AlineacionH alineacion = AlineacionH::Auto;
+  bool contorno = false;
+
+  bool esPorDefecto() const;
+};
+bool operator==(const Formato& a, const Formato& b);
+inline bool operator!=(const Formato& a, const Formato& b) { return !(a == b); }
+
+// One cell. `numero` is meaningful for Numero cells only but is kept and stored as held.
+// Members ordered for size: 112 bytes instead of 128.
+struct Celda {
+  std::string entrada;
+  Valor valor;
+  double numero = 0;
+  Formato formato;
+  TipoCelda tipo = TipoCelda::Vacia;
+};
+bool operator==(const Celda& a, const Celda& b);
+inline bool operator!=(const Celda& a, const Celda& b) { return !(a == b); }
+
+// A merged rectangle, inclusive 0-based corners.
+struct Fusion {
+  int32_t fila1 = 0;
+  int32_t col1 = 0;
+  int32_t fila2 = 0;
+  int32_t col2 = 0;
+
+  bool contiene(int32_t fila, int32_t col) const {
+    return fila >= fila1 && fila <= fila2 && col >= col1 && col <= col2;
+  }
+  bool seSolapaCon(const Fusion& o) const {
+    return !(o.fila2 < fila1 || o.fila1 > fila2 || o.col2 < col1 || o.col1 > col2);
+  }
+};
+inline bool operator==(const Fusion& a, const Fusion& b) {
+  return a.fila1 == b.fila1 && a.col1 == b.col1 && a.fila2 == b.fila2 && a.col2 == b.col2;
+}
+inline bool operator!=(const Fusion& a, const Fusion& b) { return !(a == b); }
+
+// ---- The two 64-bit cell keys. They are different packings; never mix them. ----
+
+// Key of `Hoja::celdas` (also the key stored in the file): row in the high 32 bits, the column
+// as an unsigned 32-bit value in the low 32 bits. Ordered by key means row-major order.
+inline uint64_t claveMapaCelda(int32_t fila, int32_t col) {
+  return (uint64_t(uint32_t(fila)) << 32) | uint64_t(uint32_t(col));
+}
+inline int32_t filaDeClaveMapa(uint64_t clave) { return int32_t(uint32_t(clave >> 32)); }
+inline int32_t columnaDeClaveMapa(uint64_t clave) { return int32_t(uint32_t(clave)); }
+
+// Id of a cell in the dependency graph: sheet in bits 48..63, the row's low 24 bits in bits
+// 16..39, the column's low 16 bits in bits 0..15; bits 40..47 are zero.
+inline uint64_t claveCelda(int32_t hoja, int32_t fila, int32_t col) {
+  return (uint64_t(uint16_t(hoja)) << 48) | (uint64_t(uint32_t(fila) & 0xFFFFFFu) << 16) |
+         uint64_t(uint16_t(col));
+}
+inline int32_t hojaDeClaveCelda(uint64_t id) { return int32_t(id >> 48); }
+inline int32_t filaDeClaveCelda(uint64_t id) { return int32_t((id >> 16) & 0xFFFFFFu); }
+inline int32_t columnaDeClaveCelda(uint64_t id) { return int32_t(id & 0xFFFFu); }
+
+// ---- Conversions and display texts ----
+
+// Display text of an error; empty for Ninguno and for any value outside 1..5.
+const char* textoError(ErrorCelda e);
+
+// Column letters: A for 0, ZZ for 701, AAA for 702; empty for a negative column.
+std::string nombreColumna(int32_t col);
+// Letters (case-insensitive) to a column; -1 when invalid or beyond 701.
+int32_t columnaDesdeNombre(const std::string& letras);
+// "B3" for row 2, column 1.
+std::string nombreRef(int32_t fila, int32_t col);
+
+// Days from 1899-12-30 (1900-01-01 is 2; 1900 is not a leap year). Day and month are not checked.
+double serialDesdeFecha(int32_t dia, int32_t mes, int32_t anio);
+void fechaDesdeSerial(double serial, int32_t& dia, int32_t& mes, int32_t& anio);
+int32_t diasDelMes(int32_t mes, int32_t anio);
+
+// Fixed-point text with decimal comma and optional "." thousands groups.
+std::string numeroConDecimales(double valor, int32_t decimales, bool miles);
+// The text of a number under a cell format.
+std::string formatearNumero(double valor, const Formato& formato);
+// The text a cell shows for a value.
+std::string textoVisible(const Valor& valor, const Formato& formato);
+
+// d/m/y typed by the user; `serial` is written only on success.
+bool parsearFecha(const std::string& texto, double& serial);
+// A number typed by the user ("1.234,5", "$ 12", "12%"); on success and when `formato` is given,
+// currency and percent set its number format and 2 decimals. Nothing is written on failure.
+bool parsearNumeroUsuario(const std::string& texto, double& valor, Formato* formato = nullptr);
+
+}  // namespace nucleo
