@@ -15,6 +15,8 @@ void InsertarTexto::ejecutar(nucleo::Documento& doc) {
   if (!p) return;
   agregoFragmento_ = p->fragmentos.empty();
   if (agregoFragmento_) p->fragmentos.emplace_back();
+  // Kept clamped to the paragraph, as undo and extender must find the text where it went.
+  pos.offset = std::clamp(pos.offset, 0, util::longitudParrafo(*p));
   const auto [k, l] = util::fragmentoEnOffset(*p, pos.offset);
   p->fragmentos[size_t(k)].texto.insert(size_t(l), texto);
   aplicado_ = true;
