@@ -103,7 +103,7 @@ private:
         bool ok = false;
         const double mp = xml_.attributes().value(kNsW, QStringLiteral("val")).toDouble(&ok);
         // Not a number (or nonsense) keeps the default; the editor's range is applied below.
-        if (ok && std::isfinite(mp) && mp > 0 && mp < 1e6) fmt.tamano = float(mp * 0.5);
+        if (ok && std::isfinite(mp) && mp > 0) fmt.tamano = float(std::min(mp, 1e6) * 0.5);
       } else if (n == u"color") {
         bool ok = false;
         const uint v = xml_.attributes().value(kNsW, QStringLiteral("val")).toUInt(&ok, 16);

@@ -21,7 +21,7 @@ std::string texto(const Parrafo& p) {
   return s;
 }
 
-// The run of `p` whose text is `t`.
+// The format of the first run whose text is `t`.
 const nucleo::Formato* formatoDe(const importacion::ResultadoDocx& r, const std::string& t) {
   for (const auto& n : r.bloques)
     for (const auto& f : std::get<Parrafo>(n).fragmentos)
@@ -41,6 +41,28 @@ importacion::ResultadoDocx leer(const std::string& cuerpo) {
   return r;
 }
 
+// One run's expected format, by the text that identifies it.
+struct Esperado {
+  const char* clave;
+  bool negrita, cursiva, subrayado, tachado;
+  float tamano;
+  uint32_t color;
+  const char* fuente;
+  uint8_t posicion;
+};
+
+void comprobar(const nucleo::Formato* f, const Esperado& e) {
+  ASSERT_NE(f, nullptr) << e.clave;
+  EXPECT_EQ(f->negrita, e.negrita) << e.clave;
+  EXPECT_EQ(f->cursiva, e.cursiva) << e.clave;
+  EXPECT_EQ(f->subrayado, e.subrayado) << e.clave;
+  EXPECT_EQ(f->tachado, e.tachado) << e.clave;
+  EXPECT_FLOAT_EQ(f->tamano, e.tamano) << e.clave;
+  EXPECT_EQ(f->color, e.color) << e.clave;
+  EXPECT_EQ(f->fuente, e.fuente) << e.clave;
+  EXPECT_EQ(f->posicion, e.posicion) << e.clave;
+}
+
 TEST(ImportarDocx, DocumentoDeLibreOfficeDaParrafosAlineacionesYFormatos) {
   importacion::ResultadoDocx r;
   ASSERT_TRUE(importacion::importarDocx(VELMORA_DATOS "/formatos.docx", r));
@@ -56,14 +78,6 @@ TEST(ImportarDocx, DocumentoDeLibreOfficeDaParrafosAlineacionesYFormatos) {
   EXPECT_EQ(texto(parrafo(r, 4)), "Normal negrita cursiva subrayado tachado");
   EXPECT_EQ(parrafo(r, 4).fragmentos.size(), 8u);  // one run per span and per space between them
 
-  struct Esperado {
-    const char* texto;
-    bool negrita, cursiva, subrayado, tachado;
-    float tamano;
-    uint32_t color;
-    const char* fuente;
-    uint8_t posicion;
-  };
   const Esperado esperados[] = {
       {"Normal ", false, false, false, false, 12, 0xFF000000, "Liberation Serif", 0},
       {"negrita", true, false, false, false, 12, 0xFF000000, "Liberation Serif", 0},
@@ -78,18 +92,7 @@ TEST(ImportarDocx, DocumentoDeLibreOfficeDaParrafosAlineacionesYFormatos) {
       {"DejaVu", false, false, false, false, 12, 0xFF000000, "DejaVu Serif", 0},
       {"todo junto", true, true, false, false, 14, 0xFF00B050, "Liberation Serif", 0},
   };
-  for (const Esperado& e : esperados) {
-    const nucleo::Formato* f = formatoDe(r, e.texto);
-    ASSERT_NE(f, nullptr) << e.texto;
-    EXPECT_EQ(f->negrita, e.negrita) << e.texto;
-    EXPECT_EQ(f->cursiva, e.cursiva) << e.texto;
-    EXPECT_EQ(f->subrayado, e.subrayado) << e.texto;
-    EXPECT_EQ(f->tachado, e.tachado) << e.texto;
-    EXPECT_FLOAT_EQ(f->tamano, e.tamano) << e.texto;
-    EXPECT_EQ(f->color, e.color) << e.texto;
-    EXPECT_EQ(f->fuente, e.fuente) << e.texto;
-    EXPECT_EQ(f->posicion, e.posicion) << e.texto;
-  }
+  for (const Esperado& e : esperados) comprobar(formatoDe(r, e.clave), e);
   const Parrafo& quimica = parrafo(r, 8);
   ASSERT_EQ(quimica.fragmentos.size(), 4u);
   EXPECT_EQ(quimica.fragmentos[1].texto, "2");
@@ -154,16 +157,8 @@ TEST(ImportarDocx, PaqueteSinParteDeDocumentoFallaYNoTocaElResultado) {
 }
 
 TEST(LeerDocumentoXml, PropiedadesDeFragmentoComoLasDefineElFormato) {
-  struct Caso {
-    const char* rPr;
-    bool negrita, cursiva, subrayado, tachado;
-    float tamano;
-    uint32_t color;
-    const char* fuente;
-    uint8_t posicion;
-  };
   const char* kLS = "Liberation Serif";
-  const Caso casos[] = {
+  const Esperado casos[] = {
       {"<w:b/><w:i/><w:u w:val=\"single\"/><w:strike/>", true, true, true, true, 12, 0xFF000000, kLS, 0},
       {"<w:b w:val=\"0\"/><w:i w:val=\"false\"/><w:strike w:val=\"off\"/>", false, false, false, false, 12, 0xFF000000, kLS, 0},
       {"<w:b w:val=\"1\"/><w:i w:val=\"true\"/><w:strike w:val=\"on\"/>", true, true, false, true, 12, 0xFF000000, kLS, 0},
@@ -176,7 +171,7 @@ TEST(LeerDocumentoXml, PropiedadesDeFragmentoComoLasDefineElFormato) {
       {"<w:sz w:val=\"\"/>", false, false, false, false, 12, 0xFF000000, kLS, 0},
       {"<w:sz w:val=\"-4\"/>", false, false, false, false, 12, 0xFF000000, kLS, 0},
       {"<w:sz w:val=\"nan\"/>", false, false, false, false, 12, 0xFF000000, kLS, 0},
-      {"<w:sz w:val=\"1e300\"/>", false, false, false, false, 12, 0xFF000000, kLS, 0},
+      {"<w:sz w:val=\"1e300\"/>", false, false, false, false, 200, 0xFF000000, kLS, 0},
       {"<w:sz w:val=\"2000\"/>", false, false, false, false, 200, 0xFF000000, kLS, 0},
       {"<w:sz w:val=\"2\"/>", false, false, false, false, 4, 0xFF000000, kLS, 0},
       {"<w:color w:val=\"FF0000\"/>", false, false, false, false, 12, 0xFFFF0000, kLS, 0},
@@ -193,19 +188,8 @@ TEST(LeerDocumentoXml, PropiedadesDeFragmentoComoLasDefineElFormato) {
       // Formatting from before a tracked change is not the run's.
       {"<w:rPrChange><w:rPr><w:b/></w:rPr></w:rPrChange>", false, false, false, false, 12, 0xFF000000, kLS, 0},
   };
-  for (const Caso& c : casos) {
-    const auto r = leer(std::string("<w:p><w:r><w:rPr>") + c.rPr + "</w:rPr><w:t>x</w:t></w:r></w:p>");
-    const nucleo::Formato* f = formatoDe(r, "x");
-    ASSERT_NE(f, nullptr) << c.rPr;
-    EXPECT_EQ(f->negrita, c.negrita) << c.rPr;
-    EXPECT_EQ(f->cursiva, c.cursiva) << c.rPr;
-    EXPECT_EQ(f->subrayado, c.subrayado) << c.rPr;
-    EXPECT_EQ(f->tachado, c.tachado) << c.rPr;
-    EXPECT_FLOAT_EQ(f->tamano, c.tamano) << c.rPr;
-    EXPECT_EQ(f->color, c.color) << c.rPr;
-    EXPECT_EQ(f->fuente, c.fuente) << c.rPr;
-    EXPECT_EQ(f->posicion, c.posicion) << c.rPr;
-  }
+  for (const Esperado& c : casos)
+    comprobar(formatoDe(leer(std::string("<w:p><w:r><w:rPr>") + c.clave + "</w:rPr><w:t>x</w:t></w:r></w:p>"), "x"), c);
 }
 
 TEST(LeerDocumentoXml, TamanosSeLeenIgualBajoLocaleConComaDecimal) {
