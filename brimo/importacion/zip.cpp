@@ -38,14 +38,16 @@ bool inflarCrudo(const uint8_t* datos, size_t tam, uint64_t declarado, std::stri
   size_t quedan = tam;
   int rc = Z_OK;
   bool bien = true;
+  bool salidaLlena = false;  // zlib may still hold output although all input is taken
   while (rc != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      if (quedan == 0) break;  // the data ran out before the stream's end
+    if (z.avail_in == 0 && quedan > 0) {
       const size_t n = std::min<size_t>(quedan, 1u << 30);
       z.next_in = const_cast<Bytef*>(entrada);
       z.avail_in = uInt(n);
       entrada += n;
       quedan -= n;
+    } else if (z.avail_in == 0 && !salidaLlena) {
+      break;  // the data ran out before the stream's end
     }
     z.next_out = trozo;
     z.avail_out = sizeof trozo;
@@ -55,6 +57,7 @@ bool inflarCrudo(const uint8_t* datos, size_t tam, uint64_t declarado, std::stri
       break;
     }
     const size_t producidos = sizeof trozo - z.avail_out;
+    salidaLlena = z.avail_out == 0;
     if (uint64_t(salida.size()) + producidos > declarado) {
       bien = false;
       break;

@@ -34,6 +34,19 @@ TEST(ExtraerDeZip, EntradaGuardadaYComprimidaDanLosMismosBytes) {
   }
 }
 
+TEST(ExtraerDeZip, TamanosEnElBordeDeLosTrozosDeInflado) {
+  uint32_t semilla = 7;
+  for (size_t tam : {65535u, 65536u, 65537u, 131072u, 196608u + 1u}) {
+    for (bool azar : {false, true}) {
+      std::string datos(tam, 'a');
+      for (char& c : datos) c = azar ? char((semilla = semilla * 1103515245u + 12345u) >> 24) : char('a' + c % 3);
+      std::string salida;
+      ASSERT_TRUE(extraer(armarZip({{"e", datos}}), "e", salida)) << tam << " " << azar;
+      EXPECT_EQ(salida, datos);
+    }
+  }
+}
+
 TEST(ExtraerDeZip, UnComentarioTrasElRegistroFinalNoImpide) {
   std::string salida;
   ASSERT_TRUE(extraer(armarZip({{"a.txt", "hola"}}, "un comentario del archivo"), "a.txt", salida));
