@@ -23,6 +23,12 @@ void asegurarRellenoTras(std::vector<nucleo::Nodo>& nodos, size_t i) {
   nodos.insert(nodos.begin() + std::ptrdiff_t(i), nucleo::Nodo(nucleo::parrafoConFragmento()));
 }
 
+// A section never ends up without nodes.
+void quitarNodo(std::vector<nucleo::Nodo>& nodos, int32_t i) {
+  nodos.erase(nodos.begin() + i);
+  if (nodos.empty()) nodos.emplace_back(nucleo::parrafoConFragmento());
+}
+
 // The row and column changes below assume consistent spans (every load and every table command
 // leaves them so) and repair them afterwards all the same.
 
@@ -128,20 +134,14 @@ void InsertarNodo::mutar(std::vector<nucleo::Nodo>& nodos) {
   asegurarRellenoTras(nodos, size_t(desde) + 2);
 }
 
-void EliminarNodo::mutar(std::vector<nucleo::Nodo>& nodos) {
-  nodos.erase(nodos.begin() + desde);
-  if (nodos.empty()) nodos.emplace_back(nucleo::parrafoConFragmento());
-}
+void EliminarNodo::mutar(std::vector<nucleo::Nodo>& nodos) { quitarNodo(nodos, desde); }
 
 void InsertarTabla::mutar(std::vector<nucleo::Nodo>& nodos) {
   nodos.insert(nodos.begin() + desde + 1, nucleo::Nodo(nucleo::tablaNueva(filas, columnas, anchoTotal)));
   asegurarRellenoTras(nodos, size_t(desde) + 2);
 }
 
-void EliminarTabla::mutar(std::vector<nucleo::Nodo>& nodos) {
-  nodos.erase(nodos.begin() + desde);
-  if (nodos.empty()) nodos.emplace_back(nucleo::parrafoConFragmento());
-}
+void EliminarTabla::mutar(std::vector<nucleo::Nodo>& nodos) { quitarNodo(nodos, desde); }
 
 void ModificarImagen::mutar(std::vector<nucleo::Nodo>& nodos) {
   if (auto* img = std::get_if<nucleo::NodoImagen>(&nodos[size_t(desde)]); img && modificar) modificar(*img);

@@ -1,5 +1,7 @@
 #include "nucleo/serializador.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -95,11 +97,16 @@ void escribirImagen(Salida& s, const NodoImagen& img) {
   auto& e = s.e();
   e.f32(img.ancho);
   e.f32(img.alto);
-  e.i32(img.anchoPx);
-  e.i32(img.altoPx);
+  // Pixels that do not match their size would make the whole file unreadable: such a picture
+  // is written empty instead.
+  const uint64_t esperado = uint64_t(uint32_t(std::max(img.anchoPx, 0))) * uint32_t(std::max(img.altoPx, 0)) * 4u;
+  const bool coherente = img.anchoPx >= 0 && img.altoPx >= 0 && esperado == img.pixeles.size() &&
+                         esperado <= UINT32_MAX;
+  e.i32(coherente ? img.anchoPx : 0);
+  e.i32(coherente ? img.altoPx : 0);
   e.u8(uint8_t(img.modoAjuste));
-  e.u32(uint32_t(img.pixeles.size()));
-  s.grandes(img.pixeles.data(), img.pixeles.size());
+  e.u32(coherente ? uint32_t(esperado) : 0u);
+  if (coherente) s.grandes(img.pixeles.data(), img.pixeles.size());
   escribirCuadro(s, img.cuadro);
 }
 
@@ -119,17 +126,22 @@ void escribirForma(Salida& s, const NodoForma& f) {
 
 void escribirTabla(Salida& s, const NodoTabla& t) {
   auto& e = s.e();
-  e.u32(uint32_t(t.filas));
-  e.u32(uint32_t(t.columnas));
+  // Sizes the reader refuses are never written: they would lose the whole document.
+  const int32_t filas = std::clamp(t.filas, 1, kMaxFilasTabla);
+  const int32_t columnas = std::clamp(t.columnas, 1, kMaxColumnasTabla);
+  e.u32(uint32_t(filas));
+  e.u32(uint32_t(columnas));
   e.f32(t.altoMinimo);
   e.u32(uint32_t(t.anchos.size()));
   for (float a : t.anchos) e.f32(a);
-  e.u32(uint32_t(t.altos.size()));
-  for (float a : t.altos) e.f32(a);
+  const bool conAltos = t.altos.size() == size_t(filas);
+  e.u32(conAltos ? uint32_t(filas) : 0u);
+  if (conAltos)
+    for (float a : t.altos) e.f32(a);
   // Exactly filas × columnas cells: the reader reads that many whatever `celdas` holds.
   static const CeldaTabla kVacia;
-  for (int32_t f = 0; f < t.filas; ++f) {
-    for (int32_t c = 0; c < t.columnas; ++c) {
+  for (int32_t f = 0; f < filas; ++f) {
+    for (int32_t c = 0; c < columnas; ++c) {
       const CeldaTabla& celda = (size_t(f) < t.celdas.size() && size_t(c) < t.celdas[size_t(f)].size())
                                     ? t.celdas[size_t(f)][size_t(c)]
                                     : kVacia;
@@ -172,8 +184,11 @@ void escribirSeccion(Salida& s, const Seccion& sec) {
 void escribirDocumento(Salida& s, const Documento& doc) {
   s.e().bytes(kFirma, 4);
   s.e().u32(Serializador::kVersion);
-  s.e().u32(uint32_t(doc.secciones.size()));
+  // The reader refuses a file without sections, so an empty list is written as one new section.
+  static const Seccion kVacia;
+  s.e().u32(uint32_t(std::max<size_t>(doc.secciones.size(), 1)));
   for (const Seccion& sec : doc.secciones) escribirSeccion(s, sec);
+  if (doc.secciones.empty()) escribirSeccion(s, kVacia);
   s.vaciar();
 }
 

@@ -593,3 +593,32 @@ TEST(Serializador, UnGuardadoFallidoDejaIntactoElArchivoAnterior) {
   EXPECT_EQ(entradas, 2);  // doc.brm and carpeta.brm
   EXPECT_EQ(leer(ruta), antes);
 }
+
+TEST(Serializador, NoEscribeNadaQueElLectorRechazaria) {
+  nucleo::Documento d;
+  nucleo::NodoImagen img;
+  img.anchoPx = 10;  // but no pixels
+  img.altoPx = 10;
+  img.ancho = 40;
+  nucleo::NodoTabla sinFilas = nucleo::tablaNueva(2, 2, 100);
+  sinFilas.filas = 0;
+  nucleo::NodoTabla enorme = nucleo::tablaNueva(2, 2, 100);
+  enorme.filas = 900;
+  enorme.columnas = 90;
+  enorme.altos.assign(900, 1.0f);
+  d.secciones[0].nodos = {img, sinFilas, enorme};
+  nucleo::Documento leido;
+  ASSERT_EQ(cargarBytes(Serializador::aBytes(d), leido), 0);
+  const auto& i = std::get<nucleo::NodoImagen>(leido.secciones[0].nodos[0]);
+  EXPECT_EQ(i.anchoPx, 0);
+  EXPECT_TRUE(i.pixeles.empty());
+  EXPECT_EQ(i.ancho, 40.0f);
+  EXPECT_EQ(std::get<nucleo::NodoTabla>(leido.secciones[0].nodos[1]).filas, 1);
+  EXPECT_EQ(std::get<nucleo::NodoTabla>(leido.secciones[0].nodos[2]).filas, nucleo::kMaxFilasTabla);
+
+  nucleo::Documento sinSecciones;
+  sinSecciones.secciones.clear();
+  ASSERT_EQ(cargarBytes(Serializador::aBytes(sinSecciones), leido), 0);
+  EXPECT_EQ(leido.secciones.size(), 1u);
+  EXPECT_EQ(leido.secciones[0].nodos.size(), 1u);
+}
