@@ -103,19 +103,20 @@ function(velmora_capa target)
   file(GLOB objetivos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp")
   foreach(objetivo ${objetivos})
     get_filename_component(nombre "${objetivo}" NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" nombre "${nombre}")
     velmora_fuzz(fuzz_${target}_${nombre} SOURCES "${objetivo}" LIBS ${target})
   endforeach()
 endfunction()
 
-# velmora_capas(programa capa ...): adds the program's layer folders that exist, and collects its
-# core libraries (every layer but interfaz) in <programa>_todo for the benchmarks.
+# velmora_capas(programa capa ...): adds the program's layer folders that exist, and collects their
+# libraries in <programa>_todo for the benchmarks.
 macro(velmora_capas programa)
   add_library(${programa}_todo INTERFACE)
   foreach(capa ${ARGN})
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${capa}/CMakeLists.txt")
       add_subdirectory(${capa})
     endif()
-    if(TARGET ${programa}_${capa} AND NOT "${capa}" STREQUAL "interfaz")
+    if(TARGET ${programa}_${capa})
       target_link_libraries(${programa}_todo INTERFACE ${programa}_${capa})
     endif()
   endforeach()
