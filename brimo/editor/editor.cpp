@@ -14,6 +14,16 @@ using nucleo::Parrafo;
 
 namespace interno {
 
+char byteEn(const Parrafo& p, int32_t offset) {
+  if (offset < 0) return 0;
+  size_t resto = size_t(offset);
+  for (const auto& f : p.fragmentos) {
+    if (resto < f.texto.size()) return f.texto[resto];
+    resto -= f.texto.size();
+  }
+  return 0;
+}
+
 const nucleo::CeldaTabla* celdaEn(const NodoTabla& t, int fila, int columna) {
   if (fila < 0 || columna < 0 || size_t(fila) >= t.celdas.size() || size_t(columna) >= t.celdas[size_t(fila)].size())
     return nullptr;
@@ -100,20 +110,32 @@ std::string Editor::textoPlanoDe(const PosicionTexto& pos) const {
 }
 
 int32_t Editor::avanzarCodepoint(const PosicionTexto& pos) const {
-  const std::string t = textoPlanoDe(pos);
-  const int32_t l = int32_t(t.size());
+  const Parrafo* p = parrafoDe(pos);
+  const int32_t l = p ? util::longitudParrafo(*p) : 0;
   if (pos.offset >= l) return l;
   int32_t o = std::max(pos.offset, -1) + 1;
-  while (o < l && interno::esContinuacion(t[size_t(o)])) ++o;
+  while (o < l && interno::esContinuacion(interno::byteEn(*p, o))) ++o;
   return o;
 }
 
 int32_t Editor::retrocederCodepoint(const PosicionTexto& pos) const {
   if (pos.offset < 1) return 0;
-  const std::string t = textoPlanoDe(pos);
-  int32_t o = std::min(pos.offset, int32_t(t.size()) + 1) - 1;
-  while (o > 0 && size_t(o) < t.size() && interno::esContinuacion(t[size_t(o)])) --o;
+  const Parrafo* p = parrafoDe(pos);
+  if (!p) return 0;
+  int32_t o = std::min(pos.offset, util::longitudParrafo(*p) + 1) - 1;
+  while (o > 0 && interno::esContinuacion(interno::byteEn(*p, o))) --o;
   return o;
+}
+
+void Editor::acotarOffset() {
+  const Parrafo* p = parrafoDe(cursor);
+  if (!p) {
+    cursor.offset = 0;
+    return;
+  }
+  cursor.offset = std::clamp(cursor.offset, 0, util::longitudParrafo(*p));
+  // A caret handed in between the bytes of one character goes to its start.
+  while (cursor.offset > 0 && interno::esContinuacion(interno::byteEn(*p, cursor.offset))) --cursor.offset;
 }
 
 int32_t Editor::numNodosSeccionActual() const {
@@ -189,7 +211,7 @@ void Editor::clampearCursor() {
   }
   if (zonaQueda) {
     cursor.fila = cursor.columna = -1;
-    cursor.offset = std::clamp(cursor.offset, 0, longitudDe(cursor));
+    acotarOffset();
     contexto = 0;
     return;
   }
@@ -228,7 +250,7 @@ void Editor::clampearCursor() {
     cursor.nodo = elegido >= 0 ? elegido : n - 1;
     cursor.offset = 0;
   }
-  cursor.offset = std::clamp(cursor.offset, 0, longitudDe(cursor));
+  acotarOffset();
   actualizarContexto();
 }
 

@@ -175,6 +175,9 @@ private:
   // Text width of the caret's section between its margins, 0 without a section.
   float anchoTextoSeccion() const;
   void moverTrasCeldas(int fila, int columna);
+  PosicionTexto empezarMovimiento();
+  // The caret's offset within its paragraph and on the first byte of a character.
+  void acotarOffset();
 };
 
 // Row heights of a table from `altos`: `altos` first becomes one zero per row when it does not hold

@@ -84,6 +84,8 @@ void Editor::insertarTexto(const std::string& texto) {
     return;
   }
 
+  // A caret standing on an image or shape node has no text to type into.
+  if (!parrafoActual()) return;
   const bool saltos = texto.find('\n') != std::string::npos;
   if (formatoPendiente || saltos) {
     // The pending format stays: what is typed next at the caret carries it too.

@@ -10,6 +10,9 @@ namespace editor::interno {
 inline bool esSeparador(char c) { return c == ' ' || c == '\t'; }
 inline bool esContinuacion(char c) { return (uint8_t(c) & 0xC0u) == 0x80u; }
 
+// The byte at `offset` of a paragraph's text, 0 outside it; walks the runs without joining them.
+char byteEn(const nucleo::Parrafo& p, int32_t offset);
+
 // The cell that exists at (fila, columna), or null.
 const nucleo::CeldaTabla* celdaEn(const nucleo::NodoTabla& t, int fila, int columna);
 

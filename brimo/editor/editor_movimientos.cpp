@@ -16,6 +16,18 @@ bool enZonaDeUnParrafo(const PosicionTexto& p) { return p.zona >= 1 && p.zona <=
 
 }  // namespace
 
+PosicionTexto Editor::empezarMovimiento() {
+  formatoPendiente.reset();
+  // A key that moves the caret ends the selection of an image or shape and starts from its node
+  // in the body (the caret kept the zone it had when the element was picked).
+  if (contexto == 2) {
+    contexto = 0;
+    cursor.zona = 0;
+    cursor.fila = cursor.columna = -1;
+  }
+  return cursor;
+}
+
 void Editor::moverTrasCeldas(int fila, int columna) {
   // The next cell in reading order that is not covered; past the table, the paragraph after it.
   const NodoTabla* t = tablaEn(cursor.seccion, cursor.nodo);
@@ -27,8 +39,7 @@ void Editor::moverTrasCeldas(int fila, int columna) {
 }
 
 void Editor::moverIzquierda(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   if (haySeleccion && !extender) {
     PosicionTexto a, b;
     rangoOrdenado(a, b);
@@ -65,8 +76,7 @@ void Editor::moverIzquierda(bool extender) {
 }
 
 void Editor::moverDerecha(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   if (haySeleccion && !extender) {
     PosicionTexto a, b;
     rangoOrdenado(a, b);
@@ -100,8 +110,7 @@ void Editor::moverDerecha(bool extender) {
 }
 
 void Editor::moverArriba(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   if (cursor.fila >= 0 && tablaEn(cursor.seccion, cursor.nodo)) {
     if (cursor.fila > 0) irACelda(cursor.fila - 1, cursor.columna, false);
     else salirDeTablaAtras();
@@ -120,8 +129,7 @@ void Editor::moverArriba(bool extender) {
 }
 
 void Editor::moverAbajo(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   if (const NodoTabla* t = cursor.fila >= 0 ? tablaEn(cursor.seccion, cursor.nodo) : nullptr) {
     // Below a cell that spans rows lies the row after its block.
     const nucleo::CeldaTabla* c = interno::celdaEn(*t, cursor.fila, cursor.columna);
@@ -142,8 +150,7 @@ void Editor::moverAbajo(bool extender) {
 }
 
 void Editor::moverPalabraIzquierda(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   if (cursor.offset > 0) {
     const std::string t = textoPlanoDe(cursor);
     size_t o = std::min(size_t(cursor.offset), t.size());
@@ -160,8 +167,7 @@ void Editor::moverPalabraIzquierda(bool extender) {
 }
 
 void Editor::moverPalabraDerecha(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   const std::string t = textoPlanoDe(cursor);
   if (cursor.offset < int32_t(t.size())) {
     size_t o = size_t(std::max(cursor.offset, 0));
@@ -178,15 +184,13 @@ void Editor::moverPalabraDerecha(bool extender) {
 }
 
 void Editor::irInicio(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   cursor.offset = 0;
   moverConShift(extender, antes);
 }
 
 void Editor::irFin(bool extender) {
-  formatoPendiente.reset();
-  const PosicionTexto antes = cursor;
+  const PosicionTexto antes = empezarMovimiento();
   cursor.offset = longitudDe(cursor);
   moverConShift(extender, antes);
 }
