@@ -392,23 +392,20 @@ void Editor::seleccionarTodo() {
 // ---- Undo ----
 
 void Editor::deshacer() {
-  if (!historial.puedeDeshacer()) return;
-  formatoPendiente.reset();
-  const int32_t ctx = contexto;
-  const PosicionElemento el = elemento;
-  historial.deshacer(documento);
-  haySeleccion = false;
-  if (ctx == 2 && reSeleccionarElemento(true, el)) return;
-  clampearCursor();
+  if (historial.puedeDeshacer()) recorrerHistorial(false);
 }
 
 void Editor::rehacer() {
-  if (!historial.puedeRehacer()) return;
+  if (historial.puedeRehacer()) recorrerHistorial(true);
+}
+
+void Editor::recorrerHistorial(bool adelante) {
   formatoPendiente.reset();
   const int32_t ctx = contexto;
   const PosicionElemento el = elemento;
-  historial.rehacer(documento);
+  adelante ? historial.rehacer(documento) : historial.deshacer(documento);
   haySeleccion = false;
+  // The caret is not taken to the change; a selected element that still exists stays selected.
   if (ctx == 2 && reSeleccionarElemento(true, el)) return;
   clampearCursor();
 }

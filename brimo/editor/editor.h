@@ -167,6 +167,7 @@ public:
 
 private:
   void registrar(std::unique_ptr<ComandoEdicion> comando);
+  void recorrerHistorial(bool adelante);
   nucleo::Nodo* nodoEn(int seccion, int nodo) const;
   // Both ends in one section and one zone (one text box in zone 3): a range commands can act on.
   static bool mismoTexto(const PosicionTexto& a, const PosicionTexto& b);
