@@ -341,6 +341,7 @@ TEST(EditorEscritura, UnaSeleccionEntreZonasOCajasDistintasNoBorraNada) {
     e.haySeleccion = true;
     e.insertarTexto("z");
     EXPECT_EQ(texto(d.secciones[0].encabezado), "cabeza") << c.nombre;
+    EXPECT_EQ(texto(std::get<nucleo::NodoForma>(d.secciones[0].nodos[1]).cuadro.parrafo), "caja uno") << c.nombre;
     EXPECT_EQ(texto(std::get<nucleo::NodoForma>(d.secciones[0].nodos[3]).cuadro.parrafo), "caja dos") << c.nombre;
     EXPECT_EQ(textoNodo(d, 0), "cuerpo") << c.nombre;
   }
