@@ -1,0 +1,166 @@
+#include "importacion/docx.h"
+
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+#include "importacion/zip.h"
+#include "nucleo/normalizacion.h"
+
+namespace importacion {
+
+namespace {
+
+const QString kNsW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+
+// Longer font names are junk, not families; the run keeps the default.
+constexpr int kMaxFuente = 255;
+
+// ST_OnOff: no val means on; "0", "false" and "off" switch the property off, as documents use
+// them to override a style.
+bool valorEncendido(const QXmlStreamAttributes& at) {
+  if (!at.hasAttribute(kNsW, QStringLiteral("val"))) return true;
+  const QStringView v = at.value(kNsW, QStringLiteral("val"));
+  return !(v == u"0" || v == u"false" || v == u"off");
+}
+
+void anexarUtf8(std::string& destino, const QString& texto) {
+  const QByteArray b = texto.toUtf8();
+  destino.append(b.constData(), size_t(b.size()));
+}
+
+class LectorDocumento {
+public:
+  LectorDocumento(const QString& texto, ResultadoDocx& r) : xml_(texto), r_(r) {}
+
+  bool leer() {
+    while (!xml_.atEnd() && !excedido_) {
+      if (xml_.readNext() != QXmlStreamReader::StartElement) continue;
+      const QStringView n = xml_.name();
+      if (n == u"p") {
+        if (parrafos_.size() >= kMaxParrafosDocx) return false;
+        parrafos_.emplace_back();
+      } else if (n == u"jc") {
+        if (!parrafos_.empty()) parrafos_.back().alineacion = alineacion(xml_.attributes());
+      } else if (n == u"tbl") {
+        xml_.skipCurrentElement();
+        r_.tablasOmitidas = true;
+      } else if (n == u"drawing" || n == u"pict" || n == u"object") {
+        xml_.skipCurrentElement();
+        r_.imagenesOmitidas = true;
+      } else if (n == u"pPrChange" || n == u"rPrChange") {
+        // Formatting from before a tracked change; the current one is what the user sees.
+        xml_.skipCurrentElement();
+      } else if (n == u"r") {
+        if (!parrafos_.empty()) leerFragmento();
+      }
+    }
+    if (excedido_) return false;
+    if (parrafos_.empty()) parrafos_.emplace_back();
+    r_.bloques.reserve(parrafos_.size());
+    for (nucleo::Parrafo& p : parrafos_) {
+      if (p.fragmentos.empty()) p.fragmentos.emplace_back();
+      nucleo::normalizarParrafo(p);
+      r_.bloques.emplace_back(std::move(p));
+    }
+    return true;
+  }
+
+private:
+  static nucleo::AlineacionParrafo alineacion(const QXmlStreamAttributes& at) {
+    const QStringView v = at.value(kNsW, QStringLiteral("val"));
+    if (v == u"center") return nucleo::AlineacionParrafo::Centro;
+    if (v == u"right") return nucleo::AlineacionParrafo::Derecha;
+    if (v == u"both") return nucleo::AlineacionParrafo::Justificado;
+    return nucleo::AlineacionParrafo::Izquierda;
+  }
+
+  void leerFragmento() {
+    if (++fragmentos_ > kMaxFragmentosDocx) {
+      excedido_ = true;
+      return;
+    }
+    nucleo::Fragmento f;
+    nucleo::Formato& fmt = f.formato;
+    while (!xml_.atEnd()) {
+      const QXmlStreamReader::TokenType t = xml_.readNext();
+      if (t == QXmlStreamReader::EndElement && xml_.name() == u"r") break;
+      if (t != QXmlStreamReader::StartElement) continue;
+      const QStringView n = xml_.name();
+      if (n == u"t") {
+        anexarUtf8(f.texto, xml_.readElementText());
+      } else if (n == u"b") {
+        fmt.negrita = valorEncendido(xml_.attributes());
+      } else if (n == u"i") {
+        fmt.cursiva = valorEncendido(xml_.attributes());
+      } else if (n == u"strike") {
+        fmt.tachado = valorEncendido(xml_.attributes());
+      } else if (n == u"u") {
+        fmt.subrayado = xml_.attributes().value(kNsW, QStringLiteral("val")) != u"none";
+      } else if (n == u"sz") {
+        bool ok = false;
+        const double mp = xml_.attributes().value(kNsW, QStringLiteral("val")).toDouble(&ok);
+        // Not a number (or nonsense) keeps the default; the editor's range is applied below.
+        if (ok && std::isfinite(mp) && mp > 0) fmt.tamano = float(std::min(mp, 1e6) * 0.5);
+      } else if (n == u"color") {
+        bool ok = false;
+        const uint v = xml_.attributes().value(kNsW, QStringLiteral("val")).toUInt(&ok, 16);
+        if (ok) fmt.color = uint32_t(v) | 0xFF000000u;
+      } else if (n == u"rFonts") {
+        const QXmlStreamAttributes at = xml_.attributes();
+        const QStringView ascii = at.value(kNsW, QStringLiteral("ascii"));
+        if (!ascii.isEmpty() && ascii.size() <= kMaxFuente) {
+          fmt.fuente.clear();
+          anexarUtf8(fmt.fuente, ascii.toString());
+        }
+      } else if (n == u"vertAlign") {
+        const QXmlStreamAttributes at = xml_.attributes();
+        const QStringView v = at.value(kNsW, QStringLiteral("val"));
+        if (v == u"subscript") fmt.posicion = 1;
+        else if (v == u"superscript") fmt.posicion = 2;
+      } else if (n == u"drawing" || n == u"pict" || n == u"object") {
+        xml_.skipCurrentElement();
+        r_.imagenesOmitidas = true;
+      } else if (n == u"rPrChange") {
+        xml_.skipCurrentElement();
+      }
+    }
+    parrafos_.back().fragmentos.push_back(std::move(f));
+  }
+
+  QXmlStreamReader xml_;
+  ResultadoDocx& r_;
+  std::vector<nucleo::Parrafo> parrafos_;
+  size_t fragmentos_ = 0;
+  bool excedido_ = false;
+};
+
+}  // namespace
+
+bool leerDocumentoXml(const std::string& xml, ResultadoDocx& resultado) {
+  ResultadoDocx r;
+  LectorDocumento lector(QString::fromUtf8(xml.data(), qsizetype(xml.size())), r);
+  if (!lector.leer()) return false;
+  resultado = std::move(r);
+  return true;
+}
+
+bool importarDocx(const std::string& ruta, ResultadoDocx& resultado) {
+  std::string parte;
+  if (!extraerDeZip(ruta, "word/document.xml", parte)) return false;
+  return leerDocumentoXml(parte, resultado);
+}
+
+std::string avisoOmitidos(const ResultadoDocx& r) {
+  if (!r.tablasOmitidas && !r.imagenesOmitidas) return std::string();
+  std::string s = "Este documento contiene elementos que Brimo no importó: ";
+  if (r.tablasOmitidas) s += "tablas";
+  if (r.tablasOmitidas && r.imagenesOmitidas) s += ", ";
+  if (r.imagenesOmitidas) s += "imágenes o formas";
+  s += ". El resto del documento se importó correctamente.";
+  return s;
+}
+
+}  // namespace importacion

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "nucleo/modelo.h"
+
+// Word import: the text of "word/document.xml" as paragraphs and runs.
+namespace importacion {
+
+// A part that would make more blocks or runs than this is refused: the editor could not hold it.
+inline constexpr size_t kMaxParrafosDocx = 1000000;
+inline constexpr size_t kMaxFragmentosDocx = 2000000;
+
+struct ResultadoDocx {
+  std::vector<nucleo::Nodo> bloques;  // paragraphs only, each with at least one run
+  bool tablasOmitidas = false;
+  bool imagenesOmitidas = false;  // images or shapes
+};
+
+// Extracts "word/document.xml" from the package at `ruta` (UTF-8) and reads it into `resultado`.
+// False when the package or the part cannot be read ("No se pudo leer el documento Word.");
+// `resultado` is then left as it was. The file is never written.
+bool importarDocx(const std::string& ruta, ResultadoDocx& resultado);
+
+// Reads the bytes of a document part. Malformed XML stops the reading and keeps what came before;
+// false only when the part is too large for the editor (see the limits above).
+bool leerDocumentoXml(const std::string& xml, ResultadoDocx& resultado);
+
+// The closing notice of an import ("Este documento contiene elementos que Brimo no importó: ..."),
+// empty when nothing was left out.
+std::string avisoOmitidos(const ResultadoDocx& resultado);
+
+}  // namespace importacion
