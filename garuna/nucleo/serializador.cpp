@@ -477,9 +477,9 @@ void normalizarAnimacion(AnimacionEntradaSalida& a) {
 void normalizarElemento(Elemento& e) {
   e.x = finito(e.x, 0.0, -kCoordenadaMaxima, kCoordenadaMaxima);
   e.y = finito(e.y, 0.0, -kCoordenadaMaxima, kCoordenadaMaxima);
-  // A zero or negative side is not something a drag can leave; small positive sides (imports) stay.
-  if (!(e.ancho > 0) || !std::isfinite(e.ancho)) e.ancho = kLadoMinimo;
-  if (!(e.alto > 0) || !std::isfinite(e.alto)) e.alto = kLadoMinimo;
+  // A negative side comes from no edit; 0 stays, since a default element (and so a saved one) has it.
+  if (!(e.ancho >= 0) || !std::isfinite(e.ancho)) e.ancho = kLadoMinimo;
+  if (!(e.alto >= 0) || !std::isfinite(e.alto)) e.alto = kLadoMinimo;
   e.ancho = std::min(e.ancho, kCoordenadaMaxima);
   e.alto = std::min(e.alto, kCoordenadaMaxima);
   if (!std::isfinite(e.rotacion)) e.rotacion = 0;

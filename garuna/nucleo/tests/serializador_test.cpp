@@ -109,7 +109,12 @@ TEST(Serializador, UnaPresentacionNuevaOcupa93Bytes) {
 }
 
 TEST(Serializador, IdaYVueltaConservaCadaCampo) {
-  const Presentacion original = prueba::presentacionCompleta();
+  Presentacion original = prueba::presentacionCompleta();
+  // A default element too: its size 0 and every default come back as they were.
+  Elemento porDefecto;
+  porDefecto.id = 14;
+  original.diapositivas[1].elementos.push_back(porDefecto);
+  original.siguienteId = 15;
   const std::string ruta = rutaTemporal("completa.grz");
   ASSERT_EQ(Serializador::guardar(original, ruta), 0);
   Presentacion leida;
@@ -300,7 +305,7 @@ TEST(Serializador, NumerosImposiblesSeNormalizanAlCargar) {
   const Elemento& l = leida.diapositivas[0].elementos[0];
   EXPECT_EQ(l.x, 0);
   EXPECT_EQ(l.y, -1e6);
-  EXPECT_GT(l.ancho, 0);
+  EXPECT_EQ(l.ancho, 0);  // a default element's size: it must survive a save
   EXPECT_GT(l.alto, 0);
   EXPECT_EQ(l.rotacion, 0);
   EXPECT_EQ(l.opacidad, 1);
