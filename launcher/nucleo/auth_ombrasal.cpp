@@ -100,12 +100,13 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
   });
   connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
     respuesta->deleteLater();
-    if (respuesta->property(kExcedida).toBool()) {
+    const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A reply cut for its size is still judged by its status: a large error page stays an error.
+    if (respuesta->property(kExcedida).toBool() && estado < 400) {
       emit loginFallido(tr("Respuesta inválida del servidor."));
       return;
     }
     if (respuesta->error() != QNetworkReply::NoError) {
-      const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       emit loginFallido(estado == 401 ? tr("Usuario o contraseña incorrectos.")
                                       : tr("No se pudo conectar con Ombrasal."));
       return;

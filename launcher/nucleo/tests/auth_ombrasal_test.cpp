@@ -110,6 +110,8 @@ TEST(AuthOmbrasal, RespuestasDelServidor) {
       {"truncado", 200, R"({"token":"t","id":"u)", kInvalida},
       {"vacio", 200, {}, kInvalida},
       {"enorme", 200, R"({"token":"t","id":"u","relleno":")" + QByteArray(2 << 20, 'r') + "\"}", kInvalida},
+      {"credenciales con pagina enorme", 401, QByteArray(2 << 20, 'p'), kCredenciales},
+      {"error con pagina enorme", 500, QByteArray(2 << 20, 'p'), kConexion},
       {"sin nombre", 200, R"({"token":"t","id":"u"})", {}},
   };
   for (const Caso& c : casos) {
