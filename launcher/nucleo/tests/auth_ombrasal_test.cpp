@@ -225,6 +225,27 @@ TEST(AuthOmbrasal, SinRespuestaVenceElPlazo) {
   EXPECT_GE(reloj.elapsed(), 7500);
 }
 
+TEST(AuthOmbrasal, UnaRespuestaAGoteoTambienVence) {
+  // One byte every half second never lets the transfer time-out run out.
+  ServidorHttp servidor([](const PeticionHttp&) {
+    RespuestaHttp r = responder(200, R"({"token":"t","id":"u"})" + QByteArray(200, ' '));
+    r.goteoMs = 500;
+    return r;
+  });
+  AuthOmbrasal cliente(servidor.url());
+  QElapsedTimer reloj;
+  reloj.start();
+  EXPECT_FALSE(ping(cliente, 20000));
+  EXPECT_GE(reloj.elapsed(), 5500);  // twice the time-out, less Qt's coarse-timer slack
+  EXPECT_LT(reloj.elapsed(), 12000);
+  reloj.restart();
+  const Resultado r = iniciarSesion(cliente, "ana", "x", 40000);
+  EXPECT_FALSE(r.exito);
+  EXPECT_EQ(r.argumentos.value(0).toString(), kConexion);
+  EXPECT_GE(reloj.elapsed(), 15000);
+  EXPECT_LT(reloj.elapsed(), 30000);
+}
+
 TEST(AuthOmbrasal, SoloHttpsSalvoLaPropiaMaquina) {
   struct Caso {
     const char* url;
