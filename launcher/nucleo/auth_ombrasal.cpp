@@ -37,6 +37,12 @@ QNetworkRequest peticion(const QUrl& url) {
   return req;
 }
 
+// The transfer time-out only ends a reply that goes silent; one that trickles a byte now and then
+// is ended here, at twice its time-out, so that its one signal always comes.
+void limitarDuracion(QNetworkReply* respuesta, int espera) {
+  QTimer::singleShot(2 * espera, respuesta, [respuesta] { respuesta->abort(); });
+}
+
 }  // namespace
 
 AuthOmbrasal::AuthOmbrasal(const QUrl& base, QObject* parent)
@@ -71,6 +77,7 @@ void AuthOmbrasal::verificarConexion() {
   QNetworkRequest req = peticion(urlDe(QStringLiteral("/api/ping")));
   req.setTransferTimeout(kEsperaPing);
   QNetworkReply* respuesta = red_->get(req);
+  limitarDuracion(respuesta, kEsperaPing);
   // The body is not looked at: drop it as it comes instead of buffering it.
   connect(respuesta, &QNetworkReply::readyRead, this, [respuesta] { respuesta->skip(respuesta->bytesAvailable()); });
   connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
@@ -92,6 +99,7 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
   QNetworkReply* respuesta = red_->post(
       req, QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("clave"), clave}})
                .toJson(QJsonDocument::Compact));
+  limitarDuracion(respuesta, kEsperaLogin);
   connect(respuesta, &QNetworkReply::downloadProgress, this, [respuesta](qint64 recibidos, qint64) {
     if (recibidos > kMaxRespuesta && !respuesta->property(kExcedida).toBool()) {
       respuesta->setProperty(kExcedida, true);
@@ -100,12 +108,13 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
   });
   connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
     respuesta->deleteLater();
-    if (respuesta->property(kExcedida).toBool()) {
+    const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A reply cut for its size is still judged by its status: a large error page stays an error.
+    if (respuesta->property(kExcedida).toBool() && estado < 400) {
       emit loginFallido(tr("Respuesta inválida del servidor."));
       return;
     }
     if (respuesta->error() != QNetworkReply::NoError) {
-      const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       emit loginFallido(estado == 401 ? tr("Usuario o contraseña incorrectos.")
                                       : tr("No se pudo conectar con Ombrasal."));
       return;

@@ -110,6 +110,8 @@ TEST(AuthOmbrasal, RespuestasDelServidor) {
       {"truncado", 200, R"({"token":"t","id":"u)", kInvalida},
       {"vacio", 200, {}, kInvalida},
       {"enorme", 200, R"({"token":"t","id":"u","relleno":")" + QByteArray(2 << 20, 'r') + "\"}", kInvalida},
+      {"credenciales con pagina enorme", 401, QByteArray(2 << 20, 'p'), kCredenciales},
+      {"error con pagina enorme", 500, QByteArray(2 << 20, 'p'), kConexion},
       {"sin nombre", 200, R"({"token":"t","id":"u"})", {}},
   };
   for (const Caso& c : casos) {
@@ -221,6 +223,27 @@ TEST(AuthOmbrasal, SinRespuestaVenceElPlazo) {
   EXPECT_FALSE(r.exito);
   EXPECT_EQ(r.argumentos.value(0).toString(), kConexion);
   EXPECT_GE(reloj.elapsed(), 7500);
+}
+
+TEST(AuthOmbrasal, UnaRespuestaAGoteoTambienVence) {
+  // One byte every half second never lets the transfer time-out run out.
+  ServidorHttp servidor([](const PeticionHttp&) {
+    RespuestaHttp r = responder(200, R"({"token":"t","id":"u"})" + QByteArray(200, ' '));
+    r.goteoMs = 500;
+    return r;
+  });
+  AuthOmbrasal cliente(servidor.url());
+  QElapsedTimer reloj;
+  reloj.start();
+  EXPECT_FALSE(ping(cliente, 20000));
+  EXPECT_GE(reloj.elapsed(), 5500);  // twice the time-out, less Qt's coarse-timer slack
+  EXPECT_LT(reloj.elapsed(), 12000);
+  reloj.restart();
+  const Resultado r = iniciarSesion(cliente, "ana", "x", 40000);
+  EXPECT_FALSE(r.exito);
+  EXPECT_EQ(r.argumentos.value(0).toString(), kConexion);
+  EXPECT_GE(reloj.elapsed(), 15000);
+  EXPECT_LT(reloj.elapsed(), 30000);
 }
 
 TEST(AuthOmbrasal, SoloHttpsSalvoLaPropiaMaquina) {

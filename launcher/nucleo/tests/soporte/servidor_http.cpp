@@ -2,6 +2,9 @@
 
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace prueba {
 
@@ -65,8 +68,23 @@ void ServidorHttp::leer(QTcpSocket* socket) {
   salida += "Content-Length: " + QByteArray::number(respuesta.cuerpo.size()) + "\r\n";
   salida += "Connection: close\r\n";
   for (const auto& [nombre, valor] : respuesta.cabeceras) salida += nombre + ": " + valor + "\r\n";
-  salida += "\r\n" + respuesta.cuerpo;
-  socket->write(salida);
+  salida += "\r\n";
+  if (respuesta.goteoMs > 0) {
+    socket->write(salida);
+    auto* goteo = new QTimer(socket);
+    auto resto = std::make_shared<QByteArray>(respuesta.cuerpo);
+    QObject::connect(goteo, &QTimer::timeout, socket, [socket, resto] {
+      if (resto->isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+      }
+      socket->write(resto->left(1));
+      resto->remove(0, 1);
+    });
+    goteo->start(respuesta.goteoMs);
+    return;
+  }
+  socket->write(salida + respuesta.cuerpo);
   socket->disconnectFromHost();
 }
 
