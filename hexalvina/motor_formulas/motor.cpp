@@ -319,6 +319,16 @@ void Motor::recalcularTodo() {
   anchos_.clear();
   enCiclo_.clear();
   ++pasada_;
+  // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
+  size_t celdasTotales = 0;
+  for (const auto& hoja : libro_->hojas)
+    if (hoja) celdasTotales += hoja->celdas.size();
+  auto reservar = [celdasTotales](auto& mapa) {
+    if (mapa.bucket_count() * mapa.max_load_factor() < celdasTotales) mapa.reserve(celdasTotales);
+  };
+  reservar(arboles_);
+  reservar(libro_->precedentes);
+  reservar(libro_->dependientes);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
