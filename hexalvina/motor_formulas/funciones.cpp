@@ -235,6 +235,18 @@ std::vector<std::string> puntosDeCodigo(const std::string& s) {
   return piezas;
 }
 
+uint64_t contarPuntosDeCodigo(const std::string& s) {
+  uint64_t n = 0;
+  for (size_t pos = 0; pos < s.size(); pos += longitudPuntoDeCodigo(s, pos)) ++n;
+  return n;
+}
+
+size_t bytesDePuntos(const std::string& s, uint64_t n) {
+  size_t pos = 0;
+  for (; n > 0 && pos < s.size(); --n) pos += longitudPuntoDeCodigo(s, pos);
+  return pos;
+}
+
 namespace {
 
 // cambiarCaso into `r`, which keeps its capacity: the criteria fold one text per cell.
