@@ -220,6 +220,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     dependientesDe(nodos[i], deps);
+    if (deps.size() > 64) indice.reserve(nodos.size() + deps.size());
     for (uint64_t d : deps) {
       if (d == nodos[i]) {
         propia[i] = 1;
