@@ -1,5 +1,6 @@
 // The editor's clipboard: the internal copy with formats and merges, and the tab-separated text.
 #include <algorithm>
+#include <string_view>
 
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
@@ -109,15 +110,19 @@ void Editor::pegarTSV(const std::string& texto) {
     if (fila > nucleo::kMaxFilas - 1) break;
     size_t fin = limpio.find('\n', inicio);
     if (fin == std::string::npos) fin = limpio.size();
+    // TABs are looked for inside the line only: a search running on into the following lines
+    // made a long single-column paste quadratic.
+    const std::string_view linea(limpio.data() + inicio, fin - inicio);
     int32_t col = r.col1;
-    size_t campo = inicio;
+    size_t campo = 0;
     while (col < nucleo::kMaxColumnas) {
-      size_t tab = limpio.find('\t', campo);
-      if (tab == std::string::npos || tab > fin) tab = fin;
+      size_t tab = linea.find('\t', campo);
+      if (tab == std::string_view::npos) tab = linea.size();
       const size_t largo = tab - campo;
-      if (largo <= nucleo::kMaxLongitudTexto) motor->establecerCelda(activa, fila, col, limpio.substr(campo, largo));
+      if (largo <= nucleo::kMaxLongitudTexto)
+        motor->establecerCelda(activa, fila, col, std::string(linea.substr(campo, largo)));
       ++col;
-      if (tab == fin) break;
+      if (tab == linea.size()) break;
       campo = tab + 1;
     }
     ++fila;

@@ -79,6 +79,7 @@ TEST(Portapapeles, PegarTexto) {
       {"\n\n\r", {{"B1", "x"}}, 0},
       {"", {{"B1", "x"}}, 0},
       {"=A1", {{"A1", "=A1"}}, 1},  // no shift for text
+      {"a\nb\tc", {{"A1", "a"}, {"B1", "x"}, {"A2", "b"}, {"B2", "c"}}, 1},  // fields stay in their line
   };
   for (const Caso& c : casos) {
     Banco b;
