@@ -119,9 +119,11 @@ private:
   std::unordered_map<uint64_t, EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
-  // when at most kColumnasPorCubeta wide, else in one list per sheet (a whole-sheet range would
-  // otherwise cost 702 entries).
+  // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in
+  // one list per sheet (a whole-sheet range would otherwise cost 702 entries).
   static constexpr int32_t kColumnasPorCubeta = 64;
+  static constexpr size_t kMaxEntradasPorFormula = 4096;
+  static bool porColumnas(const Rectangulo& r, size_t& usadas);
   struct EntradaAncha {
     uint64_t formula;
     Rectangulo rect;
