@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <utility>
 
 #include "shared/nucleo/binario.h"
@@ -113,6 +114,22 @@ private:
   std::vector<uint64_t> niveles_[kNiveles];
   bool indexado_ = false;
 };
+
+// Formulas find sheets by name: a file's empty, repeated or unquotable name (one the workbook
+// could never have made) gets the first free "Hoja n", counted as a new sheet's name would be.
+void sanearNombresDeHoja(std::vector<std::unique_ptr<Hoja>>& hojas) {
+  std::unordered_set<std::string> todos, vistos;
+  for (const auto& h : hojas) todos.insert(h->nombre);
+  for (size_t i = 0; i < hojas.size(); ++i) {
+    std::string& nombre = hojas[i]->nombre;
+    if (nombreHojaValido(nombre) && vistos.insert(nombre).second) continue;
+    uint64_t n = i + 1;
+    while (todos.count("Hoja " + std::to_string(n))) ++n;
+    nombre = "Hoja " + std::to_string(n);
+    todos.insert(nombre);
+    vistos.insert(nombre);
+  }
+}
 
 }  // namespace
 
@@ -287,6 +304,7 @@ int Serializador::deserializar(const uint8_t* datos, size_t tam, Libro& libro) {
     if (!leerHoja(entrada, *hoja, version)) return 2;
     nuevo.hojas.push_back(std::move(hoja));
   }
+  sanearNombresDeHoja(nuevo.hojas);
   nuevo.activa = activa >= 0 && uint32_t(activa) < nHojas ? activa : 0;
   nuevo.modificado = false;
   libro = std::move(nuevo);
