@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
@@ -118,17 +119,22 @@ private:
 // Formulas find sheets by name: a file's empty, repeated or unquotable name (one the workbook
 // could never have made) gets the first free "Hoja n", counted as a new sheet's name would be.
 void sanearNombresDeHoja(std::vector<std::unique_ptr<Hoja>>& hojas) {
-  std::unordered_set<std::string> todos, vistos;
+  // Views of the names, not copies: a file may carry names of up to 16 MiB each.
+  std::unordered_set<std::string_view> todos, vistos;
   for (const auto& h : hojas) todos.insert(h->nombre);
+  std::unordered_set<std::string> elegidos;
+  std::vector<std::pair<size_t, std::string>> nuevos;
   for (size_t i = 0; i < hojas.size(); ++i) {
-    std::string& nombre = hojas[i]->nombre;
+    const std::string& nombre = hojas[i]->nombre;
     if (nombreHojaValido(nombre) && vistos.insert(nombre).second) continue;
     uint64_t n = i + 1;
-    while (todos.count("Hoja " + std::to_string(n))) ++n;
-    nombre = "Hoja " + std::to_string(n);
-    todos.insert(nombre);
-    vistos.insert(nombre);
+    std::string otro = "Hoja " + std::to_string(n);
+    while (todos.count(otro) || elegidos.count(otro)) otro = "Hoja " + std::to_string(++n);
+    elegidos.insert(otro);
+    nuevos.emplace_back(i, std::move(otro));
   }
+  // Only now, while no view is needed any more.
+  for (auto& [i, otro] : nuevos) hojas[i]->nombre = std::move(otro);
 }
 
 }  // namespace
