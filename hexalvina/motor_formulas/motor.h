@@ -21,6 +21,10 @@ struct Celda;
 
 namespace motor_formulas {
 
+// Besides the workbook's graph the engine keeps state of its own: parsed trees, the rectangles of
+// large ranges and the formulas left unevaluated by a cycle. recalcularTodo rebuilds all of it, so
+// whatever changes the workbook behind the engine's back (loads, undo, sorting, sheet deletion)
+// ends with recalcularTodo, as it must for the graph anyway.
 class Motor {
 public:
   // Ranges up to this many cells go into the workbook's graph cell by cell; larger ones (and any
