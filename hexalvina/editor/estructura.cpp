@@ -96,8 +96,7 @@ void Editor::eliminarLineas(bool filas, int32_t pos, int32_t n) {
     n = int32_t(std::max<int64_t>(int64_t(n) + pos, 0));
     pos = 0;
   }
-  pos = std::min(pos, limite - 1);
-  n = std::min(n, limite - pos);
+  n = pos >= limite ? 0 : std::min(n, limite - pos);
   if (n < 1) return;
   registrarHistorial();
   desplazarCeldas(*hojaActiva(), filas, pos, -n);

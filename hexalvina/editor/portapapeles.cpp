@@ -1,5 +1,6 @@
 // The editor's clipboard: the internal copy with formats and merges, and the tab-separated text.
 #include <algorithm>
+#include <string_view>
 
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
@@ -83,9 +84,24 @@ void Editor::pegar() {
       texto = "=" + motor_formulas::Motor::ajustarReferencias(texto.substr(1), df, dcol);
     motor->establecerCelda(activa, int32_t(fila), int32_t(col), texto);
   }
-  for (const nucleo::Fusion& f : portapapeles.fusiones)
-    if (int64_t(dr) + f.fila2 <= nucleo::kMaxFilas - 1 && int64_t(dc) + f.col2 <= nucleo::kMaxColumnas - 1)
-      hojaActiva()->fusionar(dr + f.fila1, dc + f.col1, dr + f.fila2, dc + f.col2);
+  for (const nucleo::Fusion& f : portapapeles.fusiones) {
+    if (int64_t(dr) + f.fila2 > nucleo::kMaxFilas - 1 || int64_t(dc) + f.col2 > nucleo::kMaxColumnas - 1) continue;
+    const nucleo::Fusion destino{dr + f.fila1, dc + f.col1, dr + f.fila2, dc + f.col2};
+    const nucleo::Hoja& h = *hojaActiva();
+    // A range overlapping an existing one is refused by the sheet, silently.
+    if (std::any_of(h.fusiones.begin(), h.fusiones.end(), [&](const nucleo::Fusion& o) { return o.seSolapaCon(destino); }))
+      continue;
+    // The merge removes the cells it covers; their contents go through the engine first, so that
+    // the formulas reading them see them empty instead of keeping stale values.
+    std::vector<std::pair<int32_t, int32_t>> llenas;
+    h.recorrerRango(destino.fila1, destino.col1, destino.fila2, destino.col2,
+                    [&](int32_t fila, int32_t col, const nucleo::Celda& celda) {
+                      if ((fila != destino.fila1 || col != destino.col1) && celda.tipo != nucleo::TipoCelda::Vacia)
+                        llenas.emplace_back(fila, col);
+                    });
+    for (const auto& [fila, col] : llenas) motor->limpiarCelda(activa, fila, col);
+    hojaActiva()->fusionar(destino.fila1, destino.col1, destino.fila2, destino.col2);
+  }
   ponerSeleccion(std::min(dr + portapapeles.filas - 1, nucleo::kMaxFilas - 1),
                  std::min(dc + portapapeles.cols - 1, nucleo::kMaxColumnas - 1), dr, dc);
   libro->modificado = true;
@@ -109,15 +125,19 @@ void Editor::pegarTSV(const std::string& texto) {
     if (fila > nucleo::kMaxFilas - 1) break;
     size_t fin = limpio.find('\n', inicio);
     if (fin == std::string::npos) fin = limpio.size();
+    // TABs are looked for inside the line only: a search running on into the following lines
+    // made a long single-column paste quadratic.
+    const std::string_view linea(limpio.data() + inicio, fin - inicio);
     int32_t col = r.col1;
-    size_t campo = inicio;
+    size_t campo = 0;
     while (col < nucleo::kMaxColumnas) {
-      size_t tab = limpio.find('\t', campo);
-      if (tab == std::string::npos || tab > fin) tab = fin;
+      size_t tab = linea.find('\t', campo);
+      if (tab == std::string_view::npos) tab = linea.size();
       const size_t largo = tab - campo;
-      if (largo <= nucleo::kMaxLongitudTexto) motor->establecerCelda(activa, fila, col, limpio.substr(campo, largo));
+      if (largo <= nucleo::kMaxLongitudTexto)
+        motor->establecerCelda(activa, fila, col, std::string(linea.substr(campo, largo)));
       ++col;
-      if (tab == fin) break;
+      if (tab == linea.size()) break;
       campo = tab + 1;
     }
     ++fila;

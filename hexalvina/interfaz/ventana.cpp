@@ -200,10 +200,16 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
 
 bool VentanaPrincipal::guardarLibro() {
   if (libro.ruta.empty()) return guardarLibroComo();
-  if (nucleo::Serializador::guardar(libro, libro.ruta) != 0) {
+  return guardarEn(libro.ruta);
+}
+
+bool VentanaPrincipal::guardarEn(const std::string& ruta) {
+  if (nucleo::Serializador::guardar(libro, ruta) != 0) {
     avisar(this, "No se pudo guardar el archivo.");
     return false;
   }
+  // The workbook takes a new path only once it is saved there.
+  libro.ruta = ruta;
   libro.modificado = false;
   nucleo::Autosave::descartar(rutaAutosave);
   actualizarRutaAutosave();
@@ -221,19 +227,7 @@ bool VentanaPrincipal::guardarLibroComo() {
   QString ruta = dialogo.selectedFiles().first();
   if (ruta.isEmpty()) return false;
   if (!ruta.endsWith(".hxv", Qt::CaseInsensitive)) ruta += ".hxv";
-  // The workbook takes the new path only once it is saved there.
-  const std::string anterior = libro.ruta;
-  libro.ruta = ruta.toStdString();
-  if (nucleo::Serializador::guardar(libro, libro.ruta) != 0) {
-    libro.ruta = anterior;
-    avisar(this, "No se pudo guardar el archivo.");
-    return false;
-  }
-  libro.modificado = false;
-  nucleo::Autosave::descartar(rutaAutosave);
-  actualizarRutaAutosave();
-  actualizarTitulo();
-  return true;
+  return guardarEn(ruta.toStdString());
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* e) {

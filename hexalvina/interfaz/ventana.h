@@ -101,6 +101,7 @@ private:
   void configurarBarra();
   QWidget* crearBarraFormulas();
   QWidget* crearBarraPestanas();
+  bool guardarEn(const std::string& ruta);
   void confirmarFormula();
   void menuPestana(const QPoint& p);
   // Replaces the open workbook by one loaded elsewhere; the history and selection start afresh.

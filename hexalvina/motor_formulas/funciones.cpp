@@ -206,8 +206,9 @@ uint64_t Matriz::recorrerRect(int32_t fila0, int32_t col0, int32_t nFilas, int32
     if (fila0 == 0 && col0 == 0 && nFilas == filas && nColumnas == columnas)
       return a.recorrer([&](int32_t f, int32_t c, const nucleo::Valor& v) { return visita(indice(f, c), v); });
     // A narrower view of the same sheet walks only the cells inside it.
-    const Arg parte = Arg::desdeHoja(a.hoja, a.filaInicio + fila0, a.colInicio + col0,
-                                     a.filaInicio + fila0 + nFilas - 1, a.colInicio + col0 + nColumnas - 1);
+    Arg parte = Arg::desdeHoja(a.hoja, a.filaInicio + fila0, a.colInicio + col0,
+                               a.filaInicio + fila0 + nFilas - 1, a.colInicio + col0 + nColumnas - 1);
+    parte.indice = a.indice;  // the key column of a wide table reads the column index as well
     return parte.recorrer([&](int32_t f, int32_t c, const nucleo::Valor& v) { return visita(indice(f, c), v); });
   }
   uint64_t visitadas = 0;
@@ -232,6 +233,18 @@ std::vector<std::string> puntosDeCodigo(const std::string& s) {
     pos += n;
   }
   return piezas;
+}
+
+uint64_t contarPuntosDeCodigo(const std::string& s) {
+  uint64_t n = 0;
+  for (size_t pos = 0; pos < s.size(); pos += longitudPuntoDeCodigo(s, pos)) ++n;
+  return n;
+}
+
+size_t bytesDePuntos(const std::string& s, uint64_t n) {
+  size_t pos = 0;
+  for (; n > 0 && pos < s.size(); --n) pos += longitudPuntoDeCodigo(s, pos);
+  return pos;
 }
 
 namespace {

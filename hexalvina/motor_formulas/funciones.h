@@ -80,6 +80,12 @@ bool coincideComodin(const std::string& p, const std::string& t, uint64_t i, uin
 // One piece per UTF-8 character; a cut sequence gives its bytes one by one.
 std::vector<std::string> puntosDeCodigo(const std::string& s);
 
+// The same split without building the pieces: how many there are, and the byte offset after the
+// first n of them (the text's length when it has fewer). A text of 16 MiB is counted and cut
+// without a string per character.
+uint64_t contarPuntosDeCodigo(const std::string& s);
+size_t bytesDePuntos(const std::string& s, uint64_t n);
+
 // ASCII letters and the Latin letters of the two-byte block C3 (À..þ), nothing else.
 std::string cambiarCaso(const std::string& s, bool mayusculas);
 

@@ -67,13 +67,10 @@ Valor extremo(std::vector<Arg>& args, bool izquierda) {
   double n = 1;
   if (args.size() == 2 && !leerNumero(args[1], n, error)) return error;
   if (n < 0) return errorValor();
-  const std::vector<std::string> piezas = puntosDeCodigo(texto);
-  const size_t m = piezas.size();
-  const size_t cuantas = std::isnan(n) || n >= double(m) ? m : size_t(n);
-  std::string r;
-  const size_t desde = izquierda ? 0 : m - cuantas;
-  for (size_t i = desde; i < desde + cuantas; ++i) r += piezas[i];
-  return Valor::deTexto(std::move(r));
+  const uint64_t m = contarPuntosDeCodigo(texto);
+  const uint64_t cuantas = std::isnan(n) || n >= double(m) ? m : uint64_t(n);
+  if (izquierda) return Valor::deTexto(texto.substr(0, bytesDePuntos(texto, cuantas)));
+  return Valor::deTexto(texto.substr(bytesDePuntos(texto, m - cuantas)));
 }
 
 Valor izquierda(std::vector<Arg>& args, Evaluador&) { return extremo(args, true); }
@@ -92,7 +89,7 @@ Valor largo(std::vector<Arg>& args, Evaluador&) {
   std::string texto;
   Valor error;
   if (!unTexto(args, texto, error)) return error;
-  return Valor::deNumero(double(puntosDeCodigo(texto).size()));
+  return Valor::deNumero(double(contarPuntosDeCodigo(texto)));
 }
 
 Valor mayusc(std::vector<Arg>& args, Evaluador&) {

@@ -102,14 +102,25 @@ std::vector<Motor::Rectangulo> Motor::extraerRangos(int32_t hoja, const std::str
   return precedentesDe(hoja, arbol.get()).rangos;
 }
 
+// Where a formula's rectangles are filed: under each column while narrow and within the
+// formula's budget of column entries (a formula of a million narrow ranges must not cost 64
+// entries each), else in its sheet's list. The same answer for the same list, in order.
+bool Motor::porColumnas(const Rectangulo& r, size_t& usadas) {
+  const size_t ancho = size_t(r.col2 - r.col1) + 1;
+  if (ancho > size_t(kColumnasPorCubeta) || usadas + ancho > kMaxEntradasPorFormula) return false;
+  usadas += ancho;
+  return true;
+}
+
 void Motor::quitarRangos(uint64_t id) {
   auto it = rangos_.find(id);
   if (it == rangos_.end()) return;
   auto quitar = [id](auto& v) {
     v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& e) { return e.formula == id; }), v.end());
   };
+  size_t usadas = 0;
   for (const Rectangulo& r : it->second) {
-    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+    if (!porColumnas(r, usadas)) {
       auto a = anchos_.find(r.hoja);
       if (a == anchos_.end()) continue;
       quitar(a->second);
@@ -132,8 +143,9 @@ void Motor::fijarDependencias(uint64_t id, Precedentes p) {
   if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
   quitarRangos(id);
   if (p.rangos.empty()) return;
+  size_t usadas = 0;
   for (const Rectangulo& r : p.rangos) {
-    if (r.col2 - r.col1 >= kColumnasPorCubeta) {
+    if (!porColumnas(r, usadas)) {
       anchos_[r.hoja].push_back({id, r});
       continue;
     }
@@ -220,6 +232,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     dependientesDe(nodos[i], deps);
+    if (deps.size() > 64) indice.reserve(nodos.size() + deps.size());
     for (uint64_t d : deps) {
       if (d == nodos[i]) {
         propia[i] = 1;
@@ -319,6 +332,16 @@ void Motor::recalcularTodo() {
   anchos_.clear();
   enCiclo_.clear();
   ++pasada_;
+  // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
+  size_t celdasTotales = 0;
+  for (const auto& hoja : libro_->hojas)
+    if (hoja) celdasTotales += hoja->celdas.size();
+  auto reservar = [celdasTotales](auto& mapa) {
+    if (mapa.bucket_count() * mapa.max_load_factor() < celdasTotales) mapa.reserve(celdasTotales);
+  };
+  reservar(arboles_);
+  reservar(libro_->precedentes);
+  reservar(libro_->dependientes);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {

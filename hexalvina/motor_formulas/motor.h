@@ -21,6 +21,10 @@ struct Celda;
 
 namespace motor_formulas {
 
+// Besides the workbook's graph the engine keeps state of its own: parsed trees, the rectangles of
+// large ranges and the formulas left unevaluated by a cycle. recalcularTodo rebuilds all of it, so
+// whatever changes the workbook behind the engine's back (loads, undo, sorting, sheet deletion)
+// ends with recalcularTodo, as it must for the graph anyway.
 class Motor {
 public:
   // Ranges up to this many cells go into the workbook's graph cell by cell; larger ones (and any
@@ -119,9 +123,11 @@ private:
   std::unordered_map<uint64_t, EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
-  // when at most kColumnasPorCubeta wide, else in one list per sheet (a whole-sheet range would
-  // otherwise cost 702 entries).
+  // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in
+  // one list per sheet (a whole-sheet range would otherwise cost 702 entries).
   static constexpr int32_t kColumnasPorCubeta = 64;
+  static constexpr size_t kMaxEntradasPorFormula = 4096;
+  static bool porColumnas(const Rectangulo& r, size_t& usadas);
   struct EntradaAncha {
     uint64_t formula;
     Rectangulo rect;

@@ -51,23 +51,32 @@ std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
     }
     piezas.push_back(p);
   }
-  std::string r = texto;
-  auto reemplazar = [&](uint64_t desde, uint64_t longitud, const std::string& por) {
-    r.replace(size_t(desde), size_t(longitud), por);
+  // Built front to back in one pass, so a long formula costs its length, not length × references.
+  std::string r;
+  r.reserve(texto.size());
+  uint64_t copiado = 0;
+  auto copiarHasta = [&](uint64_t pos) {
+    r.append(texto, size_t(copiado), size_t(pos - copiado));
+    copiado = pos;
   };
-  for (auto it = piezas.rbegin(); it != piezas.rend(); ++it) {
-    const Pieza& p = *it;
+  auto poner = [&](const Token* t, const std::string& por) {
+    copiarHasta(t->posicion);
+    r += por.empty() ? texto.substr(size_t(t->posicion), size_t(t->longitud)) : por;
+    copiado = t->posicion + t->longitud;
+  };
+  for (const Pieza& p : piezas) {
     Reemplazo nuevo = f(p);
     if (!nuevo.todo.empty()) {
       const Token* ultimo = p.segunda ? p.segunda : p.primera;
-      reemplazar(p.primera->posicion, ultimo->posicion + ultimo->longitud - p.primera->posicion,
-                 nuevo.todo);
+      copiarHasta(p.primera->posicion);
+      r += nuevo.todo;
+      copiado = ultimo->posicion + ultimo->longitud;
       continue;
     }
-    if (p.segunda && !nuevo.segunda.empty())
-      reemplazar(p.segunda->posicion, p.segunda->longitud, nuevo.segunda);
-    if (!nuevo.primera.empty()) reemplazar(p.primera->posicion, p.primera->longitud, nuevo.primera);
+    poner(p.primera, nuevo.primera);
+    if (p.segunda) poner(p.segunda, nuevo.segunda);
   }
+  copiarHasta(texto.size());
   return r;
 }
 

@@ -204,22 +204,12 @@ struct Escaner {
   }
 
   void hojaEntreApostrofos(size_t& i) {
-    // A doubled apostrophe inside the name stands for one, so every sheet name can be written.
-    std::string nombre;
-    size_t j = i + 1;
-    bool cerrado = false;
-    while (j < s.size()) {
-      if (s[j] == '\'') {
-        if (j + 1 < s.size() && s[j + 1] == '\'') {
-          nombre.push_back('\'');
-          j += 2;
-          continue;
-        }
-        cerrado = true;
-        break;
-      }
-      nombre.push_back(s[j++]);
-    }
+    // The name runs to the next apostrophe: there is no escape, and the workbook refuses sheet
+    // names holding one. (Each byte is scanned at most twice, so this stays linear.)
+    const size_t cierre = s.find('\'', i + 1);
+    const bool cerrado = cierre != std::string::npos;
+    const size_t j = cerrado ? cierre : s.size();
+    std::string nombre = s.substr(i + 1, j - i - 1);
     RefCelda ref;
     size_t fin = 0;
     if (cerrado && j + 1 < s.size() && s[j + 1] == '!' && refTras(j + 2, ref, fin)) {
@@ -324,10 +314,7 @@ std::string textoReferencia(const RefCelda& ref) {
       r = ref.hoja;
     } else {
       r.push_back('\'');
-      for (char c : ref.hoja) {
-        if (c == '\'') r.push_back('\'');
-        r.push_back(c);
-      }
+      r += ref.hoja;
       r.push_back('\'');
     }
     r.push_back('!');

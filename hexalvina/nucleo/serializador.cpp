@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <utility>
 
 #include "shared/nucleo/binario.h"
@@ -113,6 +115,27 @@ private:
   std::vector<uint64_t> niveles_[kNiveles];
   bool indexado_ = false;
 };
+
+// Formulas find sheets by name: a file's empty, repeated or unquotable name (one the workbook
+// could never have made) gets the first free "Hoja n", counted as a new sheet's name would be.
+void sanearNombresDeHoja(std::vector<std::unique_ptr<Hoja>>& hojas) {
+  // Views of the names, not copies: a file may carry names of up to 16 MiB each.
+  std::unordered_set<std::string_view> todos, vistos;
+  for (const auto& h : hojas) todos.insert(h->nombre);
+  std::unordered_set<std::string> elegidos;
+  std::vector<std::pair<size_t, std::string>> nuevos;
+  for (size_t i = 0; i < hojas.size(); ++i) {
+    const std::string& nombre = hojas[i]->nombre;
+    if (nombreHojaValido(nombre) && vistos.insert(nombre).second) continue;
+    uint64_t n = i + 1;
+    std::string otro = "Hoja " + std::to_string(n);
+    while (todos.count(otro) || elegidos.count(otro)) otro = "Hoja " + std::to_string(++n);
+    elegidos.insert(otro);
+    nuevos.emplace_back(i, std::move(otro));
+  }
+  // Only now, while no view is needed any more.
+  for (auto& [i, otro] : nuevos) hojas[i]->nombre = std::move(otro);
+}
 
 }  // namespace
 
@@ -287,6 +310,7 @@ int Serializador::deserializar(const uint8_t* datos, size_t tam, Libro& libro) {
     if (!leerHoja(entrada, *hoja, version)) return 2;
     nuevo.hojas.push_back(std::move(hoja));
   }
+  sanearNombresDeHoja(nuevo.hojas);
   nuevo.activa = activa >= 0 && uint32_t(activa) < nHojas ? activa : 0;
   nuevo.modificado = false;
   libro = std::move(nuevo);

@@ -187,5 +187,11 @@ TEST(Estructura, UnBloqueQueEmpiezaAntesDeLaGrillaPierdeSuParteDeFuera) {
   EXPECT_EQ(b.entrada("A2"), "3");
   b.ed.eliminarColumnas(-2, 2);
   EXPECT_EQ(b.entrada("A1"), "2") << "nothing inside the grid: nothing happens";
+  b.poner("A65536", "última");
+  b.poner("ZZ1", "última columna");
+  b.ed.eliminarFilas(nucleo::kMaxFilas, 3);
+  b.ed.eliminarColumnas(nucleo::kMaxColumnas + 5, 1);
+  EXPECT_EQ(b.entrada("A65536"), "última") << "a block past the last row deletes nothing";
+  EXPECT_EQ(b.entrada("ZZ1"), "última columna");
   EXPECT_EQ(b.ed.pilaDeshacer.size(), 1u);
 }

@@ -79,6 +79,7 @@ TEST(Portapapeles, PegarTexto) {
       {"\n\n\r", {{"B1", "x"}}, 0},
       {"", {{"B1", "x"}}, 0},
       {"=A1", {{"A1", "=A1"}}, 1},  // no shift for text
+      {"a\nb\tc", {{"A1", "a"}, {"B1", "x"}, {"A2", "b"}, {"B2", "c"}}, 1},  // fields stay in their line
   };
   for (const Caso& c : casos) {
     Banco b;
@@ -111,6 +112,13 @@ TEST(Portapapeles, FormatosYFusionesViajanConLaCopia) {
   EXPECT_TRUE(b.celda("A11")->formato.negrita);
   EXPECT_EQ(b.entrada("A11"), "t");
   EXPECT_NE(b.hoja().fusionEn(10, 1), nullptr);
+  // A pasted merge over cells with content: formulas reading them see them empty at once.
+  b.poner("B31", "5");
+  b.poner("J40", "=B31*2");
+  b.ed.seleccionar(30, 0);
+  b.ed.pegar();
+  EXPECT_EQ(b.celda("B31"), nullptr);
+  EXPECT_EQ(b.celda("J40")->valor.numero, 0);
   // Onto an existing merge that overlaps the pasted one: the existing one stays.
   b.hoja().fusionar(20, 1, 21, 1);
   b.ed.seleccionar(20, 0);

@@ -239,6 +239,17 @@ TEST_F(EvaluadorTest, ElIndicePorColumnasRecorreLoMismoQueLaHoja) {
     });
     return r;
   };
+  // The walk against cell-by-cell reading, over rectangles of any width.
+  for (int i = 0; i < 200; ++i) {
+    const int c1 = int(azar() % 6), c2 = int(azar() % 6), f1 = int(azar() % 2100), f2 = int(azar() % 2100);
+    Arg a = Arg::desdeHoja(&h, f1, c1, f2, c2);
+    std::vector<std::string> esperado;
+    for (int f = 0; f < a.filas; ++f)
+      for (int c = 0; c < a.columnas; ++c)
+        if (a.valor(f, c).tipo != nucleo::TipoValor::Vacio)
+          esperado.push_back(std::to_string(f) + "," + std::to_string(c) + "=" + mostrar(a.valor(f, c)));
+    ASSERT_EQ(visitas(a, 1 << 30), esperado) << c1 << " " << c2 << " " << f1 << " " << f2;
+  }
   motor_formulas::IndiceColumnas indice;
   indice.contar(&h, uint64_t(1) << 40);  // indexed at once
   for (int i = 0; i < 300; ++i) {

@@ -108,3 +108,38 @@ TEST(FuncionesBusqueda, TablasDeColumnaEnteraSinCopiarla) {
   EXPECT_TRUE(igual(p.evaluar("=INDICE(A1:ZZ65536;65536;3)"), T("z")));
   EXPECT_TRUE(igual(p.evaluar("=BUSCARH(\"z\";C65536:ZZ65536;1;FALSO)"), T("z")));
 }
+
+TEST(FuncionesBusqueda, MuchasBusquedasEnUnaTablaAnchaAlRecalcularTodo) {
+  // Enough look-ups for the recalculation to index the sheet by column: the key column of the
+  // table is then read from that index, and every result must stay the same.
+  Planilla p;
+  nucleo::Hoja& hoja = p.libro.hoja(0);
+  constexpr int32_t kFilas = 1500;
+  for (int32_t f = 0; f < kFilas; ++f) {
+    nucleo::Celda& a = hoja.celdaMut(f + 10, 0);
+    a.tipo = nucleo::TipoCelda::Numero;
+    a.numero = 2.0 * (f + 1);
+    a.entrada = std::to_string(2 * (f + 1));
+    nucleo::Celda& c = hoja.celdaMut(f + 10, 2);
+    c.tipo = nucleo::TipoCelda::Texto;
+    c.entrada = "f" + std::to_string(f + 1);
+  }
+  constexpr int32_t kFormulas = 400;
+  for (int32_t i = 0; i < kFormulas; ++i) {
+    const int32_t clave = 1 + (i * 7) % (2 * kFilas);
+    nucleo::Celda& e = hoja.celdaMut(i, 4);
+    e.tipo = nucleo::TipoCelda::Formula;
+    e.entrada = "=BUSCARV(" + std::to_string(clave) + ";A1:C" + std::to_string(kFilas + 10) + ";3)";
+    nucleo::Celda& g = hoja.celdaMut(i, 5);
+    g.tipo = nucleo::TipoCelda::Formula;
+    g.entrada = "=BUSCARV(" + std::to_string(clave) + ";A1:C" + std::to_string(kFilas + 10) + ";3;FALSO)";
+  }
+  p.motor.recalcularTodo();
+  for (int32_t i = 0; i < kFormulas; ++i) {
+    const int32_t clave = 1 + (i * 7) % (2 * kFilas);
+    const nucleo::Valor ordenada = clave < 2 ? kValor : T("f" + std::to_string(clave / 2));
+    const nucleo::Valor exacta = clave % 2 == 0 ? T("f" + std::to_string(clave / 2)) : kValor;
+    EXPECT_TRUE(igual(hoja.celda(i, 4)->valor, ordenada)) << hoja.celda(i, 4)->entrada;
+    EXPECT_TRUE(igual(hoja.celda(i, 5)->valor, exacta)) << hoja.celda(i, 5)->entrada;
+  }
+}

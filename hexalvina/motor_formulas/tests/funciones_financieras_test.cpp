@@ -67,6 +67,8 @@ TEST(FuncionesFinancieras, TasaRecuperaLaTasaDeUnPagoCalculado) {
   p.poner({{"A1", "=PAGO(0,01;12;10000;0;1)"}});
   EXPECT_TRUE(igual(p.evaluar("=TASA(12;A1;10000;0;1)"), N(0.01), 1e-10));
   EXPECT_NEAR(p.evaluar("=TASA(12;A1;10000;0;1)").numero, 0.01, 1e-12);
+  p.poner("A2", "=PAGO(0,01;12;10000)");
+  EXPECT_NEAR(p.evaluar("=TASA(12;A2;10000)").numero, 0.01, 1e-12);
   // A guess of -1 or below starts from the default instead.
   const nucleo::Valor sin = p.evaluar("=TASA(60;-1000;10000)");
   EXPECT_TRUE(igual(p.evaluar("=TASA(60;-1000;10000;0;0;-2)"), sin));

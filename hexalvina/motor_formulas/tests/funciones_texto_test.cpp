@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "funciones_prueba.h"
+#include "motor_formulas/evaluador.h"
 #include "motor_formulas/funciones.h"
 
 using namespace prueba;
@@ -91,6 +92,37 @@ TEST(FuncionesTexto, TextosYFechas) {
       {{}, "=AHORA(1)", kValor},
   };
   comprobar(propias);
+}
+
+TEST(FuncionesTexto, LargoIzquierdaYDerechaCortanComoLaDivisionEnCaracteres) {
+  // Cut and stray sequences included: the functions count and cut exactly the pieces of the split.
+  const auto llamar = [](const char* nombre, std::vector<motor_formulas::Arg> args) {
+    for (const auto& e : motor_formulas::funcionesTexto())
+      if (std::string(e.nombre) == nombre) {
+        motor_formulas::Evaluador ev(nullptr, 0);
+        return e.funcion(args, ev);
+      }
+    return kNombre;
+  };
+  const std::string textos[] = {"", "ñandú", "€ y 😀", "a\xC3", "\x80zz", "\x80zzz", "\xE2\x82zz\xC3\xA1",
+                                "\xF0\x9F\x98", "x\xFF\xFEyz"};
+  for (const std::string& t : textos) {
+    const std::vector<std::string> piezas = motor_formulas::puntosDeCodigo(t);
+    EXPECT_TRUE(igual(llamar("LARGO", {motor_formulas::Arg::desdeValor(T(t))}), N(double(piezas.size()))));
+    for (size_t n = 0; n <= piezas.size() + 1; ++n) {
+      std::string izquierda, derecha;
+      for (size_t i = 0; i < piezas.size(); ++i) {
+        if (i < n) izquierda += piezas[i];
+        if (i + n >= piezas.size()) derecha += piezas[i];
+      }
+      const auto args = [&] {
+        return std::vector<motor_formulas::Arg>{motor_formulas::Arg::desdeValor(T(t)),
+                                                motor_formulas::Arg::desdeValor(N(double(n)))};
+      };
+      EXPECT_TRUE(igual(llamar("IZQUIERDA", args()), T(izquierda))) << t << " " << n;
+      EXPECT_TRUE(igual(llamar("DERECHA", args()), T(derecha))) << t << " " << n;
+    }
+  }
 }
 
 TEST(FuncionesTexto, HoyYAhoraLeenElRelojEnHoraLocal) {

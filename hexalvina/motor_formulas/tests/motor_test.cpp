@@ -253,3 +253,22 @@ TEST_F(MotorTest, RenombrarHojaReescribeYRecalcula) {
   poner("C1", "=SUMA('Mi hoja'!A1:A2)");
   EXPECT_EQ(ver("C1"), "6");
 }
+
+TEST_F(MotorTest, UnaFormulaDeMuchosRangosLosSigueTodos) {
+  // 200 ranges 50 columns wide: more than a formula files column by column; the rest still count.
+  libro.agregarHoja();
+  std::string f = "=CONTARA(";
+  for (int i = 0; i < 200; ++i) {
+    if (i) f += ";";
+    f += "'Hoja 1'!B" + std::to_string(i * 300 + 1) + ":AY" + std::to_string(i * 300 + 250);
+  }
+  poner("A1", f + ")", 1);
+  EXPECT_EQ(ver("A1", 1), "0");
+  poner("C59900", "x");  // only in the last range
+  poner("AY1", "y");     // only in the first
+  EXPECT_EQ(ver("A1", 1), "2");
+  EXPECT_EQ(motor.formulasQueLeenRango(id("C59900")), (std::vector<uint64_t>{id("A1", 1)}));
+  poner("A1", "0", 1);
+  EXPECT_TRUE(motor.formulasQueLeenRango(id("C59900")).empty());
+  EXPECT_TRUE(motor.formulasQueLeenRango(id("AY1")).empty());
+}

@@ -93,3 +93,16 @@ TEST(Reescritura, TrasBorrarFilasLaSumaSigueValiendo) {
   EXPECT_EQ(h.celda(1, 1)->entrada, "=#¡REF!");
   EXPECT_EQ(motor_formulas::Evaluador::aTexto(h.celda(1, 1)->valor), "#¡REF!");
 }
+
+TEST(Reescritura, UnaFormulaLargaSeReescribeEnUnaPasada) {
+  // 300 000 references: rewriting each in place would move the whole text every time.
+  std::string texto, esperado;
+  for (int i = 0; i < 300000; ++i) {
+    texto += "A1+";
+    esperado += "A2+";
+  }
+  texto += "1";
+  esperado += "1";
+  EXPECT_EQ(Motor::ajustarReferencias(texto, 1, 0), esperado);
+  EXPECT_EQ(Motor::ajustarPorEstructura(texto, "Hoja1", "Hoja1", true, 0, 1), esperado);
+}

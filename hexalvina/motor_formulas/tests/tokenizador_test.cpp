@@ -150,7 +150,6 @@ TEST(Tokenizador, TextoReferenciaEsCanonicoYVuelveAlMismoToken) {
       {{"Hoja.1", 0, 0, false, false}, "'Hoja.1'!A1"},
       {{"2024", 0, 0, false, false}, "'2024'!A1"},
       {{"", 65535, 701, false, false}, "ZZ65536"},
-      {{"l'hoja", 1, 1, false, false}, "'l''hoja'!B2"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(motor_formulas::textoReferencia(c.ref), c.texto);
@@ -159,6 +158,17 @@ TEST(Tokenizador, TextoReferenciaEsCanonicoYVuelveAlMismoToken) {
     ASSERT_EQ(ts.size(), 2u) << c.texto;
     EXPECT_EQ(ts[0].ref, c.ref) << c.texto;
   }
+}
+
+TEST(Tokenizador, UnApostrofoNoSeEscapaYNadaSeRepiteSinFin) {
+  std::vector<Token> ts;
+  EXPECT_FALSE(tokenizar("'l''hoja'!B2", ts));
+  // Long runs of apostrophes and unclosed names are scanned in linear time.
+  EXPECT_FALSE(tokenizar(std::string(1000000, '\''), ts));
+  EXPECT_EQ(ts.size(), 1000001u);
+  std::string alternado;
+  for (int i = 0; i < 200000; ++i) alternado += "'a'";
+  EXPECT_FALSE(tokenizar(alternado, ts));
 }
 
 TEST(Tokenizador, NormalizarIdentificador) {

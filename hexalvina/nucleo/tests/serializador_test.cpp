@@ -253,6 +253,29 @@ TEST(Serializador, CadaPrefijoDeUnArchivoRicoDa2YNoTocaElLibro) {
   }
 }
 
+TEST(Serializador, LosNombresDeHojaQueNingunLibroTendriaSeRenombran) {
+  struct Caso {
+    std::vector<std::string> leidos, esperados;
+  };
+  const Caso casos[] = {
+      {{"Ventas", "Notas"}, {"Ventas", "Notas"}},
+      {{"a", "a"}, {"a", "Hoja 2"}},  // formulas name one sheet only
+      {{"", "Hoja 1"}, {"Hoja 2", "Hoja 1"}},
+      {{"x", "O'Neil", "Hoja 2"}, {"x", "Hoja 3", "Hoja 2"}},  // never a name a later sheet has
+      {{"Hoja 2", "Hoja 2", "Hoja 2"}, {"Hoja 2", "Hoja 3", "Hoja 4"}},
+  };
+  for (const Caso& c : casos) {
+    Bytes b;
+    b.cabecera(uint32_t(c.leidos.size()), 0);
+    for (const std::string& n : c.leidos) b.inicioHoja(n).u32(0);
+    Libro libro;
+    ASSERT_EQ(cargarBytes(b.v, libro), 0);
+    std::vector<std::string> nombres;
+    for (int32_t i = 0; i < libro.numHojas(); ++i) nombres.push_back(libro.hoja(i).nombre);
+    EXPECT_EQ(nombres, c.esperados) << c.leidos[0] << "," << c.leidos[1];
+  }
+}
+
 TEST(Serializador, UnaRutaInexistenteDa1) {
   Libro libro = libroAbierto();
   EXPECT_EQ(Serializador::cargar(carpeta() + "/no/existe.hxv", libro), 1);
