@@ -336,7 +336,8 @@ TEST(Ventana, UnArchivoDanadoNoTocaElLibroAbierto) {
   const QString ruta = documentos() + "/roto.hxv";
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("HXLV\x01\x00\x00\x00basura", 14);
+  const char roto[] = {'H', 'X', 'L', 'V', 1, 0, 0, 0, 'b', 'a', 's', 'u', 'r', 'a'};
+  f.write(roto, sizeof roto);
   f.close();
   QString aviso;
   alAbrirseUnDialogo([&](QWidget* d) {
