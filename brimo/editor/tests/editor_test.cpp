@@ -182,6 +182,18 @@ TEST(EditorEscritura, SoloLosTextosCortosSeUnenAlPasoAnterior) {
   }
 }
 
+// In the header a paste joins the typing before it whatever its length or first byte.
+TEST(EditorEscritura, EnElEncabezadoTodoLoEscritoSeguidoEsUnPaso) {
+  auto d = conEncabezadoYCajas();
+  Editor e(d);
+  e.colocarCursor(pos(0, 0, 6, -1, -1, 1), false);
+  escribir(e, "ab");
+  e.insertarTexto(" y un texto largo");
+  EXPECT_EQ(pasos(e), 1u);
+  e.deshacer();
+  EXPECT_EQ(texto(d.secciones[0].encabezado), "cabeza");
+}
+
 TEST(EditorEscritura, TrasDeshacerLaSiguienteTeclaEmpiezaUnPasoNuevo) {
   nucleo::Documento d;
   Editor e(d);
