@@ -72,9 +72,10 @@ void Editor::insertarTexto(const std::string& texto) {
   if (haySeleccion) {
     PosicionTexto a, b;
     rangoOrdenado(a, b);
+    // Read while the selection stands: the format of its first character.
+    nucleo::Fragmento f{texto, formatoActual()};
     haySeleccion = false;
     if (!mismoTexto(a, b) || a.zona != 0) return;
-    nucleo::Fragmento f{texto, formatoPendiente ? *formatoPendiente : formatoActual()};
     registrar(compuesto(std::make_unique<BorrarFragmento>(a.seccion, a.nodo, b.nodo, a.offset, b.offset, a.fila, a.columna),
                         std::make_unique<InsertarFragmento>(a.seccion, a.nodo, a.offset, std::move(f), a.fila, a.columna)));
     formatoPendiente.reset();

@@ -182,6 +182,18 @@ TEST(EditorEscritura, SoloLosTextosCortosSeUnenAlPasoAnterior) {
   }
 }
 
+// In the header a paste joins the typing before it whatever its length or first byte.
+TEST(EditorEscritura, EnElEncabezadoTodoLoEscritoSeguidoEsUnPaso) {
+  auto d = conEncabezadoYCajas();
+  Editor e(d);
+  e.colocarCursor(pos(0, 0, 6, -1, -1, 1), false);
+  escribir(e, "ab");
+  e.insertarTexto(" y un texto largo");
+  EXPECT_EQ(pasos(e), 1u);
+  e.deshacer();
+  EXPECT_EQ(texto(d.secciones[0].encabezado), "cabeza");
+}
+
 TEST(EditorEscritura, TrasDeshacerLaSiguienteTeclaEmpiezaUnPasoNuevo) {
   nucleo::Documento d;
   Editor e(d);
@@ -314,6 +326,27 @@ TEST(EditorEscritura, EscribirSobreUnaSeleccionLaReemplaza) {
   EXPECT_EQ(e.cursor, pos(0, 0, 3));
   e.deshacer();
   EXPECT_EQ(textoNodo(d, 1), "mundo");
+}
+
+// The replacing text takes the format of the first selected character, wherever the caret stands.
+TEST(EditorEscritura, ElTextoQueReemplazaTomaElFormatoDelPrimerCaracterSeleccionado) {
+  struct Caso {
+    const char* nombre;
+    int ancla, extremo;
+    const char* esperado;
+  } casos[] = {
+      {"hacia adelante", 0, 4, "[X]"},
+      {"hacia atrás", 4, 0, "[X]"},
+      {"desde el final de la corrida en negrita", 2, 4, "[ab]|X"},
+  };
+  for (const Caso& c : casos) {
+    auto d = documentoCon({parrafo({run("ab", true), run("cd")})});
+    Editor e(d);
+    e.colocarCursor(pos(0, 0, c.ancla), false);
+    e.colocarCursor(pos(0, 0, c.extremo), true);
+    e.insertarTexto("X");
+    EXPECT_EQ(runs(parrafoDe(d, 0)), c.esperado) << c.nombre;
+  }
 }
 
 // Ends in two zones or two text boxes hold no range between them: nothing may be deleted.
