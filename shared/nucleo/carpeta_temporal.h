@@ -12,7 +12,7 @@ std::string carpetaTemporal();
 // extension, inside carpetaTemporal(). Works on bytes.
 std::string rutaAutosave(const std::string& prefijo, const std::string& ruta, const std::string& extension);
 
-// Part of `ruta` after the last '/' or '\', cut at its last '.'; "sin_titulo" when empty.
+// The file name in `ruta` (after the last '/' or '\'), cut at its last '.'; "sin_titulo" when empty.
 std::string nombreBaseAutosave(const std::string& ruta);
 
 bool archivoLegible(const std::string& ruta);
