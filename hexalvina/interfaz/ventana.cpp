@@ -100,7 +100,11 @@ void VentanaPrincipal::configurarUI() {
     actualizarResumen();
     actualizarEstadoDatos();
   });
-  connect(hoja, &WidgetHoja::libroModificado, this, [this] { actualizarTitulo(); });
+  // An edit in the grid also fills the undo list, so the toolbar buttons follow it at once.
+  connect(hoja, &WidgetHoja::libroModificado, this, [this] {
+    actualizarTitulo();
+    actualizarEstadoBotones();
+  });
   connect(hoja, &WidgetHoja::textoEdicionCambiado, this, [this](const QString& texto) {
     if (sincronizando) return;
     sincronizando = true;
