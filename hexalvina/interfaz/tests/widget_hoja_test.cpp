@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "editor/editor.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
 
@@ -192,4 +193,25 @@ TEST(WidgetHoja, EditarEnLaCeldaHabilitaDeshacerEnLaBarra) {
   QTest::keyClicks(v.hoja, "6");
   QTest::keyClick(v.hoja->editorDeCelda(), Qt::Key_Return);
   EXPECT_FALSE(v.btnRehacer->isEnabled()) << "a new edit drops the redo list";
+}
+
+TEST(WidgetHoja, ElClicDerechoTomaLaCeldaBajoElPunteroAunConMarco) {
+  // Without the application's style sheet the scroll area keeps its frame, so the viewport does
+  // not start at the widget's corner.
+  nucleo::Libro libro;
+  motor_formulas::Motor motor(&libro);
+  editor::Editor editor(&libro, &motor);
+  interfaz::WidgetHoja hoja(libro, editor);
+  hoja.resize(800, 500);
+  hoja.show();
+  ASSERT_GT(hoja.viewport()->pos().x(), 0);
+  const QPoint esquina = hoja.pintor().rectCelda(5, 4).topLeft();
+  QTimer::singleShot(50, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  QWidget* vp = hoja.viewport();
+  QContextMenuEvent evento(QContextMenuEvent::Mouse, esquina, vp->mapToGlobal(esquina));
+  QApplication::sendEvent(vp, &evento);
+  EXPECT_EQ(editor.filaActiva, 5);
+  EXPECT_EQ(editor.colActiva, 4);
 }
