@@ -256,9 +256,11 @@ TEST_F(MotorTest, RenombrarHojaReescribeYRecalcula) {
   poner("A1", "5", 1);
   poner("A1", "='Hoja 2'!A1*2+'Hoja 2'!A1:A2");
   poner("B1", "=SUMA('Hoja 2'!A1:A3)+\"'Hoja 2'!A1\"");
+  poner("C2", "=SUMA('Hoja 2'!a1:b2)+c9+'Hoja 1'!c9");  // only references naming the sheet change
   motor.renombrarHoja(1, "Ventas");
   EXPECT_EQ(celda("A1")->entrada, "=Ventas!A1*2+Ventas!A1:A2");
   EXPECT_EQ(celda("B1")->entrada, "=SUMA(Ventas!A1:A3)+\"'Hoja 2'!A1\"");
+  EXPECT_EQ(celda("C2")->entrada, "=SUMA(Ventas!A1:b2)+c9+'Hoja 1'!c9");
   poner("A2", "1", 1);
   EXPECT_EQ(ver("B1"), "#¡VALOR!");  // the text literal stays text
   motor.renombrarHoja(1, "Mi hoja");
