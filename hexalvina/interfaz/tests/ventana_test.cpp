@@ -302,6 +302,31 @@ TEST(Ventana, GuardarComoPideNombreYAgregaLaExtension) {
   EXPECT_EQ(leido.hoja(0).celda(0, 1)->entrada, "8");
 }
 
+TEST(Ventana, UnaExtensionEnMayusculasSeRespetaYUnLibroNuevoEmpiezaSinHistoria) {
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "7");
+  alAbrirseUnDialogo([](QWidget* d) {
+    auto* dialogo = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialogo, nullptr);
+    dialogo->selectFile(documentos() + "/Hexalvina/Notas.HXV");
+    static_cast<QDialog*>(dialogo)->accept();
+  });
+  ASSERT_TRUE(v.guardarLibroComo());
+  EXPECT_EQ(v.libro.ruta, s(documentos() + "/Hexalvina/Notas.HXV"));
+  EXPECT_EQ(s(v.windowTitle()), "Notas — Hexalvina");
+  // Unmodified: a new workbook and closing ask nothing (a question would block here).
+  v.editor.seleccionar(3, 3);
+  v.nuevoLibro();
+  EXPECT_TRUE(v.libro.ruta.empty());
+  EXPECT_EQ(celda(v, 0, 0), nullptr);
+  EXPECT_TRUE(v.editor.pilaDeshacer.empty());
+  EXPECT_EQ(v.editor.filaActiva, 0);
+  EXPECT_EQ(v.editor.colActiva, 0);
+  EXPECT_FALSE(v.btnDeshacer->isEnabled());
+  EXPECT_EQ(s(v.windowTitle()), "Sin título — Hexalvina");
+  EXPECT_TRUE(v.close());
+}
+
 TEST(Ventana, UnGuardarComoFallidoNoCambiaLaRuta) {
   VentanaPrincipal v;
   v.editor.establecerContenido(0, 0, "7");
