@@ -85,6 +85,15 @@ TEST(WidgetHoja, TeclasDeMovimiento) {
   EXPECT_EQ(v.editor.filaActiva, 0);
   EXPECT_EQ(v.editor.colActiva, 0);
   EXPECT_EQ(v.hoja->verticalScrollBar()->value(), 0);
+  // Tab moves the active cell; it does not take the focus out of the grid.
+  v.hoja->setFocus();
+  QTest::keyClick(v.hoja, Qt::Key_Tab);
+  QTest::keyClick(v.hoja, Qt::Key_Tab);
+  EXPECT_EQ(v.editor.colActiva, 2);
+  QTest::keyClick(v.hoja, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(v.editor.colActiva, 1);
+  EXPECT_EQ(v.editor.colAncla, 2) << "Shift+Tab extends";
+  EXPECT_EQ(v.focusWidget(), v.hoja);
 }
 
 TEST(WidgetHoja, ShiftEnterEnElEditorGuardaYSubeSinExtender) {
