@@ -135,6 +135,10 @@ void VentanaPrincipal::actualizarTitulo() {
   if (etiquetaEstado) etiquetaEstado->setText(libro.modificado ? "Modificado" : "Guardado");
 }
 
+void VentanaPrincipal::terminarEdicionPendiente() {
+  if (hoja && hoja->editando()) hoja->confirmarEdicion(0, 0);
+}
+
 int VentanaPrincipal::preguntarGuardar() {
   return QMessageBox::question(this, kTitulo,
                                QString::fromUtf8("El libro tiene cambios sin guardar. ¿Querés guardarlos?"),
@@ -158,6 +162,7 @@ void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
 }
 
 void VentanaPrincipal::nuevoLibro() {
+  terminarEdicionPendiente();
   if (!confirmarDescarte()) return;
   libro.reiniciar();
   motor.recalcularTodo();
@@ -168,6 +173,7 @@ void VentanaPrincipal::nuevoLibro() {
 }
 
 void VentanaPrincipal::abrirLibro() {
+  terminarEdicionPendiente();
   if (libro.modificado) {
     switch (preguntarGuardar()) {
       case QMessageBox::Save:
@@ -235,6 +241,7 @@ bool VentanaPrincipal::guardarLibroComo() {
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* e) {
+  terminarEdicionPendiente();
   if (!libro.modificado) {
     e->accept();
     return;

@@ -281,6 +281,23 @@ TEST(Ventana, CerrarConCambiosPreguntaYCancelarLaDejaAbierta) {
   EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia));
 }
 
+TEST(Ventana, CerrarConLaCeldaAbiertaGuardaLoEscritoYPregunta) {
+  VentanaPrincipal v;
+  v.show();
+  QTest::keyClicks(v.hoja, "z");
+  ASSERT_TRUE(v.hoja->editando());
+  ASSERT_FALSE(v.libro.modificado);
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Cancel);
+  });
+  EXPECT_FALSE(v.close());
+  EXPECT_FALSE(pregunta.isEmpty());
+  ASSERT_NE(celda(v, 0, 0), nullptr);
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "z");
+}
+
 TEST(Ventana, GuardarComoPideNombreYAgregaLaExtension) {
   VentanaPrincipal v;
   v.editor.establecerContenido(0, 0, "7");

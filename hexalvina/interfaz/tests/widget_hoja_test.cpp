@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -223,4 +224,26 @@ TEST(WidgetHoja, ElClicDerechoTomaLaCeldaBajoElPunteroAunConMarco) {
   QApplication::sendEvent(vp, &evento);
   EXPECT_EQ(editor.filaActiva, 5);
   EXPECT_EQ(editor.colActiva, 4);
+}
+
+TEST(WidgetHoja, CambiarDeHojaGuardaLoQueSeEstabaEscribiendoDondeSeEscribio) {
+  VentanaPrincipal v;
+  v.show();
+  v.agregarHoja();
+  v.pestanas->setCurrentIndex(0);
+  ASSERT_EQ(v.libro.activa, 0);
+  v.editor.seleccionar(4, 1);
+  QTest::keyClicks(v.hoja, "h");
+  QTest::keyClicks(v.hoja->editorDeCelda(), "ola");
+  ASSERT_TRUE(v.hoja->editando());
+  v.pestanas->setCurrentIndex(1);
+  EXPECT_FALSE(v.hoja->editando());
+  ASSERT_NE(v.libro.hoja(0).celda(4, 1), nullptr);
+  EXPECT_EQ(v.libro.hoja(0).celda(4, 1)->entrada, "hola");
+  EXPECT_EQ(v.libro.hoja(1).celda(0, 0), nullptr);
+  // A new sheet from the "+" button too.
+  QTest::keyClicks(v.hoja, "x");
+  v.agregarHoja();
+  EXPECT_EQ(v.libro.hoja(1).celda(0, 0)->entrada, "x");
+  EXPECT_EQ(v.libro.hoja(2).celda(0, 0), nullptr);
 }
