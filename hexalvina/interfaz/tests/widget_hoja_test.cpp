@@ -247,3 +247,36 @@ TEST(WidgetHoja, CambiarDeHojaGuardaLoQueSeEstabaEscribiendoDondeSeEscribio) {
   EXPECT_EQ(v.libro.hoja(1).celda(0, 0)->entrada, "x");
   EXPECT_EQ(v.libro.hoja(2).celda(0, 0), nullptr);
 }
+
+TEST(WidgetHoja, LosBotonesDeAlineacionPintanSusCuatroBarras) {
+  VentanaPrincipal v;
+  v.show();
+  // The style sheet's 30 px minimum and maximum size the content, inside a 4 px padding and a
+  // 1 px border: the buttons come out 40 x 40 and the bars follow that size.
+  struct Caso {
+    const char* leyenda;
+    int x[4];
+  } casos[] = {
+      {"Izquierda", {7, 7, 7, 7}},
+      {"Centrar", {7, 12, 9, 11}},
+      {"Derecha", {7, 17, 11, 15}},
+  };
+  const int largos[] = {26, 16, 22, 18};
+  for (const Caso& c : casos) {
+    QToolButton* boton = nullptr;
+    for (QToolButton* b : v.findChildren<QToolButton*>("btn_toolbar")) {
+      if (b->toolTip() == c.leyenda) boton = b;
+    }
+    ASSERT_NE(boton, nullptr) << c.leyenda;
+    ASSERT_EQ(boton->size(), QSize(40, 40));
+    const QImage img = boton->grab().toImage();
+    const QColor barra = boton->palette().color(QPalette::ButtonText);
+    for (int i = 0; i < 4; ++i) {
+      const int y = 11 + 5 * i;
+      EXPECT_EQ(img.pixelColor(c.x[i] + 1, y), barra) << c.leyenda << " bar " << i;
+      EXPECT_EQ(img.pixelColor(c.x[i] + largos[i] - 2, y + 1), barra) << c.leyenda << " bar " << i;
+      EXPECT_NE(img.pixelColor(c.x[i] + largos[i] + 1, y), barra) << c.leyenda << " bar " << i;
+      EXPECT_NE(img.pixelColor(c.x[i] + 1, y + 3), barra) << c.leyenda << " bar " << i;
+    }
+  }
+}
