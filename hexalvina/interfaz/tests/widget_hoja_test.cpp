@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -279,4 +281,17 @@ TEST(WidgetHoja, LosBotonesDeAlineacionPintanSusCuatroBarras) {
       EXPECT_NE(img.pixelColor(c.x[i] + 1, y + 3), barra) << c.leyenda << " bar " << i;
     }
   }
+}
+
+TEST(WidgetHoja, LaEntradaDeZoomDelMenuMueveElDeslizadorSinVolverALlamar) {
+  VentanaPrincipal v;
+  QSignalSpy cambios(v.sliderZoom, &QSlider::valueChanged);
+  accionDelMenu(v, "200%")->trigger();
+  EXPECT_EQ(v.hoja->zoom(), 200);
+  EXPECT_EQ(v.etiquetaZoom->text().toStdString(), "200%");
+  EXPECT_EQ(v.sliderZoom->value(), 200);
+  EXPECT_EQ(cambios.count(), 0);
+  v.sliderZoom->setValue(75);
+  EXPECT_EQ(v.hoja->zoom(), 75);
+  EXPECT_EQ(v.etiquetaZoom->text().toStdString(), "75%");
 }
