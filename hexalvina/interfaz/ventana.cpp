@@ -100,7 +100,11 @@ void VentanaPrincipal::configurarUI() {
     actualizarResumen();
     actualizarEstadoDatos();
   });
-  connect(hoja, &WidgetHoja::libroModificado, this, [this] { actualizarTitulo(); });
+  // An edit in the grid also fills the undo list, so the toolbar buttons follow it at once.
+  connect(hoja, &WidgetHoja::libroModificado, this, [this] {
+    actualizarTitulo();
+    actualizarEstadoBotones();
+  });
   connect(hoja, &WidgetHoja::textoEdicionCambiado, this, [this](const QString& texto) {
     if (sincronizando) return;
     sincronizando = true;
@@ -131,6 +135,10 @@ void VentanaPrincipal::actualizarTitulo() {
   if (etiquetaEstado) etiquetaEstado->setText(libro.modificado ? "Modificado" : "Guardado");
 }
 
+void VentanaPrincipal::terminarEdicionPendiente() {
+  if (hoja && hoja->editando()) hoja->confirmarEdicion(0, 0);
+}
+
 int VentanaPrincipal::preguntarGuardar() {
   return QMessageBox::question(this, kTitulo,
                                QString::fromUtf8("El libro tiene cambios sin guardar. ¿Querés guardarlos?"),
@@ -154,6 +162,7 @@ void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
 }
 
 void VentanaPrincipal::nuevoLibro() {
+  terminarEdicionPendiente();
   if (!confirmarDescarte()) return;
   libro.reiniciar();
   motor.recalcularTodo();
@@ -164,6 +173,7 @@ void VentanaPrincipal::nuevoLibro() {
 }
 
 void VentanaPrincipal::abrirLibro() {
+  terminarEdicionPendiente();
   if (libro.modificado) {
     switch (preguntarGuardar()) {
       case QMessageBox::Save:
@@ -231,6 +241,7 @@ bool VentanaPrincipal::guardarLibroComo() {
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* e) {
+  terminarEdicionPendiente();
   if (!libro.modificado) {
     e->accept();
     return;

@@ -107,6 +107,8 @@ private:
   // Replaces the open workbook by one loaded elsewhere; the history and selection start afresh.
   void adoptarLibro(nucleo::Libro&& nuevo);
   int preguntarGuardar();
+  // Stores what the in-cell editor holds before the sheet or the workbook changes under it.
+  void terminarEdicionPendiente();
 };
 
 }  // namespace interfaz

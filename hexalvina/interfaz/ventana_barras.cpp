@@ -137,6 +137,7 @@ void VentanaPrincipal::actualizarPestanas() {
 
 void VentanaPrincipal::cambiarHoja(int i) {
   if (i < 0 || i >= libro.numHojas()) return;
+  terminarEdicionPendiente();
   libro.activa = i;
   editor.seleccionar(0, 0);
   actualizarBarraFormulas();
@@ -145,6 +146,7 @@ void VentanaPrincipal::cambiarHoja(int i) {
 }
 
 void VentanaPrincipal::agregarHoja() {
+  terminarEdicionPendiente();
   if (!libro.agregarHoja()) return;
   libro.activa = libro.numHojas() - 1;
   editor.seleccionar(0, 0);
@@ -174,6 +176,7 @@ void VentanaPrincipal::renombrarHoja(int i) {
 
 void VentanaPrincipal::eliminarHoja(int i) {
   if (libro.numHojas() < 2 || i < 0 || i >= libro.numHojas()) return;
+  terminarEdicionPendiente();
   const QString texto = QString::fromUtf8("¿Eliminar la hoja \"%1\"? Esta acción no se puede deshacer.")
                             .arg(QString::fromStdString(libro.hoja(i).nombre));
   if (QMessageBox::question(this, "Hexalvina", texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=

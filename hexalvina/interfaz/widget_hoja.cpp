@@ -378,7 +378,9 @@ void WidgetHoja::pegar() {
 
 void WidgetHoja::contextMenuEvent(QContextMenuEvent* e) {
   sincronizarPintor();
-  const QPoint p = viewport()->mapFrom(this, e->pos());
+  // A mouse click arrives through the viewport, the menu key through the widget: the global
+  // position names the same point either way.
+  const QPoint p = viewport()->mapFromGlobal(e->globalPos());
   int fila, col;
   if (renderizador.celdaEnPunto(p, viewport()->size(), fila, col)) {
     const renderizador::SeleccionVista s = seleccionVista();

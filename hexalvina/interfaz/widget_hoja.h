@@ -60,6 +60,8 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Tab and Shift+Tab move between cells: they never take the focus out of the grid.
+  bool focusNextPrevChild(bool) override { return false; }
 
 private:
   void sincronizarPintor();

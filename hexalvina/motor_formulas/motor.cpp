@@ -156,6 +156,8 @@ void Motor::fijarDependencias(uint64_t id, Precedentes p) {
 }
 
 void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
+  // Off the grid the id would alias a real cell («0, 65536» is A1) and drop its edges.
+  if (!nucleo::dentroDeLaGrilla(fila, col)) return;
   const uint64_t id = nucleo::claveCelda(hoja, fila, col);
   const nucleo::Celda* c = hojaValida(hoja) ? libro_->hoja(hoja).celda(fila, col) : nullptr;
   if (!c || c->tipo != TipoCelda::Formula) {

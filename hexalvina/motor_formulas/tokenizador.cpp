@@ -235,7 +235,12 @@ struct Escaner {
     }
     t.texto = s.substr(i, fin - i);
     t.longitud = fin - i;
-    t.tipo = palabraComoRef(t.texto, t.ref) ? Token::Referencia : Token::Nombre;
+    if (palabraComoRef(t.texto, t.ref)) {
+      t.tipo = Token::Referencia;
+    } else {
+      t.tipo = Token::Nombre;
+      t.ref = RefCelda{};  // a failed try may have set "$" flags: «$A» is a name with no reference
+    }
     out.push_back(std::move(t));
     i = fin;
   }

@@ -161,3 +161,47 @@ TEST(Renderizador, UnaCeldaSolaLlevaSoloElBordeYUnErrorVaCentradoEnSuColor) {
   }
   EXPECT_TRUE(hayError) << "the error text is drawn in textoError";
 }
+
+TEST(Renderizador, UnNumeroVaALaDerechaConCuatroPixelesDeMargen) {
+  Pintor p;
+  nucleo::Celda& c = p.hoja.celdaMut(0, 1);
+  c.tipo = nucleo::TipoCelda::Numero;
+  c.numero = 8;
+  c.entrada = "8";
+  QImage img(400, 200, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  renderizador::SeleccionVista sel;
+  sel.fila1 = sel.fila2 = sel.filaActiva = 3;
+  sel.col1 = sel.col2 = sel.colActiva = 3;
+  p.r.dibujar(pintor, img.size(), sel);
+  pintor.end();
+  const QRect b1 = p.r.rectCelda(0, 1);
+  int derecha = -1;
+  for (int x = b1.left(); x < b1.right(); ++x) {
+    for (int y = b1.top(); y < b1.bottom(); ++y) {
+      if (img.pixelColor(x, y).lightness() < 160) derecha = x;
+    }
+  }
+  EXPECT_LE(derecha, b1.right() - 4);
+  EXPECT_GE(derecha, b1.right() - 8);
+}
+
+TEST(Renderizador, EncabezadosResaltanLaSeleccionYLosDivisoresLosCruzan) {
+  Pintor p;
+  p.hoja.filasInmovilizadas = 1;
+  p.hoja.columnasInmovilizadas = 1;
+  QImage img(600, 400, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  renderizador::SeleccionVista sel;
+  sel.fila1 = sel.fila2 = sel.filaActiva = 2;
+  sel.col1 = sel.col2 = sel.colActiva = 2;
+  p.r.dibujar(pintor, img.size(), sel);
+  pintor.end();
+  EXPECT_EQ(img.pixelColor(3, 3), p.tema.fondoEncabezado) << "corner";
+  EXPECT_EQ(img.pixelColor(p.r.xDeCol(2) + 3, 3), p.tema.fondoEncabezadoSel);
+  EXPECT_EQ(img.pixelColor(p.r.xDeCol(3) + 3, 3), p.tema.fondoEncabezado);
+  EXPECT_EQ(img.pixelColor(3, p.r.yDeFila(2) + 3), p.tema.fondoEncabezadoSel);
+  // The frozen dividers are painted last, over both header bands.
+  EXPECT_EQ(img.pixelColor(136, 10), p.tema.divisorPanel);
+  EXPECT_EQ(img.pixelColor(10, 50), p.tema.divisorPanel);
+}

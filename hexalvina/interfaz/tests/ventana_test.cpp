@@ -281,6 +281,23 @@ TEST(Ventana, CerrarConCambiosPreguntaYCancelarLaDejaAbierta) {
   EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia));
 }
 
+TEST(Ventana, CerrarConLaCeldaAbiertaGuardaLoEscritoYPregunta) {
+  VentanaPrincipal v;
+  v.show();
+  QTest::keyClicks(v.hoja, "z");
+  ASSERT_TRUE(v.hoja->editando());
+  ASSERT_FALSE(v.libro.modificado);
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Cancel);
+  });
+  EXPECT_FALSE(v.close());
+  EXPECT_FALSE(pregunta.isEmpty());
+  ASSERT_NE(celda(v, 0, 0), nullptr);
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "z");
+}
+
 TEST(Ventana, GuardarComoPideNombreYAgregaLaExtension) {
   VentanaPrincipal v;
   v.editor.establecerContenido(0, 0, "7");
@@ -300,6 +317,31 @@ TEST(Ventana, GuardarComoPideNombreYAgregaLaExtension) {
   nucleo::Libro leido;
   ASSERT_EQ(nucleo::Serializador::cargar(v.libro.ruta, leido), 0);
   EXPECT_EQ(leido.hoja(0).celda(0, 1)->entrada, "8");
+}
+
+TEST(Ventana, UnaExtensionEnMayusculasSeRespetaYUnLibroNuevoEmpiezaSinHistoria) {
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "7");
+  alAbrirseUnDialogo([](QWidget* d) {
+    auto* dialogo = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialogo, nullptr);
+    dialogo->selectFile(documentos() + "/Hexalvina/Notas.HXV");
+    static_cast<QDialog*>(dialogo)->accept();
+  });
+  ASSERT_TRUE(v.guardarLibroComo());
+  EXPECT_EQ(v.libro.ruta, s(documentos() + "/Hexalvina/Notas.HXV"));
+  EXPECT_EQ(s(v.windowTitle()), "Notas — Hexalvina");
+  // Unmodified: a new workbook and closing ask nothing (a question would block here).
+  v.editor.seleccionar(3, 3);
+  v.nuevoLibro();
+  EXPECT_TRUE(v.libro.ruta.empty());
+  EXPECT_EQ(celda(v, 0, 0), nullptr);
+  EXPECT_TRUE(v.editor.pilaDeshacer.empty());
+  EXPECT_EQ(v.editor.filaActiva, 0);
+  EXPECT_EQ(v.editor.colActiva, 0);
+  EXPECT_FALSE(v.btnDeshacer->isEnabled());
+  EXPECT_EQ(s(v.windowTitle()), "Sin título — Hexalvina");
+  EXPECT_TRUE(v.close());
 }
 
 TEST(Ventana, UnGuardarComoFallidoNoCambiaLaRuta) {

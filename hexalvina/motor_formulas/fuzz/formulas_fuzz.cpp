@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
       if (!motor_formulas::tokenizar(motor_formulas::textoReferencia(t.ref), otra) || otra.size() != 2 ||
           otra[0].ref != t.ref)
         __builtin_trap();
+    } else if (t.ref != motor_formulas::RefCelda{}) {
+      __builtin_trap();  // only references carry one
     }
   }
   motor_formulas::PtrNodo raiz = motor_formulas::Parser::parsear(texto);

@@ -124,6 +124,22 @@ TEST_F(MotorTest, LimpiarConservaElFormatoYNoMarcaSiNoHayCelda) {
   EXPECT_FALSE(libro.modificado);
 }
 
+TEST_F(MotorTest, LasCoordenadasFueraDeLaGrillaNoTocanOtraCelda) {
+  poner("A1", "=B1*2");
+  poner("B1", "3");
+  libro.modificado = false;
+  // Column 65536 and row 2^24 share their id bits with A1.
+  for (auto [fila, col] : {std::make_pair(0, 65536), std::make_pair(1 << 24, 0), std::make_pair(-1, 0)}) {
+    motor.actualizarDependencias(0, fila, col);
+    motor.establecerCelda(0, fila, col, "=1");
+    motor.limpiarCelda(0, fila, col);
+  }
+  EXPECT_FALSE(libro.modificado);
+  EXPECT_EQ(libro.precedentes.at(id("A1")), std::vector<uint64_t>{id("B1")});
+  poner("B1", "4");
+  EXPECT_EQ(ver("A1"), "8");
+}
+
 TEST_F(MotorTest, ReferenciasCircularesMuestranCircular) {
   poner("A1", "=A1+1");
   EXPECT_EQ(ver("A1"), "#¡CIRCULAR!");
@@ -240,9 +256,11 @@ TEST_F(MotorTest, RenombrarHojaReescribeYRecalcula) {
   poner("A1", "5", 1);
   poner("A1", "='Hoja 2'!A1*2+'Hoja 2'!A1:A2");
   poner("B1", "=SUMA('Hoja 2'!A1:A3)+\"'Hoja 2'!A1\"");
+  poner("C2", "=SUMA('Hoja 2'!a1:b2)+c9+'Hoja 1'!c9");  // only references naming the sheet change
   motor.renombrarHoja(1, "Ventas");
   EXPECT_EQ(celda("A1")->entrada, "=Ventas!A1*2+Ventas!A1:A2");
   EXPECT_EQ(celda("B1")->entrada, "=SUMA(Ventas!A1:A3)+\"'Hoja 2'!A1\"");
+  EXPECT_EQ(celda("C2")->entrada, "=SUMA(Ventas!A1:b2)+c9+'Hoja 1'!c9");
   poner("A2", "1", 1);
   EXPECT_EQ(ver("B1"), "#¡VALOR!");  // the text literal stays text
   motor.renombrarHoja(1, "Mi hoja");

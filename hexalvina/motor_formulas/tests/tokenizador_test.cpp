@@ -95,11 +95,12 @@ TEST(Tokenizador, PalabrasQueSonYQueNoSonReferencias) {
   } casos[] = {{"A1", true},     {"$A$1", true},   {"a1", true},    {"ZZ65536", true}, {"A01", true},
                {"$$A1", false},  {"A$$1", false},  {"AAA1", false}, {"A0", false},     {"A65537", false},
                {"LOG10", false}, {"_A1", false},   {"A", false},    {"A0000000000000000000001", true},
-               {"A99999999999999999999", false}};
+               {"A99999999999999999999", false}, {"$A", false}, {"A$", false}, {"$A$", false}};
   for (const auto& c : casos) {
     std::vector<Token> ts;
     tokenizar(c.palabra, ts);
     EXPECT_EQ(ts[0].tipo == Token::Referencia && ts.size() == 2, c.esRef) << c.palabra;
+    if (ts[0].tipo != Token::Referencia) EXPECT_EQ(ts[0].ref, RefCelda{}) << c.palabra;
   }
   std::vector<Token> ts;
   tokenizar("A1.5", ts);
