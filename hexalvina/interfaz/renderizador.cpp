@@ -134,38 +134,33 @@ struct Renderizador::Geometria {
   }
 };
 
-Tema temaClaro() {
+namespace {
+
+// The colour texts of one set, in the order of Tema's fields after `oscuro`; the selection fill
+// is the accent at the given alpha.
+Tema temaDe(bool oscuro, const char* const (&colores)[10], int alfaRelleno) {
   Tema t;
-  t.oscuro = false;
-  t.fondoCelda = hex("#FFFFFF");
-  t.lineaGrilla = hex("#E3D6C6");
-  t.textoCelda = hex("#2C2C2C");
-  t.fondoEncabezado = hex("#F0D4BC");
-  t.textoEncabezado = hex("#80381A");
-  t.fondoEncabezadoSel = hex("#D4570A");
-  t.textoEncabezadoSel = hex("#FFFFFF");
-  t.bordeSeleccion = hex("#D4570A");
-  t.rellenoSeleccion = QColor(212, 87, 10, 28);
-  t.divisorPanel = hex("#D4570A");
-  t.textoError = hex("#B3400A");
+  t.oscuro = oscuro;
+  QColor* campos[] = {&t.fondoCelda,         &t.lineaGrilla,    &t.textoCelda,     &t.fondoEncabezado,
+                      &t.textoEncabezado,    &t.fondoEncabezadoSel, &t.textoEncabezadoSel, &t.bordeSeleccion,
+                      &t.divisorPanel,       &t.textoError};
+  for (int i = 0; i < 10; ++i) *campos[i] = hex(colores[i]);
+  t.rellenoSeleccion = QColor(212, 87, 10, alfaRelleno);
   return t;
 }
 
+}  // namespace
+
+Tema temaClaro() {
+  return temaDe(false, {"#FFFFFF", "#E3D6C6", "#2C2C2C", "#F0D4BC", "#80381A", "#D4570A", "#FFFFFF", "#D4570A",
+                        "#D4570A", "#B3400A"},
+                28);
+}
+
 Tema temaOscuro() {
-  Tema t;
-  t.oscuro = true;
-  t.fondoCelda = hex("#FAF6F1");
-  t.lineaGrilla = hex("#DDD1C1");
-  t.textoCelda = hex("#2C2C2C");
-  t.fondoEncabezado = hex("#20100A");
-  t.textoEncabezado = hex("#F0BE96");
-  t.fondoEncabezadoSel = hex("#904018");
-  t.textoEncabezadoSel = hex("#FFFFFF");
-  t.bordeSeleccion = hex("#D4570A");
-  t.rellenoSeleccion = QColor(212, 87, 10, 30);
-  t.divisorPanel = hex("#D4570A");
-  t.textoError = hex("#B3400A");
-  return t;
+  return temaDe(true, {"#FAF6F1", "#DDD1C1", "#2C2C2C", "#20100A", "#F0BE96", "#904018", "#FFFFFF", "#D4570A",
+                       "#D4570A", "#B3400A"},
+                30);
 }
 
 int Renderizador::columnasFijas() const { return hoja ? std::max(0, int(hoja->columnasInmovilizadas)) : 0; }

@@ -205,3 +205,28 @@ TEST(Renderizador, EncabezadosResaltanLaSeleccionYLosDivisoresLosCruzan) {
   EXPECT_EQ(img.pixelColor(136, 10), p.tema.divisorPanel);
   EXPECT_EQ(img.pixelColor(10, 50), p.tema.divisorPanel);
 }
+
+TEST(Renderizador, LosDosTemasTienenSusColores) {
+  struct Caso {
+    renderizador::Tema tema;
+    const char* colores[10];
+    int alfa;
+  } casos[] = {
+      {renderizador::temaClaro(),
+       {"#ffffff", "#e3d6c6", "#2c2c2c", "#f0d4bc", "#80381a", "#d4570a", "#ffffff", "#d4570a", "#d4570a", "#b3400a"},
+       28},
+      {renderizador::temaOscuro(),
+       {"#faf6f1", "#ddd1c1", "#2c2c2c", "#20100a", "#f0be96", "#904018", "#ffffff", "#d4570a", "#d4570a", "#b3400a"},
+       30},
+  };
+  for (const Caso& c : casos) {
+    const renderizador::Tema& t = c.tema;
+    const QColor campos[] = {t.fondoCelda,         t.lineaGrilla,        t.textoCelda,     t.fondoEncabezado,
+                             t.textoEncabezado,    t.fondoEncabezadoSel, t.textoEncabezadoSel, t.bordeSeleccion,
+                             t.divisorPanel,       t.textoError};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(campos[i].name().toStdString(), c.colores[i]) << t.oscuro << " " << i;
+    EXPECT_EQ(t.rellenoSeleccion, QColor(212, 87, 10, c.alfa));
+  }
+  EXPECT_FALSE(renderizador::temaClaro().oscuro);
+  EXPECT_TRUE(renderizador::temaOscuro().oscuro);
+}
