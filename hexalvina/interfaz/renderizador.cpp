@@ -169,9 +169,6 @@ int Renderizador::filasFijas() const { return hoja ? std::max(0, int(hoja->filas
 int Renderizador::anchoCol(int c) const { return escalar(hoja ? hoja->anchoColumna(c) : 88); }
 int Renderizador::altoFila(int r) const { return escalar(hoja ? hoja->altoFila(r) : 24); }
 
-#define EJE_COLUMNAS Eje(hoja ? &hoja->anchosColumna : nullptr, 88, zoom, kUltimaColumna)
-#define EJE_FILAS Eje(hoja ? &hoja->altosFila : nullptr, 24, zoom, kUltimaFila)
-
 int Renderizador::anchoPanelFijo() const { return hoja ? int(Geometria(*this).wf) : 0; }
 int Renderizador::altoPanelFijo() const { return hoja ? int(Geometria(*this).hf) : 0; }
 int Renderizador::xDeCol(int c) const { return Geometria(*this).x(c); }
@@ -179,37 +176,29 @@ int Renderizador::yDeFila(int r) const { return Geometria(*this).y(r); }
 QRect Renderizador::rectCelda(int r, int c) const { return Geometria(*this).rect(r, c); }
 QRect Renderizador::rectCeldaConFusion(int r, int c) const { return Geometria(*this).rectConFusion(hoja, r, c); }
 
+namespace {
+
+// The line under position p of one axis: first in the frozen band, then among the scrolled lines;
+// -1 when p falls past the last one.
+int lineaEnPunto(const Eje& eje, int fijas, long long banda, int inicio, int scroll, int p) {
+  long long borde = 0;
+  if (p < inicio + banda) {
+    const int i = eje.buscar(0, inicio, p, borde);
+    return (i >= 0 && i < fijas) ? i : -1;
+  }
+  const int i = eje.buscar(fijas, inicio + banda - scroll, p, borde);
+  return (i >= 0 && borde <= p) ? i : -1;
+}
+
+}  // namespace
+
 bool Renderizador::celdaEnPunto(const QPoint& p, const QSize& vista, int& fila, int& col) const {
   fila = -1;
   col = -1;
   if (!hoja || p.x() < kAncho || p.y() < kAlto || p.x() >= vista.width() || p.y() >= vista.height()) return false;
-  long long borde = 0;
-  {
-    const int f = columnasFijas();
-    const Eje eje = EJE_COLUMNAS;
-    const long long wf = eje.suma(0, f);
-    if (p.x() < kAncho + wf) {
-      const int c = eje.buscar(0, kAncho, p.x(), borde);
-      col = (c >= 0 && c < f) ? c : -1;
-    } else {
-      const long long x0 = kAncho + wf - scrollX;
-      const int c = eje.buscar(f, x0, p.x(), borde);
-      col = (c >= 0 && borde <= p.x()) ? c : -1;
-    }
-  }
-  {
-    const int g = filasFijas();
-    const Eje eje = EJE_FILAS;
-    const long long hf = eje.suma(0, g);
-    if (p.y() < kAlto + hf) {
-      const int r = eje.buscar(0, kAlto, p.y(), borde);
-      fila = (r >= 0 && r < g) ? r : -1;
-    } else {
-      const long long y0 = kAlto + hf - scrollY;
-      const int r = eje.buscar(g, y0, p.y(), borde);
-      fila = (r >= 0 && borde <= p.y()) ? r : -1;
-    }
-  }
+  const Geometria geo(*this);
+  col = lineaEnPunto(geo.columnas, geo.f, geo.wf, kAncho, scrollX, p.x());
+  fila = lineaEnPunto(geo.filas, geo.g, geo.hf, kAlto, scrollY, p.y());
   return fila >= 0 && col >= 0;
 }
 
@@ -249,8 +238,9 @@ QSize Renderizador::tamanoContenido() const {
   if (!hoja) return QSize(0, 0);
   const int n = std::clamp(hoja->ultimaColUsada() + 12, 40, kUltimaColumna + 1);
   const int m = std::clamp(hoja->ultimaFilaUsada() + 40, 120, kUltimaFila + 1);
-  const long long w = EJE_COLUMNAS.suma(columnasFijas(), n);
-  const long long h = EJE_FILAS.suma(filasFijas(), m);
+  const Geometria geo(*this);
+  const long long w = geo.columnas.suma(geo.f, n);
+  const long long h = geo.filas.suma(geo.g, m);
   return QSize(int(std::min<long long>(w, INT32_MAX)), int(std::min<long long>(h, INT32_MAX)));
 }
 
@@ -282,13 +272,13 @@ void lineasVisibles(const Eje& eje, int fijas, int ultimo, int inicioCeldas, int
 void Renderizador::filasVisibles(const QSize& vista, std::vector<int>& filas) const {
   filas.clear();
   if (!hoja) return;
-  lineasVisibles(EJE_FILAS, filasFijas(), kUltimaFila, kAlto, scrollY, vista.height(), filas);
+  lineasVisibles(Geometria(*this).filas, filasFijas(), kUltimaFila, kAlto, scrollY, vista.height(), filas);
 }
 
 void Renderizador::colsVisibles(const QSize& vista, std::vector<int>& cols) const {
   cols.clear();
   if (!hoja) return;
-  lineasVisibles(EJE_COLUMNAS, columnasFijas(), kUltimaColumna, kAncho, scrollX, vista.width(), cols);
+  lineasVisibles(Geometria(*this).columnas, columnasFijas(), kUltimaColumna, kAncho, scrollX, vista.width(), cols);
 }
 
 void Renderizador::dibujar(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
