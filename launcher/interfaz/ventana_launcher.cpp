@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "interfaz/actualizador.h"
 #include "interfaz/vista_apps.h"
 #include "interfaz/vista_login.h"
 #include "interfaz/vista_perfiles.h"
@@ -54,7 +55,9 @@ VentanaLauncher::VentanaLauncher(const QString& dirLauncher, QWidget* parent)
 
   qApp->installEventFilter(this);
 
+  Actualizador::limpiarRestos(dirLauncher_);
   decidirPantallaInicial();
+  chequearActualizaciones();
 }
 
 VentanaLauncher::~VentanaLauncher() { qApp->removeEventFilter(this); }
@@ -128,8 +131,6 @@ void VentanaLauncher::chequearExpiracion() {
   QMessageBox::information(this, tr("Velmora"), tr("La sesión terminó. Volvé a iniciar sesión."), QMessageBox::Ok);
   decidirPantallaInicial();
 }
-
-void VentanaLauncher::chequearActualizaciones() {}
 
 QString VentanaLauncher::leerConfig(const QString& clave) const {
   const LecturaJson lectura = leerJson(dirLauncher_ + QStringLiteral("/config.json"));

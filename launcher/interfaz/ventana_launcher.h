@@ -9,11 +9,13 @@ class QTimer;
 
 namespace velmora {
 
+class Actualizador;
 class AuthOmbrasal;
 class Sesion;
 class VistaApps;
 class VistaLogin;
 class VistaPerfiles;
+struct Actualizacion;
 struct Integrante;
 struct Perfil;
 
@@ -46,6 +48,10 @@ public:
   VistaApps* vistaApps() const { return vistaApps_; }
   QTimer* temporizadorExpiracion() const { return expiracion_; }
   AuthOmbrasal* cliente() const { return auth_; }
+  Actualizador* actualizador() const { return actualizador_; }
+
+  // The update prompt; "Actualizar ahora" installs the same list.
+  void ofrecerActualizaciones(const QList<Actualizacion>& pendientes);
 
 private:
   void alDisponible(bool hayConexion);
@@ -53,6 +59,7 @@ private:
   QString dirLauncher_;
   Sesion* sesion_ = nullptr;
   AuthOmbrasal* auth_ = nullptr;
+  Actualizador* actualizador_ = nullptr;
   QStackedWidget* pila_ = nullptr;
   VistaLogin* vistaLogin_ = nullptr;
   VistaPerfiles* vistaPerfiles_ = nullptr;
