@@ -312,7 +312,8 @@ void Actualizador::aplicarSiguiente() {
       fallarYSeguir(tr("No se pudo descargar %1 %2: %3").arg(a.componente, a.nueva, motivo));
       return;
     }
-    if (!descarga->archivo.flush() || ::fsync(descarga->archivo.handle()) != 0) descarga->noGuardada = true;
+    // No fsync: the package is read back at once and thrown away; only the installed files must last.
+    if (!descarga->archivo.flush()) descarga->noGuardada = true;
     descarga->archivo.close();
     if (descarga->noGuardada || descarga->archivo.error() != QFileDevice::NoError) {
       fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(a.componente));
