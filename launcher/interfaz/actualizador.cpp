@@ -430,6 +430,10 @@ bool Actualizador::reemplazarComponente(const QString& componente, const QString
 }
 
 void Actualizador::limpiarRestos(const QString& dirLauncher) {
+  // While another launcher installs, its ".viejo" files are what a rollback needs.
+  QLockFile cerrojo(dirLauncher + QLatin1Char('/') + kCerrojo);
+  cerrojo.setStaleLockTime(0);
+  if (!cerrojo.tryLock(0)) return;
   QDirIterator it(dirLauncher, {QStringLiteral("*.viejo")}, QDir::Files | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) QFile::remove(it.next());

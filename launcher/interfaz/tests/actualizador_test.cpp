@@ -141,6 +141,14 @@ TEST_F(Actualizar, SinServidorVerificadoNoHayActualizaciones) {
     EXPECT_FALSE(verificar(a).has_value()) << caso.manifiesto.toString().toStdString();
   }
   EXPECT_TRUE(plano.peticiones().isEmpty());
+  // A redirect is followed only within the same origin.
+  respuestas["/fuera.json"].estado = 302;
+  respuestas["/fuera.json"].cabeceras = {{"Location", plano.url("/manifiesto.json").toEncoded()}};
+  respuestas["/dentro.json"].estado = 302;
+  respuestas["/dentro.json"].cabeceras = {{"Location", servidor->url("/manifiesto.json").toEncoded()}};
+  EXPECT_FALSE(verificar(*crear("/fuera.json")).has_value());
+  EXPECT_TRUE(plano.peticiones().isEmpty());
+  EXPECT_TRUE(verificar(*crear("/dentro.json")).has_value());
   // A server whose certificate this process does not trust.
   QSslConfiguration::setDefaultConfiguration(QSslConfiguration());
   auto a = crear();
@@ -313,6 +321,15 @@ TEST_F(Actualizar, UnProgramaEnMarchaSeReemplaza) {
   EXPECT_FALSE(QFileInfo::exists(exe + ".viejo"));
   enMarcha.kill();
   enMarcha.waitForFinished();
+}
+
+TEST(Actualizador, LimpiarRestosEsperaAQueNadieEsteInstalando) {
+  const QString dir = prueba::carpetaLauncher();
+  prueba::escribir(dir + "/Brimo/brimo.viejo", "x");
+  Actualizador instalando(dir, QUrl("https://127.0.0.1:1/m.json"), QUrl("https://127.0.0.1:1/"));
+  instalando.verificar();  // takes the folder's lock
+  Actualizador::limpiarRestos(dir);
+  EXPECT_TRUE(QFile::exists(dir + "/Brimo/brimo.viejo"));
 }
 
 TEST(Actualizador, LimpiarRestosBorraSoloLosViejos) {
