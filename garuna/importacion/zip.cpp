@@ -19,18 +19,20 @@ std::string normalizarNombre(std::string nombre) {
 bool ArchivoZip::cargar(const std::string& ruta) {
   datos.clear();
   indice.clear();
-  std::vector<uint8_t> bytes;
   bool noAbre = false;
   // Sizes stay representable as a signed 32-bit position, as the offsets of the records are.
-  if (!zorvani::leerArchivo(ruta, bytes, noAbre, uint64_t(0x7FFFFFFF))) return false;
-  return cargarMemoria(std::string(bytes.begin(), bytes.end()));
+  if (!zorvani::leerArchivo(ruta, datos, noAbre, uint64_t(0x7FFFFFFF))) return false;
+  return indexar();
 }
 
-bool ArchivoZip::cargarMemoria(std::string bytes) {
-  datos = std::move(bytes);
+bool ArchivoZip::cargarMemoria(const std::string& bytes) {
+  datos.assign(bytes.begin(), bytes.end());
   indice.clear();
-  const auto* d = reinterpret_cast<const uint8_t*>(datos.data());
-  const zorvani::RecorridoZip r = zorvani::recorrerZip(d, datos.size(), [this](const zorvani::RegistroZip& reg) {
+  return indexar();
+}
+
+bool ArchivoZip::indexar() {
+  const zorvani::RecorridoZip r = zorvani::recorrerZip(datos.data(), datos.size(), [this](const zorvani::RegistroZip& reg) {
     // A later record of the same name replaces the earlier one.
     indice[normalizarNombre(reg.nombre)] = reg.entrada;
     return true;
@@ -43,8 +45,8 @@ bool ArchivoZip::existe(const std::string& nombre) const { return indice.count(n
 bool ArchivoZip::extraer(const std::string& nombre, std::string& salida) const {
   const auto it = indice.find(normalizarNombre(nombre));
   if (it == indice.end()) return false;
-  return zorvani::extraerEntradaZip(reinterpret_cast<const uint8_t*>(datos.data()), datos.size(), it->second,
-                                    kMaximoEntrada, zorvani::AjusteZip::Rellenar, salida);
+  return zorvani::extraerEntradaZip(datos.data(), datos.size(), it->second, kMaximoEntrada,
+                                    zorvani::AjusteZip::Rellenar, salida);
 }
 
 bool ArchivoZip::extraer(const std::string& nombre, std::vector<uint8_t>& salida) const {

@@ -16,8 +16,9 @@ class ArchivoZip {
 public:
   using Entrada = zorvani::EntradaZip;
 
-  // Largest entry we extract; the archive's own size statements are never trusted beyond it.
-  static constexpr uint64_t kMaximoEntrada = uint64_t(256) << 20;
+  // Largest entry we extract: as much as a presentation file holds of one picture. The archive's
+  // own size statements are never trusted beyond it.
+  static constexpr uint64_t kMaximoEntrada = uint64_t(64) << 20;
 
   ArchivoZip() = default;
 
@@ -25,7 +26,7 @@ public:
   // record was indexed. Files below 22 bytes or of 2 GiB and more are refused.
   bool cargar(const std::string& ruta);
   // The same over bytes in memory (tests, fuzzing).
-  bool cargarMemoria(std::string bytes);
+  bool cargarMemoria(const std::string& bytes);
 
   bool existe(const std::string& nombre) const;
   // Stored bytes exactly; a deflated stream that ends short is padded with zeros up to the recorded
@@ -36,7 +37,9 @@ public:
   std::vector<std::string> entradas() const;
 
 private:
-  std::string datos;
+  bool indexar();
+
+  std::vector<uint8_t> datos;
   // Keys compared byte by byte: names are case-sensitive.
   std::map<std::string, Entrada> indice;
 };
