@@ -16,7 +16,7 @@ namespace {
 // that a tiny slide listed many times is bounded too; the model built from them stays within a
 // few times this.
 constexpr uint64_t kPresupuestoXml = uint64_t(128) << 20;
-constexpr uint64_t kCargoMinimoXml = 1024;
+constexpr uint64_t kCargoMinimoXml = 4096;
 // Distinct media parts of one import.
 constexpr uint64_t kPresupuestoMedios = uint64_t(1) << 30;
 

@@ -309,6 +309,23 @@ TEST(ImportarPptx, TransicionesYAnimaciones) {
   }
 }
 
+TEST(ImportarPptx, UnaDiapositivaListadaSinFinTieneUnTope) {
+  // 300 000 entries of the slide list in a few kilobytes of package, all naming one tiny slide.
+  std::string lista;
+  for (int i = 0; i < 300000; ++i) lista += "<p:sldId r:id=\"rId1\"/>";
+  const std::string presentacion = std::string("<p:presentation ") + kEspacios + "><p:sldIdLst>" + lista +
+                                   "</p:sldIdLst></p:presentation>";
+  const std::string zip = prueba::armarZip({{"ppt/presentation.xml", presentacion},
+                                            {"ppt/_rels/presentation.xml.rels", relsXml({{"rId1", "slides/s.xml"}})},
+                                            {"ppt/slides/s.xml", diapositivaXml(forma("ellipse", xfrmPx(0, 0, 9, 9)))}});
+  ASSERT_LT(zip.size(), 64u << 10);
+  Presentacion p;
+  importacion::Informe informe;
+  ASSERT_TRUE(importar(zip, p, informe));
+  EXPECT_GT(p.diapositivas.size(), 1000u);
+  EXPECT_LT(p.diapositivas.size(), 300000u);
+}
+
 // --- Shapes, geometry and fills ---
 
 TEST(ImportarPptx, GeometriasYCuadrados) {
