@@ -35,6 +35,7 @@ constexpr qint64 kTrozo = 256 * 1024;
 const QString kLanzador = QStringLiteral("launcher");
 const QString kCerrojo = QStringLiteral(".actualizacion.lock");
 const QString kViejo = QStringLiteral(".viejo");
+const QString kPrefijoNuevo = QStringLiteral(".velmora-nuevo-");
 
 QByteArray local(const QString& ruta) { return QFile::encodeName(ruta); }
 
@@ -76,7 +77,7 @@ bool caminoSeguro(const QString& base, const QString& relativa) {
 QString copiarAlLado(const QString& origen, const QString& carpeta) {
   QFile entrada(origen);
   if (!entrada.open(QIODevice::ReadOnly)) return {};
-  QTemporaryFile salida(carpeta + QStringLiteral("/.velmora-nuevo-XXXXXX"));
+  QTemporaryFile salida(carpeta + QLatin1Char('/') + kPrefijoNuevo + QStringLiteral("XXXXXX"));
   salida.setAutoRemove(true);
   if (!salida.open()) return {};
   std::vector<char> trozo(kTrozo);
@@ -434,7 +435,9 @@ void Actualizador::limpiarRestos(const QString& dirLauncher) {
   QLockFile cerrojo(dirLauncher + QLatin1Char('/') + kCerrojo);
   cerrojo.setStaleLockTime(0);
   if (!cerrojo.tryLock(0)) return;
-  QDirIterator it(dirLauncher, {QStringLiteral("*.viejo")}, QDir::Files | QDir::Hidden | QDir::System,
+  // Also the new files of an installation that was cut off before its swap.
+  QDirIterator it(dirLauncher, {QStringLiteral("*.viejo"), kPrefijoNuevo + QLatin1Char('*')},
+                  QDir::Files | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) QFile::remove(it.next());
 }
