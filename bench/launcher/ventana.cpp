@@ -60,8 +60,8 @@ const Entorno& entorno() {
       const QString id = QString("u-%1").arg(m);
       integrantes.append({id, QString("Alumno %1").arg(m), QString()});
       for (int n = 0; n < velmora::Recientes::kMaximo; ++n) {
-        velmora::Recientes::registrar(id, {QString("%1/Brimo/tarea %2 de %3.brm").arg(documentos).arg(n).arg(m), "brimo",
-                                           QDateTime::currentDateTime().addSecs(-n * 60), n % 5 == 0});
+        velmora::Recientes::registrar(id, {QString("%1/Brimo/tarea %2 de %3.brm").arg(documentos).arg(n).arg(m),
+                                           "brimo", QDateTime::currentDateTime().addSecs(-n * 60), n % 5 == 0});
       }
     }
     delete velmora::Sesion::iniciar(velmora::ModoSesion::Ombrasal, {}, "Grupo de Alumno 0", integrantes, 0, nullptr);

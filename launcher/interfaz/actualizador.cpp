@@ -102,7 +102,7 @@ struct Actualizador::Descarga {
   std::unique_ptr<QTemporaryDir> temporal;
   QFile archivo;
   qint64 recibidos = 0;
-  QString motivo;         // why the download was cut
+  QString motivo;           // why the download was cut
   bool noGuardada = false;  // the disk refused a write
 };
 
@@ -215,7 +215,8 @@ void Actualizador::verificar() {
     for (auto it = locales.begin(); it != locales.end(); ++it) {
       const QString nueva = manifiesto.value(it.key()).toString();
       // Any difference counts, a lower version too; a version unfit for a path is no offer.
-      if (!nueva.isEmpty() && nueva != it.value() && versionValida(nueva)) pendientes.append({it.key(), it.value(), nueva});
+      if (!nueva.isEmpty() && nueva != it.value() && versionValida(nueva))
+        pendientes.append({it.key(), it.value(), nueva});
     }
     if (pendientes.isEmpty()) {
       emit sinActualizaciones();
@@ -437,8 +438,7 @@ void Actualizador::limpiarRestos(const QString& dirLauncher) {
   if (!cerrojo.tryLock(0)) return;
   // Also the new files of an installation that was cut off before its swap.
   QDirIterator it(dirLauncher, {QStringLiteral("*.viejo"), kPrefijoNuevo + QLatin1Char('*')},
-                  QDir::Files | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
+                  QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) QFile::remove(it.next());
 }
 

@@ -76,7 +76,9 @@ bool planear(zip_t* zip, const LimitesPaquete& limites, std::vector<Plan>& plan,
       const mode_t modo = static_cast<mode_t>(atributos >> 16);
       const mode_t tipo = modo & S_IFMT;
       // Only plain files and folders: a link could point anywhere, a device or FIFO is no file.
-      if (tipo != 0 && tipo != S_IFREG && tipo != S_IFDIR) return fallar(motivo, QStringLiteral("entrada no es un archivo"));
+      if (tipo != 0 && tipo != S_IFREG && tipo != S_IFDIR) {
+        return fallar(motivo, QStringLiteral("entrada no es un archivo"));
+      }
       if ((tipo == S_IFDIR) != carpeta && tipo != 0) return fallar(motivo, QStringLiteral("entrada incoherente"));
       ejecutable = (modo & 0111) != 0;
     }
@@ -241,7 +243,9 @@ bool rutaDeEntradaValida(const QByteArray& ruta) {
 
 bool desempaquetar(const QString& zip, const QString& destino, const LimitesPaquete& limites, QString* motivo) {
   QFile crudo(zip);
-  if (!crudo.open(QIODevice::ReadOnly) || !nombresSinNul(crudo)) return fallar(motivo, QStringLiteral("nombre no permitido"));
+  if (!crudo.open(QIODevice::ReadOnly) || !nombresSinNul(crudo)) {
+    return fallar(motivo, QStringLiteral("nombre no permitido"));
+  }
   crudo.close();
   int error = 0;
   Zip archivo(zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
@@ -249,11 +253,12 @@ bool desempaquetar(const QString& zip, const QString& destino, const LimitesPaqu
   return extraer(archivo.get(), destino, limites, motivo);
 }
 
-bool desempaquetarBytes(const QByteArray& zip, const QString& destino, const LimitesPaquete& limites,
-                        QString* motivo) {
+bool desempaquetarBytes(const QByteArray& zip, const QString& destino, const LimitesPaquete& limites, QString* motivo) {
   QBuffer crudo;
   crudo.setData(zip);
-  if (!crudo.open(QIODevice::ReadOnly) || !nombresSinNul(crudo)) return fallar(motivo, QStringLiteral("nombre no permitido"));
+  if (!crudo.open(QIODevice::ReadOnly) || !nombresSinNul(crudo)) {
+    return fallar(motivo, QStringLiteral("nombre no permitido"));
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* fuente = zip_source_buffer_create(zip.constData(), static_cast<zip_uint64_t>(zip.size()), 0, &error);

@@ -101,8 +101,8 @@ VistaApps::VistaApps(const QString& dirLauncher, QWidget* parent)
   capa->addSpacing(16);
 
   pestanas_->setDocumentMode(true);
-  pestanas_->setStyleSheet(
-      QStringLiteral("QTabBar::tab { font-size: 13px; padding: 7px 14px; }QTabBar::tab:selected { font-weight: bold; }"));
+  pestanas_->setStyleSheet(QStringLiteral(
+      "QTabBar::tab { font-size: 13px; padding: 7px 14px; }QTabBar::tab:selected { font-weight: bold; }"));
   capa->addWidget(pestanas_, 1);
 
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {

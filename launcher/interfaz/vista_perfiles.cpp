@@ -46,7 +46,8 @@ VistaPerfiles::VistaPerfiles(QWidget* parent) : QWidget(parent), lista_(new QLis
 void VistaPerfiles::refrescar() {
   perfiles_ = PerfilesLocales::listar();
   lista_->clear();
-  for (const Perfil& perfil : perfiles_) lista_->addItem(new QListWidgetItem(puntoDeColor(perfil.color), perfil.nombre));
+  for (const Perfil& perfil : perfiles_)
+    lista_->addItem(new QListWidgetItem(puntoDeColor(perfil.color), perfil.nombre));
 }
 
 void VistaPerfiles::elegirFila(int fila) {

@@ -334,8 +334,8 @@ TEST(Actualizador, LimpiarRestosEsperaAQueNadieEsteInstalando) {
 
 TEST(Actualizador, LimpiarRestosBorraSoloLosViejos) {
   const QString dir = prueba::carpetaLauncher();
-  for (const char* ruta : {"launcher.viejo", "Brimo/brimo.viejo", "shared/x/.oculto.viejo", "Brimo/.velmora-nuevo-a1B2c3",
-                           "Brimo/brimo", "viejo.txt"}) {
+  for (const char* ruta : {"launcher.viejo", "Brimo/brimo.viejo", "shared/x/.oculto.viejo",
+                           "Brimo/.velmora-nuevo-a1B2c3", "Brimo/brimo", "viejo.txt"}) {
     prueba::escribir(dir + "/" + ruta, "x");
   }
   Actualizador::limpiarRestos(dir);

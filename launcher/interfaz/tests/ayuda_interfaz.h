@@ -72,7 +72,8 @@ inline QString carpetaLauncher(const QString& ombrasal = {}) {
 // A stand-in program that writes its arguments, one a line, beside itself.
 inline QString instalarPrograma(const QString& dirLauncher, const QString& carpeta, const QString& exe) {
   const QString ruta = dirLauncher + QLatin1Char('/') + carpeta + QLatin1Char('/') + exe;
-  escribir(ruta, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.argumentos.tmp\" && mv \"$0.argumentos.tmp\" \"$0.argumentos\"\n");
+  escribir(ruta,
+           "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.argumentos.tmp\" && mv \"$0.argumentos.tmp\" \"$0.argumentos\"\n");
   QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return ruta;
 }

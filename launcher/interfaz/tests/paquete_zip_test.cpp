@@ -54,9 +54,9 @@ TEST(PaqueteZip, RutasDeEntrada) {
   const struct {
     const char* ruta;
     bool valida;
-  } casos[] = {{"a", true},     {"a/b/c.txt", true}, {"a/", true},   {".a", true},     {"..a", true},
+  } casos[] = {{"a", true},     {"a/b/c.txt", true}, {"a/", true},    {".a", true},      {"..a", true},
                {"", false},     {"/x", false},       {"../x", false}, {"a/../b", false}, {"a/./b", false},
-               {"a//b", false}, {"a\\b", false},     {"C:x", false}, {"c:/x", false},  {"/", false}};
+               {"a//b", false}, {"a\\b", false},     {"C:x", false},  {"c:/x", false},   {"/", false}};
   for (const auto& caso : casos) EXPECT_EQ(rutaDeEntradaValida(caso.ruta), caso.valida) << caso.ruta;
   EXPECT_FALSE(rutaDeEntradaValida(QByteArray("a\0b", 3)));
   EXPECT_FALSE(rutaDeEntradaValida("\xff\xfe"));

@@ -42,9 +42,10 @@ protected:
         },
         prueba::tlsDePrueba());
     dir = prueba::carpetaLauncher();
-    prueba::escribir(dir + "/config.json", QJsonDocument(QJsonObject{{"manifiesto_url", servidor->url("/m.json").toString()},
-                                                                     {"descargas_base", servidor->url("/p").toString()}})
-                                               .toJson());
+    prueba::escribir(dir + "/config.json",
+                     QJsonDocument(QJsonObject{{"manifiesto_url", servidor->url("/m.json").toString()},
+                                               {"descargas_base", servidor->url("/p").toString()}})
+                         .toJson());
     prueba::escribir(dir + "/versiones.json", R"({"launcher": "1.0", "brimo": "1.2"})");
   }
 
@@ -76,9 +77,10 @@ TEST_F(VentanaActualiza, OfreceYSiSeAceptaInstala) {
   VentanaLauncher ventana(dir);
   ASSERT_TRUE(prueba::esperarA([&] { return !ventana.statusBar()->currentMessage().isEmpty(); }, 10000));
   EXPECT_EQ(titulo, QString::fromUtf8("Hay una versión nueva de Velmora"));
-  EXPECT_EQ(texto, QString::fromUtf8("Hay versiones nuevas para bajar:\n\nBrimo: de la 1.2 a la 1.3\nVelmora: de la 1.0 a la "
-                                     "1.1\n\nSe bajan solo las partes que cambiaron. Si ahora no es buen momento, te lo "
-                                     "volvemos a ofrecer la próxima vez que abras Velmora."));
+  EXPECT_EQ(texto,
+            QString::fromUtf8("Hay versiones nuevas para bajar:\n\nBrimo: de la 1.2 a la 1.3\nVelmora: de la 1.0 a la "
+                              "1.1\n\nSe bajan solo las partes que cambiaron. Si ahora no es buen momento, te lo "
+                              "volvemos a ofrecer la próxima vez que abras Velmora."));
   EXPECT_EQ(formato, Qt::PlainText);
   EXPECT_EQ(botones.size(), 2);
   EXPECT_TRUE(botones.contains(QString::fromUtf8("Más tarde")));

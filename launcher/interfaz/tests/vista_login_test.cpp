@@ -41,7 +41,8 @@ protected:
             r.estado = 401;
             return r;
           }
-          QJsonObject respuesta{{"token", "t-" + usuario}, {"id", usuario == "ana" || usuario == "Ana" ? "u-17" : usuario},
+          QJsonObject respuesta{{"token", "t-" + usuario},
+                                {"id", usuario == "ana" || usuario == "Ana" ? "u-17" : usuario},
                                 {"nombre", usuario.toUpper()}};
           if (usuario == "sinid") respuesta = QJsonObject{{"token", "t"}, {"id", ""}, {"nombre", ""}};
           if (usuario == "sinnombre") respuesta = QJsonObject{{"token", "t"}, {"id", "u-9"}, {"nombre", ""}};
