@@ -117,8 +117,7 @@ void VentanaLauncher::cerrarSesion() {
   expiracion_->stop();
   if (sesion_) {
     Sesion::cerrar();
-    sesion_->deleteLater();
-    sesion_ = nullptr;
+    soltarSesion();
   }
   decidirPantallaInicial();
 }
@@ -126,10 +125,16 @@ void VentanaLauncher::cerrarSesion() {
 void VentanaLauncher::chequearExpiracion() {
   if (!sesion_ || sesion_->esValida()) return;
   expiracion_->stop();
-  sesion_->deleteLater();
-  sesion_ = nullptr;
+  soltarSesion();
   QMessageBox::information(this, tr("Velmora"), tr("La sesión terminó. Volvé a iniciar sesión."), QMessageBox::Ok);
   decidirPantallaInicial();
+}
+
+void VentanaLauncher::soltarSesion() {
+  // The view lets go at once: until the deferred deletion runs, a refresh must not reach it.
+  vistaApps_->mostrarSesion(nullptr);
+  sesion_->deleteLater();
+  sesion_ = nullptr;
 }
 
 QString VentanaLauncher::leerConfig(const QString& clave) const {

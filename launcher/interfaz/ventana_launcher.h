@@ -55,6 +55,7 @@ public:
 
 private:
   void alDisponible(bool hayConexion);
+  void soltarSesion();
 
   QString dirLauncher_;
   Sesion* sesion_ = nullptr;

@@ -142,6 +142,7 @@ TEST(VentanaLauncher, CerrarSesionVuelveAEsperarAlServidor) {
   QPointer<Sesion> sesion(ventana.sesion());
   ventana.vistaApps()->findChild<QPushButton*>()->click();  // "Cerrar sesión"
   EXPECT_EQ(ventana.sesion(), nullptr);
+  EXPECT_EQ(ventana.vistaApps()->sesion(), nullptr);
   EXPECT_FALSE(ventana.temporizadorExpiracion()->isActive());
   EXPECT_FALSE(QFile::exists(Sesion::rutaArchivo()));
   EXPECT_EQ(ventana.pila()->currentWidget(), ventana.vistaPerfiles());
