@@ -130,10 +130,12 @@ void Renderizador::dibujarTabla(const nucleo::NodoTabla& t, int x, int y, int an
       const int w = sumaTramo(lt.anchos, c, k->columnasAbarcadas), h = sumaTramo(lt.altos, r, k->filasAbarcadas);
       if (cy >= altoBuffer) break;  // rows below the buffer draw nothing
       if ((k->fondo >> 24) != 0) rellenarRect(cx, cy, w, h, interno::opaco(k->fondo));
-      if (rango && r >= f0 && r <= f1 && c >= c0 && c <= c1) rellenarRect(cx, cy, w, h, kColorSeleccion);
+      const bool enRango = rango && r >= f0 && r <= f1 && c >= c0 && c <= c1;
+      if (enRango) rellenarRect(cx, cy, w, h, kColorSeleccion);
       const LayoutP& l = lt.celdas[size_t(r)][size_t(c)];
       const int longitud = interno::longitudParrafo(k->parrafo);
-      const int cursor = (mostrarCursor && cursorEncendido && cursorSeccion == seccion && cursorBloque == bloque &&
+      // A range of cells shows neither highlight nor caret inside it.
+      const int cursor = (!enRango && mostrarCursor && cursorEncendido && cursorSeccion == seccion && cursorBloque == bloque &&
                           cursorFila == r && cursorColumna == c)
                              ? cursorOffset
                              : -1;
