@@ -97,6 +97,9 @@ void Renderizador::CacheLayout::guardar(const nucleo::Parrafo& p, const Clave& c
   entradas.emplace(h, std::move(e));
 }
 
-void Renderizador::CacheLayout::vaciar() { entradas.clear(); }
+void Renderizador::CacheLayout::vaciar() {
+  entradas.clear();
+  memo = Memo{};
+}
 
 }  // namespace renderizador

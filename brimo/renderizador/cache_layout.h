@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "nucleo/documento.h"
 #include "nucleo/modelo.h"
 #include "renderizador/renderizador.h"
 
@@ -38,6 +39,17 @@ struct Renderizador::CacheLayout {
 
   std::unordered_multimap<uint64_t, Entrada> entradas;
   size_t aciertos = 0, fallos = 0;
+
+  // The last pagination, with its own copy of the sections it was made from: a paint or query on
+  // an equal document at the same zoom answers from it. Its formats point into that copy, so it
+  // never depends on the caller's document staying where it was.
+  struct Memo {
+    bool valido = false;
+    uint32_t zoomBits = 0;
+    std::vector<nucleo::Seccion> secciones;
+    LayoutDocumento layout;
+  };
+  Memo memo;
 };
 
 }  // namespace renderizador

@@ -75,7 +75,7 @@ bool Renderizador::posicionDesdePixel(const nucleo::Documento& doc, int x, int y
   columna = -1;
   zona = 0;
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   const auto paginas = paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY);
   bool recordado = false;
   int rs = 0, rb = 0, ro = 0, rf = -1, rc = -1;
@@ -167,7 +167,7 @@ bool Renderizador::posicionDesdePixel(const nucleo::Documento& doc, int x, int y
 bool Renderizador::bordeTablaEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& tipo,
                                      int& indice) {
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   const int t = std::max(3, interno::px(4.0f, zoom));
   for (const PaginaVista& pv : paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY)) {
     for (const EntradaPagina& e : pv.pagina->entradas) {
@@ -206,7 +206,7 @@ bool Renderizador::bordeTablaEnPixel(const nucleo::Documento& doc, int x, int y,
 bool Renderizador::tablaBajoPixel(const nucleo::Documento& doc, int x, int y, int margen, int& seccion, int& bloque,
                                   int& xTabla, int& yTabla, std::vector<int>& anchos, std::vector<int>& altos) {
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   for (const PaginaVista& pv : paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY)) {
     for (const EntradaPagina& e : pv.pagina->entradas) {
       if (e.linea >= 0) continue;
@@ -231,7 +231,7 @@ bool Renderizador::tablaBajoPixel(const nucleo::Documento& doc, int x, int y, in
 bool Renderizador::elementoEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque,
                                    int& esForma) {
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   const auto paginas = paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY);
   for (size_t pi = 0; pi < paginas.size(); ++pi) {
     const PaginaVista& pv = paginas[pi];
@@ -306,7 +306,7 @@ int acotar(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX))
 bool Renderizador::rectElementoEnPantalla(const nucleo::Documento& doc, int seccion, int bloque, int& x, int& y,
                                           int& ancho, int& alto) {
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   int64_t ex = 0, ey = 0;
   int w = 0, h = 0;
   if (!rectElemento(doc, ld, paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY), zoom, seccion, bloque, ex, ey, w, h)) {
@@ -328,7 +328,7 @@ bool Renderizador::rectCuadroEnPantalla(const nucleo::Documento& doc, int seccio
   bool forma = false;
   const nucleo::CuadroTexto* c = nullptr;
   if (!tamanoElemento(nodos[size_t(bloque)], zoom, w, h, forma, c) || !c->activo) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   int64_t ex = 0, ey = 0;
   if (!rectElemento(doc, ld, paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY), zoom, seccion, bloque, ex, ey, w, h)) {
     return false;
@@ -343,7 +343,7 @@ bool Renderizador::rectCuadroEnPantalla(const nucleo::Documento& doc, int seccio
 bool Renderizador::cuadroEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& offset,
                                  bool& enMarco) {
   if (doc.secciones.empty()) return false;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   const auto paginas = paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY);
   const int m = std::max(4, interno::px(5.0f, zoom));
   const int p = std::max(2, interno::px(3.0f, zoom));
@@ -413,7 +413,7 @@ void Renderizador::infoPaginas(const nucleo::Documento& doc, int& total, int& ac
   total = 1;
   actual = 1;
   if (doc.secciones.empty()) return;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   total = std::max<int>(1, int(ld.paginas.size()));
   size_t pagina = 0;
   const EntradaPagina* e = nullptr;
@@ -422,7 +422,7 @@ void Renderizador::infoPaginas(const nucleo::Documento& doc, int& total, int& ac
 
 void Renderizador::asegurarCursorVisible(const nucleo::Documento& doc) {
   if (!mostrarCursor || altoBuffer < 1 || doc.secciones.empty()) return;
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   size_t pagina = 0;
   const EntradaPagina* e = nullptr;
   if (!entradaDelCursor(*this, ld, pagina, e)) return;

@@ -219,6 +219,7 @@ void Renderizador::setLocalizador(const LocalizadorFuentes& localizador) {
   localizador_ = localizador;
   localizadorFijado_ = true;
   if (fuentes) fuentes->localizador = localizador;
+  cacheLayout_->vaciar();
 }
 
 int Renderizador::alturaLinea(const nucleo::Formato& f) {

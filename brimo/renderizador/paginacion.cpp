@@ -1,6 +1,9 @@
 // Pagination: every body block and every paragraph line onto pages, floating objects beside the
 // paragraph that follows them.
 #include <algorithm>
+#include <cstring>
+
+#include "renderizador/cache_layout.h"
 
 #include "nucleo/documento.h"
 #include "renderizador/renderizador.h"
@@ -65,6 +68,22 @@ int modoDe(nucleo::ModoAjuste m) {
 }
 
 }  // namespace
+
+const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::Documento& doc) {
+  CacheLayout::Memo& m = cacheLayout_->memo;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &zoom, sizeof(zoom));
+  if (m.valido && m.zoomBits == bits && m.secciones == doc.secciones) return m.layout;
+  m.valido = false;
+  m.secciones = doc.secciones;
+  nucleo::Documento copia;
+  copia.secciones.swap(m.secciones);
+  m.layout = calcularLayoutDocumento(copia);
+  copia.secciones.swap(m.secciones);  // vectors keep their buffers: the layout still points into them
+  m.zoomBits = bits;
+  m.valido = true;
+  return m.layout;
+}
 
 Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo::Documento& doc) {
   LayoutDocumento ld;

@@ -99,7 +99,7 @@ struct EstadoVista {
 void Renderizador::renderizarEnBuffer(const nucleo::Documento& doc) {
   if (anchoBuffer < 1 || altoBuffer < 1) return;
   limpiarBuffer(modoOscuro ? kFondoOscuro : kFondoClaro);
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  const LayoutDocumento& ld = layoutVigente(doc);
   pintarVista(doc, ld);
 }
 
@@ -256,6 +256,7 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
   const int32_t altoDocumentoVista = altoDocumento;
   estado.ocultar(*this);
   zoom = escala;  // the export's own scale, not the view's clamp
+  // Its own pagination: the page callback may ask the renderer anything meanwhile.
   const LayoutDocumento ld = calcularLayoutDocumento(doc);
   if (soloPagina >= 0 && size_t(soloPagina) >= ld.paginas.size()) {
     estado.restaurar(*this);
