@@ -1,25 +1,27 @@
 #include "renderizador/cache_layout.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace renderizador {
 namespace {
 
 constexpr size_t kMaxEntradas = 60000;
 
-// FNV-1a over the content the layout depends on.
+// Mixes the content the layout depends on; texts go through the library's string hash, which
+// reads them a word at a time.
 struct Hash {
   uint64_t h = 1469598103934665603ull;
+  void mezclar(uint64_t v) { h = (h ^ v) * 1099511628211ull + 0x9E3779B97F4A7C15ull; }
   void bytes(const void* datos, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(datos);
-    for (size_t i = 0; i < n; ++i) {
-      h ^= b[i];
-      h *= 1099511628211ull;
-    }
+    mezclar(std::hash<std::string_view>()(std::string_view(static_cast<const char*>(datos), n)));
   }
   template <typename T>
   void valor(const T& v) {
-    bytes(&v, sizeof(v));
+    uint64_t x = 0;
+    static_assert(sizeof(T) <= sizeof(x));
+    std::memcpy(&x, &v, sizeof(v));
+    mezclar(x);
   }
 };
 
