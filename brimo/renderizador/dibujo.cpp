@@ -149,14 +149,12 @@ void Renderizador::dibujarForma(const nucleo::NodoForma& f, int x, int y) {
     }
     if (t > 0) {
       const int n = std::max(24, rx + ry);
-      int px0 = cx + rx, py0 = cy;
+      std::vector<PuntoR> puntos{{cx + rx, cy}};
       for (int i = 1; i <= n; ++i) {
         const double ang = 2.0 * kPi * i / n;
-        const int px1 = cx + static_cast<int>(std::cos(ang) * rx), py1 = cy + static_cast<int>(std::sin(ang) * ry);
-        interno::trazarLinea(buffer.data(), anchoBuffer, altoBuffer, px0, py0, px1, py1, t, borde);
-        px0 = px1;
-        py0 = py1;
+        puntos.push_back({cx + static_cast<int>(std::cos(ang) * rx), cy + static_cast<int>(std::sin(ang) * ry)});
       }
+      interno::trazarPoligonal(buffer.data(), anchoBuffer, altoBuffer, puntos, t, borde);
     }
     return;
   }
@@ -224,11 +222,9 @@ void Renderizador::dibujarForma(const nucleo::NodoForma& f, int x, int y) {
     }
   }
   if (t > 0) {
-    for (size_t j = 0; j < v.size(); ++j) {
-      const PuntoR& a = v[j == 0 ? v.size() - 1 : j - 1];
-      const PuntoR& b = v[j];
-      interno::trazarLinea(buffer.data(), anchoBuffer, altoBuffer, a.x, a.y, b.x, b.y, t, borde);
-    }
+    std::vector<PuntoR> cierre{v.back()};
+    cierre.insert(cierre.end(), v.begin(), v.end());
+    interno::trazarPoligonal(buffer.data(), anchoBuffer, altoBuffer, cierre, t, borde);
   }
 }
 

@@ -123,8 +123,9 @@ GeometriaSeccion geometria(const nucleo::Seccion& s, float zoom) {
 // consecutive and their columns move by at most one per step. Only the points whose stamps can
 // touch the array are walked for their rows, and each row is filled once, clipped: a 1000-point
 // border at zoom 4 no longer stamps 4001 × 4001 pixels per step.
-void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1, int y1, int grosor, uint32_t color) {
-  if (!pixeles || ancho <= 0 || alto <= 0) return;
+void recorrerLinea(int ancho, int alto, int x0, int y0, int x1, int y1, int grosor,
+                   const std::function<void(int fila, int desde, int hasta)>& tramo) {
+  if (ancho <= 0 || alto <= 0) return;
   const int64_t h = std::max(grosor, 1) >> 1;
   const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(y1) - y0);
   const int64_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
@@ -172,8 +173,55 @@ void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1,
     const int64_t der = std::max(maxX[size_t(a)], maxX[size_t(b)]);
     const int64_t c0 = std::max<int64_t>(izq - h, 0), c1 = std::min<int64_t>(der + h, ancho - 1);
     if (c0 > c1) continue;
-    uint32_t* fila = pixeles + size_t(r) * size_t(ancho);
-    std::fill(fila + c0, fila + c1 + 1, color);
+    tramo(int(r), int(c0), int(c1));
+  }
+}
+
+void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1, int y1, int grosor, uint32_t color) {
+  if (!pixeles) return;
+  recorrerLinea(ancho, alto, x0, y0, x1, y1, grosor, [&](int fila, int desde, int hasta) {
+    uint32_t* p = pixeles + size_t(fila) * size_t(ancho);
+    std::fill(p + desde, p + hasta + 1, color);
+  });
+}
+
+// Many short thick segments (a thick ellipse outline) would fill the same rows again and
+// again: their spans are counted into one difference row per buffer row and filled once.
+void trazarPoligonal(uint32_t* pixeles, int ancho, int alto, const std::vector<PuntoR>& puntos, int grosor,
+                     uint32_t color) {
+  if (!pixeles || ancho <= 0 || alto <= 0 || puntos.size() < 2) return;
+  const int h = std::max(grosor, 1) >> 1;
+  if (h < 4) {
+    for (size_t i = 1; i < puntos.size(); ++i) {
+      trazarLinea(pixeles, ancho, alto, puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y, grosor, color);
+    }
+    return;
+  }
+  int64_t yMin = INT64_MAX, yMax = INT64_MIN;
+  for (const PuntoR& p : puntos) {
+    yMin = std::min<int64_t>(yMin, p.y);
+    yMax = std::max<int64_t>(yMax, p.y);
+  }
+  const int64_t f0 = std::max<int64_t>(0, yMin - h), f1 = std::min<int64_t>(alto - 1, yMax + h);
+  if (f0 > f1) return;
+  const size_t paso = size_t(ancho) + 1;
+  std::vector<int32_t> diferencias(size_t(f1 - f0 + 1) * paso, 0);
+  for (size_t i = 1; i < puntos.size(); ++i) {
+    recorrerLinea(ancho, alto, puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y, grosor,
+                  [&](int fila, int desde, int hasta) {
+                    int32_t* d = diferencias.data() + size_t(fila - f0) * paso;
+                    ++d[desde];
+                    --d[hasta + 1];
+                  });
+  }
+  for (int64_t r = f0; r <= f1; ++r) {
+    const int32_t* d = diferencias.data() + size_t(r - f0) * paso;
+    uint32_t* p = pixeles + size_t(r) * size_t(ancho);
+    int32_t cuenta = 0;
+    for (int x = 0; x < ancho; ++x) {
+      cuenta += d[x];
+      if (cuenta > 0) p[x] = color;
+    }
   }
 }
 

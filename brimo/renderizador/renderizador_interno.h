@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "nucleo/modelo.h"
 #include "renderizador/renderizador.h"
@@ -37,6 +38,12 @@ int xDeOffsetEnLinea(const LineaL& linea, int offset, const Medidor& medir);
 
 // Thick Bresenham line into any pixel array, clipped to it.
 void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1, int y1, int grosor, uint32_t color);
+// The row spans, clipped to the array, that the thick line covers.
+void recorrerLinea(int ancho, int alto, int x0, int y0, int x1, int y1, int grosor,
+                   const std::function<void(int fila, int desde, int hasta)>& tramo);
+// The thick lines joining consecutive points: the same pixels as one trazarLinea per segment.
+void trazarPoligonal(uint32_t* pixeles, int ancho, int alto, const std::vector<PuntoR>& puntos, int grosor,
+                     uint32_t color);
 
 // Bytes of the UTF-8 code point starting at `texto[i]` (1 for a stray continuation byte).
 inline size_t largoCodigo(const std::string& texto, size_t i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -151,4 +152,20 @@ TEST(Primitivas, UnBordeDeMilPuntosAZoomCuatroSeTrazaSinDesbordar) {
   size_t pintados = 0;
   for (uint32_t v : p) pintados += v != 0;
   EXPECT_EQ(pintados, p.size());  // the line's 4001-pixel band covers the whole view
+}
+
+TEST(Primitivas, LaPoligonalGruesaPintaLoMismoQueCadaSegmento) {
+  std::vector<renderizador::PuntoR> puntos;
+  for (int i = 0; i <= 40; ++i) {
+    const double a = 6.283185307179586 * i / 40;
+    puntos.push_back({25 + int(std::cos(a) * 30), 20 + int(std::sin(a) * 12)});
+  }
+  for (int grosor : {1, 7, 9, 16, 61}) {
+    std::vector<uint32_t> juntos(50 * 40, 0), separados(50 * 40, 0);
+    renderizador::interno::trazarPoligonal(juntos.data(), 50, 40, puntos, grosor, 5);
+    for (size_t i = 1; i < puntos.size(); ++i) {
+      trazarLinea(separados.data(), 50, 40, puntos[i - 1].x, puntos[i - 1].y, puntos[i].x, puntos[i].y, grosor, 5);
+    }
+    EXPECT_EQ(juntos, separados) << grosor;
+  }
 }
