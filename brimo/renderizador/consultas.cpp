@@ -67,6 +67,20 @@ size_t lineaEnY(const Renderizador::LayoutP& l, int64_t y) {
   return k;
 }
 
+// Calls f(pagina, entrada, layout, xTabla, yTabla) for every table on the pages in order, until f
+// returns true; true when it did.
+template <typename F>
+bool paraCadaTabla(const Renderizador::LayoutDocumento& ld, const std::vector<PaginaVista>& paginas, F f) {
+  for (const PaginaVista& pv : paginas) {
+    for (const EntradaPagina& e : pv.pagina->entradas) {
+      if (e.linea >= 0) continue;
+      auto it = ld.tablas.find({pv.pagina->seccion, e.bloque});
+      if (it != ld.tablas.end() && f(pv, e, it->second, pv.contenidoX(), pv.contenidoY() + e.y)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Renderizador::posicionDesdePixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque,
@@ -169,63 +183,41 @@ bool Renderizador::bordeTablaEnPixel(const nucleo::Documento& doc, int x, int y,
   if (doc.secciones.empty()) return false;
   const LayoutDocumento& ld = layoutVigente(doc);
   const int t = std::max(3, interno::px(4.0f, zoom));
-  for (const PaginaVista& pv : paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY)) {
-    for (const EntradaPagina& e : pv.pagina->entradas) {
-      if (e.linea >= 0) continue;
-      auto it = ld.tablas.find({pv.pagina->seccion, e.bloque});
-      if (it == ld.tablas.end()) continue;
-      const LayoutTabla& lt = it->second;
-      const int64_t tx = pv.contenidoX(), ty = pv.contenidoY() + e.y;
-      if (ty - t <= y && y <= ty + lt.altoTotal + t) {
-        for (size_t k = 1; k < lt.xColumnas.size(); ++k) {
-          if (std::llabs(x - (tx + lt.xColumnas[k])) <= t) {
-            seccion = pv.pagina->seccion;
-            bloque = e.bloque;
-            tipo = 1;
-            indice = int(k) - 1;
-            return true;
-          }
+  return paraCadaTabla(ld, paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY),
+                       [&](const PaginaVista& pv, const EntradaPagina& e, const LayoutTabla& lt, int64_t tx, int64_t ty) {
+    // The inner borders only: edge k = 1 … n − 1 of `bordes`, within t of p.
+    auto buscar = [&](const std::vector<int>& bordes, int64_t origen, int64_t p, int clase) {
+      for (size_t k = 1; k < bordes.size(); ++k) {
+        if (std::llabs(p - (origen + bordes[k])) <= t) {
+          seccion = pv.pagina->seccion;
+          bloque = e.bloque;
+          tipo = clase;
+          indice = int(k) - 1;
+          return true;
         }
       }
-      if (tx - t <= x && x <= tx + lt.anchoTotal + t) {
-        for (size_t k = 1; k < lt.yFilas.size(); ++k) {
-          if (std::llabs(y - (ty + lt.yFilas[k])) <= t) {
-            seccion = pv.pagina->seccion;
-            bloque = e.bloque;
-            tipo = 2;
-            indice = int(k) - 1;
-            return true;
-          }
-        }
-      }
-    }
-  }
-  return false;
+      return false;
+    };
+    if (ty - t <= y && y <= ty + lt.altoTotal + t && buscar(lt.xColumnas, tx, x, 1)) return true;
+    return tx - t <= x && x <= tx + lt.anchoTotal + t && buscar(lt.yFilas, ty, y, 2);
+  });
 }
 
 bool Renderizador::tablaBajoPixel(const nucleo::Documento& doc, int x, int y, int margen, int& seccion, int& bloque,
                                   int& xTabla, int& yTabla, std::vector<int>& anchos, std::vector<int>& altos) {
   if (doc.secciones.empty()) return false;
   const LayoutDocumento& ld = layoutVigente(doc);
-  for (const PaginaVista& pv : paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY)) {
-    for (const EntradaPagina& e : pv.pagina->entradas) {
-      if (e.linea >= 0) continue;
-      auto it = ld.tablas.find({pv.pagina->seccion, e.bloque});
-      if (it == ld.tablas.end()) continue;
-      const LayoutTabla& lt = it->second;
-      const int64_t tx = pv.contenidoX(), ty = pv.contenidoY() + e.y;
-      if (tx - margen <= x && x <= tx + lt.anchoTotal && ty - margen <= y && y <= ty + lt.altoTotal) {
-        seccion = pv.pagina->seccion;
-        bloque = e.bloque;
-        xTabla = int(tx);
-        yTabla = int(ty);
-        anchos = lt.anchos;
-        altos = lt.altos;
-        return true;
-      }
-    }
-  }
-  return false;
+  return paraCadaTabla(ld, paginasEnVista(doc, ld, zoom, anchoBuffer, scrollY),
+                       [&](const PaginaVista& pv, const EntradaPagina& e, const LayoutTabla& lt, int64_t tx, int64_t ty) {
+    if (!(tx - margen <= x && x <= tx + lt.anchoTotal && ty - margen <= y && y <= ty + lt.altoTotal)) return false;
+    seccion = pv.pagina->seccion;
+    bloque = e.bloque;
+    xTabla = int(tx);
+    yTabla = int(ty);
+    anchos = lt.anchos;
+    altos = lt.altos;
+    return true;
+  });
 }
 
 bool Renderizador::elementoEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque,

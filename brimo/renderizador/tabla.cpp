@@ -51,6 +51,22 @@ int inicioTexto(nucleo::AlineacionCeldaV a, int alto, int padV, int texto) {
   }
 }
 
+// Calls f(r, c, celda, x, y, ancho, alto) for every cell the model has and no other covers, rows
+// outer, with the cell's rectangle relative to the table; stops when f returns false.
+template <typename F>
+void paraCadaCelda(const nucleo::NodoTabla& t, const Renderizador::LayoutTabla& lt, F f) {
+  for (int r = 0; r < int(lt.altos.size()); ++r) {
+    for (int c = 0; c < int(lt.anchos.size()); ++c) {
+      const nucleo::CeldaTabla* k = celda(t, r, c);
+      if (!k || k->cubierta) continue;
+      if (!f(r, c, *k, lt.xColumnas[size_t(c)], lt.yFilas[size_t(r)], sumaTramo(lt.anchos, c, k->columnasAbarcadas),
+             sumaTramo(lt.altos, r, k->filasAbarcadas))) {
+        return;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Renderizador::LayoutTabla Renderizador::calcularLayoutTabla(const nucleo::NodoTabla& t, int ancho) {
@@ -112,7 +128,6 @@ Renderizador::LayoutTabla Renderizador::calcularLayoutTabla(const nucleo::NodoTa
 void Renderizador::dibujarTabla(const nucleo::NodoTabla& t, int x, int y, int ancho, int seccion, int bloque) {
   const LayoutTabla lt = calcularLayoutTabla(t, ancho);
   const Relleno pad = relleno(zoom);
-  const int R = int(lt.altos.size()), C = int(lt.anchos.size());
   // A cell range: both ends in this table, in different cells. The renderer orders the ends by
   // offset and the editor by row, so the range takes the smaller and larger row and column.
   const bool seleccionEnTabla = haySeleccion && selSeccionIni == seccion && selBloqueIni == bloque &&
@@ -122,49 +137,41 @@ void Renderizador::dibujarTabla(const nucleo::NodoTabla& t, int x, int y, int an
   const int f0 = std::min(selFilaIni, selFilaFin), f1 = std::max(selFilaIni, selFilaFin);
   const int c0 = std::min(selColumnaIni, selColumnaFin), c1 = std::max(selColumnaIni, selColumnaFin);
 
-  for (int r = 0; r < R; ++r) {
-    for (int c = 0; c < C; ++c) {
-      const nucleo::CeldaTabla* k = celda(t, r, c);
-      if (!k || k->cubierta) continue;
-      const int cx = x + lt.xColumnas[size_t(c)], cy = y + lt.yFilas[size_t(r)];
-      const int w = sumaTramo(lt.anchos, c, k->columnasAbarcadas), h = sumaTramo(lt.altos, r, k->filasAbarcadas);
-      if (cy >= altoBuffer) break;  // rows below the buffer draw nothing
-      if ((k->fondo >> 24) != 0) rellenarRect(cx, cy, w, h, interno::opaco(k->fondo));
-      const bool enRango = rango && r >= f0 && r <= f1 && c >= c0 && c <= c1;
-      if (enRango) rellenarRect(cx, cy, w, h, kColorSeleccion);
-      const LayoutP& l = lt.celdas[size_t(r)][size_t(c)];
-      const int longitud = interno::longitudParrafo(k->parrafo);
-      // A range of cells shows neither highlight nor caret inside it.
-      const int cursor = (!enRango && mostrarCursor && cursorEncendido && cursorSeccion == seccion && cursorBloque == bloque &&
-                          cursorFila == r && cursorColumna == c)
-                             ? cursorOffset
-                             : -1;
-      int selDesde = -1, selHasta = -1;
-      if (!rango && seleccionEnTabla && selFilaIni == r && selFilaFin == r && selColumnaIni == c &&
-          selColumnaFin == c) {
-        selDesde = std::min(selOffsetIni, selOffsetFin);
-        selHasta = std::max(selOffsetIni, selOffsetFin);
-      }
-      int yl = cy + inicioTexto(k->alineacionV, h, pad.v, altoTexto(l));
-      for (size_t i = 0; i < l.lineas.size(); ++i) {
-        dibujarLinea(l.lineas[i], cx + pad.h, yl, longitud, cursor, selDesde, selHasta, i + 1 == l.lineas.size(),
-                     seccion, bloque, r, c);
-        yl += l.lineas[i].alto;
-      }
+  paraCadaCelda(t, lt, [&](int r, int c, const nucleo::CeldaTabla& celdaModelo, int dx, int dy, int w, int h) {
+    const nucleo::CeldaTabla* k = &celdaModelo;
+    const int cx = x + dx, cy = y + dy;
+    if (cy >= altoBuffer) return false;  // rows below the buffer draw nothing
+    if ((k->fondo >> 24) != 0) rellenarRect(cx, cy, w, h, interno::opaco(k->fondo));
+    const bool enRango = rango && r >= f0 && r <= f1 && c >= c0 && c <= c1;
+    if (enRango) rellenarRect(cx, cy, w, h, kColorSeleccion);
+    const LayoutP& l = lt.celdas[size_t(r)][size_t(c)];
+    const int longitud = interno::longitudParrafo(k->parrafo);
+    // A range of cells shows neither highlight nor caret inside it.
+    const bool cursorAqui = mostrarCursor && cursorEncendido && cursorSeccion == seccion && cursorBloque == bloque &&
+                            cursorFila == r && cursorColumna == c;
+    const int cursor = (!enRango && cursorAqui) ? cursorOffset : -1;
+    int selDesde = -1, selHasta = -1;
+    if (!rango && seleccionEnTabla && selFilaIni == r && selFilaFin == r && selColumnaIni == c &&
+        selColumnaFin == c) {
+      selDesde = std::min(selOffsetIni, selOffsetFin);
+      selHasta = std::max(selOffsetIni, selOffsetFin);
     }
-  }
-  for (int r = 0; r < R; ++r) {
-    for (int c = 0; c < C; ++c) {
-      const nucleo::CeldaTabla* k = celda(t, r, c);
-      if (!k || k->cubierta) continue;
-      const int cx = x + lt.xColumnas[size_t(c)], cy = y + lt.yFilas[size_t(r)];
-      const int w = sumaTramo(lt.anchos, c, k->columnasAbarcadas), h = sumaTramo(lt.altos, r, k->filasAbarcadas);
-      rellenarRect(cx, cy, w + 1, 1, kColorBorde);
-      rellenarRect(cx, cy + h, w + 1, 1, kColorBorde);
-      rellenarRect(cx, cy, 1, h + 1, kColorBorde);
-      rellenarRect(cx + w, cy, 1, h + 1, kColorBorde);
+    int yl = cy + inicioTexto(k->alineacionV, h, pad.v, altoTexto(l));
+    for (size_t i = 0; i < l.lineas.size(); ++i) {
+      dibujarLinea(l.lineas[i], cx + pad.h, yl, longitud, cursor, selDesde, selHasta, i + 1 == l.lineas.size(),
+                   seccion, bloque, r, c);
+      yl += l.lineas[i].alto;
     }
-  }
+    return true;
+  });
+  paraCadaCelda(t, lt, [&](int, int, const nucleo::CeldaTabla&, int dx, int dy, int w, int h) {
+    const int cx = x + dx, cy = y + dy;
+    rellenarRect(cx, cy, w + 1, 1, kColorBorde);
+    rellenarRect(cx, cy + h, w + 1, 1, kColorBorde);
+    rellenarRect(cx, cy, 1, h + 1, kColorBorde);
+    rellenarRect(cx + w, cy, 1, h + 1, kColorBorde);
+    return true;
+  });
 }
 
 void Renderizador::hitTestTabla(const nucleo::NodoTabla& t, const LayoutTabla& lt, int x, int y, int& fila,
