@@ -278,9 +278,8 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
       bien = false;
       break;
     }
-    limpiarBuffer(kFondoClaro);
     // With the scroll at the page's top the page covers the buffer exactly (the view's clamp
-    // always leaves room for it).
+    // always leaves room for it), so nothing needs clearing first.
     scrollY = int32_t(topPagina);
     pintarVista(doc, ld);
     pixeles.assign(buffer.begin(), buffer.end());
