@@ -78,21 +78,39 @@ void reapuntar(Renderizador::LayoutP& l, const nucleo::Parrafo& destino) {
 
 bool Renderizador::CacheLayout::buscar(const nucleo::Parrafo& p, const Clave& clave, LayoutP& salida) {
   const uint64_t h = hashDe(p, clave);
-  auto [ini, fin] = entradas.equal_range(h);
-  for (auto it = ini; it != fin; ++it) {
-    if (it->second.clave == clave && it->second.parrafo == p) {
-      salida = it->second.layout;
-      reapuntar(salida, p);
-      ++aciertos;
-      return true;
+  auto hallar = [&](Mapa& mapa) {
+    auto [ini, fin] = mapa.equal_range(h);
+    for (auto it = ini; it != fin; ++it) {
+      if (it->second.clave == clave && it->second.parrafo == p) return it;
     }
+    return mapa.end();
+  };
+  auto it = hallar(entradas);
+  if (it == entradas.end()) {
+    auto viejo = hallar(anteriores);
+    if (viejo == anteriores.end()) {
+      ++fallos;
+      return false;
+    }
+    // Moving the node keeps the entry where it is: its layout still points into its paragraph.
+    it = entradas.insert(anteriores.extract(viejo));
   }
-  ++fallos;
-  return false;
+  salida = it->second.layout;
+  reapuntar(salida, p);
+  ++aciertos;
+  return true;
+}
+
+void Renderizador::CacheLayout::nuevaPasada() {
+  anteriores = std::move(entradas);
+  entradas = Mapa();
 }
 
 void Renderizador::CacheLayout::guardar(const nucleo::Parrafo& p, const Clave& clave, const LayoutP& layout) {
-  if (entradas.size() >= kMaxEntradas) entradas.clear();
+  if (entradas.size() + anteriores.size() >= kMaxEntradas) {
+    entradas.clear();
+    anteriores.clear();
+  }
   Entrada e{clave, p, layout};
   reapuntar(e.layout, e.parrafo);
   const uint64_t h = hashDe(p, clave);
@@ -101,6 +119,7 @@ void Renderizador::CacheLayout::guardar(const nucleo::Parrafo& p, const Clave& c
 
 void Renderizador::CacheLayout::vaciar() {
   entradas.clear();
+  anteriores.clear();
   memo = Memo{};
 }
 

@@ -35,9 +35,14 @@ struct Renderizador::CacheLayout {
   // The layout of `p` under `clave`, with its formats pointing into `p`; false when absent.
   bool buscar(const nucleo::Parrafo& p, const Clave& clave, LayoutP& salida);
   void guardar(const nucleo::Parrafo& p, const Clave& clave, const LayoutP& layout);
+  // A new pagination begins: what the one before did not use is dropped, so old versions of an
+  // edited paragraph do not pile up over a session.
+  void nuevaPasada();
   void vaciar();
 
-  std::unordered_multimap<uint64_t, Entrada> entradas;
+  using Mapa = std::unordered_multimap<uint64_t, Entrada>;
+  Mapa entradas;  // used in this pass
+  Mapa anteriores;  // used in the pass before
   size_t aciertos = 0, fallos = 0;
 
   // The last pagination, with its own copy of the sections it was made from: a paint or query on

@@ -13,7 +13,7 @@ namespace renderizador {
 namespace {
 
 // Caches are bounded so that a long session with many sizes cannot grow without end.
-constexpr size_t kMaxMedidasPorTamano = 200000;
+constexpr size_t kMaxMedidas = 300000;
 constexpr size_t kMaxBytesGlifos = size_t(64) << 20;
 // Words are short; a long text (a prefix of a huge word) is not worth keeping.
 constexpr size_t kMaxBytesMedidaGuardada = 64;
@@ -258,8 +258,12 @@ int Renderizador::medirTexto(const std::string& texto, const nucleo::Formato& f)
   int ancho = 0;
   for (unsigned int i = 0; i < n; ++i) ancho += (pos[i].x_advance >> 6) + e;
   if (texto.size() <= kMaxBytesMedidaGuardada) {
-    if (m->anchos.size() >= kMaxMedidasPorTamano) m->anchos.clear();
+    if (fuentes->totalMedidas >= kMaxMedidas) {
+      for (auto& otras : fuentes->medidas) otras.anchos.clear();
+      fuentes->totalMedidas = 0;
+    }
     m->anchos.emplace(texto, ancho);
+    ++fuentes->totalMedidas;
   }
   return ancho;
 }

@@ -49,6 +49,7 @@ struct Renderizador::ImplFuentes {
     std::unordered_map<std::string, int> anchos;
   };
   std::vector<Medidas> medidas;
+  size_t totalMedidas = 0;
   Medidas* medidasDe(FT_Face cara, int px, int extra);
 
   // The last few long texts shaped (a huge word), with the width of every prefix that ends where

@@ -86,6 +86,7 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
 }
 
 Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo::Documento& doc) {
+  cacheLayout_->nuevaPasada();
   LayoutDocumento ld;
   ld.parrafos.resize(doc.secciones.size());
   for (size_t si = 0; si < doc.secciones.size(); ++si) {

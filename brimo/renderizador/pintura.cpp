@@ -251,7 +251,8 @@ bool Renderizador::exportarPaginas(
 bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
                             const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina,
                             int soloPagina) {
-  if (doc.secciones.empty() || !(escala > 0.0f)) return false;
+  // Beyond kMaxEscalaExport a page's sizes no longer fit the integers they are truncated to.
+  if (doc.secciones.empty() || !(escala > 0.0f) || !(escala <= kMaxEscalaExport)) return false;
   const EstadoVista estado(*this);
   const int32_t altoDocumentoVista = altoDocumento;
   estado.ocultar(*this);

@@ -123,6 +123,8 @@ public:
 
   // Largest buffer the renderer allocates (pixels); a larger request leaves no buffer.
   static constexpr int64_t kMaxPixelesBuffer = int64_t(1) << 27;
+  // Largest export scale in pixels per point (1152 dots per inch).
+  static constexpr float kMaxEscalaExport = 16.0f;
 
   Renderizador();
   ~Renderizador();

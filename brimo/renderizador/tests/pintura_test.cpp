@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 #include "nucleo/documento.h"
 #include "soporte.h"
 
@@ -88,6 +90,8 @@ TEST(Pintura, ExportarFallaSinTocarLaSalida) {
   EXPECT_FALSE(r.renderizarPaginaExport(d, 1, 1.0f, pixeles, ancho, alto));  // index = page count
   EXPECT_FALSE(r.renderizarPaginaExport(d, -1, 1.0f, pixeles, ancho, alto));
   EXPECT_FALSE(r.renderizarPaginaExport(d, 0, 0.0f, pixeles, ancho, alto));
+  EXPECT_FALSE(r.renderizarPaginaExport(d, 0, std::nanf(""), pixeles, ancho, alto));
+  EXPECT_FALSE(r.renderizarPaginaExport(d, 0, 1e30f, pixeles, ancho, alto));
   // A page the buffer cannot hold is not a white page that "succeeded".
   d.secciones[0].ancho = 14400;
   d.secciones[0].alto = 14400;
