@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 
@@ -213,4 +214,20 @@ TEST(Pintura, UnaImagenEnormeSoloRecorreLoVisible) {
   img.pixeles = std::vector<uint8_t>{10, 20, 30, 255};
   r.dibujarImagen(img, -20000, -30000);
   for (uint32_t p : r.buffer) ASSERT_EQ(p, 0xFF0A141Eu);
+}
+
+TEST(Pintura, UnPainterRecibeLaVistaDelTamanoDeSuDispositivo) {
+  Renderizador r;
+  nucleo::Documento d = documentoCon({nucleo::Parrafo{}});
+  QImage destino(640, 400, QImage::Format_RGB32);
+  destino.fill(Qt::black);
+  {
+    QPainter p(&destino);
+    r.dibujar(p, d);
+  }
+  EXPECT_EQ(r.anchoBuffer, 640);
+  EXPECT_EQ(r.altoBuffer, 400);
+  EXPECT_EQ(destino.pixel(5, 5), 0xFFB5BFC8u);
+  EXPECT_EQ(destino.pixel((640 - 595) / 2 + 10, 100), kPagina);
+  EXPECT_EQ(r.imagenBuffer().pixel(5, 5), 0xFFB5BFC8u);
 }
