@@ -49,9 +49,9 @@ uint64_t hashDe(const nucleo::Parrafo& p, const Renderizador::CacheLayout::Clave
   return h.h;
 }
 
-// Points every token's format at the run of `destino` that holds it; runs of both paragraphs are
-// equal, so the run is found by the token's offset.
-void reapuntar(Renderizador::LayoutP& l, const nucleo::Parrafo& destino) {
+}  // namespace
+
+void Renderizador::CacheLayout::reapuntar(LayoutP& l, const nucleo::Parrafo& destino) {
   const auto& frs = destino.fragmentos;
   auto arreglar = [&](std::vector<TokenL>& tokens) {
     size_t k = 0, inicio = 0;
@@ -73,8 +73,6 @@ void reapuntar(Renderizador::LayoutP& l, const nucleo::Parrafo& destino) {
     arreglar(linea.espaciosFinales);
   }
 }
-
-}  // namespace
 
 bool Renderizador::CacheLayout::buscar(const nucleo::Parrafo& p, const Clave& clave, LayoutP& salida) {
   const uint64_t h = hashDe(p, clave);

@@ -39,6 +39,8 @@ struct Renderizador::CacheLayout {
   // edited paragraph do not pile up over a session.
   void nuevaPasada();
   void vaciar();
+  // Points every token's format at the run of `destino` that holds it (runs equal to the ones laid out).
+  static void reapuntar(LayoutP& l, const nucleo::Parrafo& destino);
 
   using Mapa = std::unordered_multimap<uint64_t, Entrada>;
   Mapa entradas;  // used in this pass
@@ -53,8 +55,18 @@ struct Renderizador::CacheLayout {
     uint32_t zoomBits = 0;
     std::vector<nucleo::Seccion> secciones;
     LayoutDocumento layout;
+    std::vector<std::vector<Clave>> claves;  // what each body paragraph was laid out under
   };
   Memo memo;
+};
+
+// The pagination before, whose body paragraphs the next one takes over (moved, not copied) where
+// the paragraph and what it is laid out under are equal: a keystroke re-lays out one paragraph.
+struct Renderizador::Reuso {
+  const std::vector<nucleo::Seccion>* secciones = nullptr;
+  LayoutDocumento* layout = nullptr;
+  const std::vector<std::vector<CacheLayout::Clave>>* claves = nullptr;
+  std::vector<std::vector<CacheLayout::Clave>> clavesNuevas;
 };
 
 }  // namespace renderizador

@@ -46,13 +46,49 @@ int segmentos(const Sangrias& s, int y, bool primera, Segmento out[2]) {
 
 }  // namespace
 
-Renderizador::LayoutP Renderizador::calcularLayout(const nucleo::Parrafo& p, int ancho) {
-  CacheLayout::Clave clave;
+namespace {
+
+Renderizador::CacheLayout::Clave claveDe(int ancho, float zoom, int fAncho, int fAlto, int fModo) {
+  Renderizador::CacheLayout::Clave clave;
   clave.ancho = ancho;
   std::memcpy(&clave.zoomBits, &zoom, sizeof(zoom));
-  clave.flotanteAncho = flotanteAncho;
-  clave.flotanteAlto = flotanteAlto;
-  clave.flotanteModo = flotanteModo;
+  clave.flotanteAncho = fAncho;
+  clave.flotanteAlto = fAlto;
+  clave.flotanteModo = fModo;
+  return clave;
+}
+
+}  // namespace
+
+Renderizador::LayoutP Renderizador::layoutDeBloque(const nucleo::Parrafo& p, int ancho, int seccion, int bloque) {
+  if (reuso_) {
+    const CacheLayout::Clave clave = claveDe(ancho, zoom, flotanteAncho, flotanteAlto, flotanteModo);
+    auto& nuevas = reuso_->clavesNuevas;
+    if (nuevas.size() <= size_t(seccion)) nuevas.resize(size_t(seccion) + 1);
+    if (nuevas[size_t(seccion)].size() <= size_t(bloque)) nuevas[size_t(seccion)].resize(size_t(bloque) + 1);
+    nuevas[size_t(seccion)][size_t(bloque)] = clave;
+    if (reuso_->secciones && size_t(seccion) < reuso_->secciones->size() && size_t(seccion) < reuso_->claves->size() &&
+        size_t(seccion) < reuso_->layout->parrafos.size()) {
+      const auto& nodos = (*reuso_->secciones)[size_t(seccion)].nodos;
+      const auto& claves = (*reuso_->claves)[size_t(seccion)];
+      auto& layouts = reuso_->layout->parrafos[size_t(seccion)];
+      if (size_t(bloque) < nodos.size() && size_t(bloque) < claves.size() && size_t(bloque) < layouts.size() &&
+          claves[size_t(bloque)] == clave && !layouts[size_t(bloque)].lineas.empty()) {
+        const auto* viejo = std::get_if<nucleo::Parrafo>(&nodos[size_t(bloque)]);
+        if (viejo && *viejo == p) {
+          LayoutP l = std::move(layouts[size_t(bloque)]);
+          layouts[size_t(bloque)].lineas.clear();
+          CacheLayout::reapuntar(l, p);
+          return l;
+        }
+      }
+    }
+  }
+  return calcularLayout(p, ancho);
+}
+
+Renderizador::LayoutP Renderizador::calcularLayout(const nucleo::Parrafo& p, int ancho) {
+  const CacheLayout::Clave clave = claveDe(ancho, zoom, flotanteAncho, flotanteAlto, flotanteModo);
   LayoutP l;
   if (cacheLayout_->buscar(p, clave, l)) return l;
   l = layoutSinCache(p, ancho);

@@ -74,12 +74,26 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   uint32_t bits = 0;
   std::memcpy(&bits, &zoom, sizeof(zoom));
   if (m.valido && m.zoomBits == bits && m.secciones == doc.secciones) return m.layout;
-  m.valido = false;
-  m.secciones = doc.secciones;
+  // The pagination before lends its unchanged paragraphs; its sections stay alive meanwhile.
+  CacheLayout::Memo viejo = std::move(m);
+  m = CacheLayout::Memo{};
+  Reuso reuso;
+  if (viejo.valido && viejo.zoomBits == bits) {
+    reuso.secciones = &viejo.secciones;
+    reuso.layout = &viejo.layout;
+    reuso.claves = &viejo.claves;
+  }
+  struct Prestamo {
+    Reuso*& destino;
+    ~Prestamo() { destino = nullptr; }
+  } prestamo{reuso_};
+  reuso_ = &reuso;
   nucleo::Documento copia;
-  copia.secciones.swap(m.secciones);
+  copia.secciones = doc.secciones;
   m.layout = calcularLayoutDocumento(copia);
-  copia.secciones.swap(m.secciones);  // vectors keep their buffers: the layout still points into them
+  reuso_ = nullptr;
+  m.secciones.swap(copia.secciones);  // vectors keep their buffers: the layout still points into them
+  m.claves = std::move(reuso.clavesNuevas);
   m.zoomBits = bits;
   m.valido = true;
   return m.layout;
@@ -106,7 +120,7 @@ Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo
           flotanteAncho = pg.flotante.activo ? pg.flotante.ancho : 0;
           flotanteAlto = pg.flotante.activo ? alcance : 0;
           flotanteModo = pg.flotante.activo ? pg.flotante.modo : 0;
-          LayoutP l = calcularLayout(*p, g.anchoContenido);
+          LayoutP l = layoutDeBloque(*p, g.anchoContenido, int(si), b);
           flotanteAncho = flotanteAlto = flotanteModo = 0;
           if (pg.flotante.activo) {
             // Simulate the placement: the first line to start a new page after the object's

@@ -98,6 +98,7 @@ class Renderizador {
 public:
   struct ImplFuentes;
   struct CacheLayout;
+  struct Reuso;
 
   struct LayoutP {
     std::vector<LineaL> lineas;
@@ -251,6 +252,8 @@ public:
 private:
   // Lays out with the float context written by the paginator, reusing an unchanged paragraph's lines.
   LayoutP layoutSinCache(const nucleo::Parrafo& p, int ancho);
+  // A body paragraph during pagination: taken over from the pagination before when unchanged.
+  LayoutP layoutDeBloque(const nucleo::Parrafo& p, int ancho, int seccion, int bloque);
   // Widths of every code-point prefix of `texto` (entry i: the first i + 1 code points), each
   // equal to medirTexto of that prefix, from one shaping of the whole text.
   std::vector<int> medirPrefijos(const std::string& texto, const nucleo::Formato& f);
@@ -265,6 +268,7 @@ private:
   LocalizadorFuentes localizador_;
   bool localizadorFijado_ = false;
   std::unique_ptr<CacheLayout> cacheLayout_;
+  Reuso* reuso_ = nullptr;  // set only while layoutVigente paginates
 };
 
 }  // namespace renderizador

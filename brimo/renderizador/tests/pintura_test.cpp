@@ -231,3 +231,31 @@ TEST(Pintura, UnPainterRecibeLaVistaDelTamanoDeSuDispositivo) {
   EXPECT_EQ(destino.pixel((640 - 595) / 2 + 10, 100), kPagina);
   EXPECT_EQ(r.imagenBuffer().pixel(5, 5), 0xFFB5BFC8u);
 }
+
+TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
+  std::string texto;
+  for (int i = 0; i < 60; ++i) texto += "palabra ";
+  nucleo::Documento d = documentoCon({parrafo(texto), imagen(120, 200, nucleo::ModoAjuste::Izquierda), parrafo(texto),
+                                      parrafo(texto), nucleo::tablaNueva(2, 2, 300), parrafo(texto)});
+  Renderizador r;
+  iniciarConSerif(r);
+  r.redimensionar(700, 900);
+  r.renderizarEnBuffer(d);
+  const std::function<void()> cambios[] = {
+      [&] { std::get<nucleo::Parrafo>(d.secciones[0].nodos[2]).fragmentos[0].texto += "x"; },
+      [&] { std::get<nucleo::NodoImagen>(d.secciones[0].nodos[1]).alto = 40; },  // lines after it widen
+      [&] { std::get<nucleo::Parrafo>(d.secciones[0].nodos[0]).fragmentos[0].formato.tamano = 20; },
+      [&] { d.secciones[0].nodos.erase(d.secciones[0].nodos.begin()); },
+      [&] { r.setZoom(1.5f); },
+  };
+  for (size_t i = 0; i < std::size(cambios); ++i) {
+    cambios[i]();
+    r.renderizarEnBuffer(d);
+    Renderizador nuevo;
+    iniciarConSerif(nuevo);
+    nuevo.setZoom(r.zoom);
+    nuevo.redimensionar(700, 900);
+    nuevo.renderizarEnBuffer(d);
+    EXPECT_EQ(r.buffer, nuevo.buffer) << i;
+  }
+}
