@@ -14,10 +14,7 @@
 namespace {
 
 const std::string& rutaLibro() {
-  static const std::string ruta = [] {
-    std::string f = __FILE__;  // bench/brimo/docx_importar_exportar.cpp
-    return f.substr(0, f.rfind("/bench/")) + "/brimo/importacion/tests/datos/libro_300_paginas.docx";
-  }();
+  static const std::string ruta = VELMORA_RAIZ "/brimo/importacion/tests/datos/libro_300_paginas.docx";
   return ruta;
 }
 

@@ -12,10 +12,7 @@
 namespace {
 
 const std::string& rutaPresentacion() {
-  static const std::string ruta = [] {
-    std::string f = __FILE__;  // bench/garuna/importar_pptx.cpp
-    return f.substr(0, f.rfind("/bench/")) + "/garuna/importacion/tests/datos/presentacion_200.pptx";
-  }();
+  static const std::string ruta = VELMORA_RAIZ "/garuna/importacion/tests/datos/presentacion_200.pptx";
   return ruta;
 }
 
