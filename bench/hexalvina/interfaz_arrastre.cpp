@@ -16,8 +16,10 @@ QApplication& aplicacion() {
   static char nombre[] = "bench";
   static char* argv[] = {nombre, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: the mouse events register a pointing device in a list Qt creates after the
+  // application, so that list is gone by the time a static application would free the device.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void ArrastreDe100PasosSobre500000Celdas(benchmark::State& estado) {
