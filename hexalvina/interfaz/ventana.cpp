@@ -50,9 +50,18 @@ VentanaPrincipal::VentanaPrincipal()
   actualizarRutaAutosave();
 
   auto* autosave = new QTimer(this);
+  autosave->setObjectName("autosave");
   autosave->setInterval(30000);
   connect(autosave, &QTimer::timeout, this, [this] {
-    if (libro.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(libro, rutaAutosave);
+    if (!libro.modificado) return;
+    if (!rutaAutosave.empty()) {
+      nucleo::Autosave::guardar(libro, rutaAutosave);
+    } else if (!avisoSinAutosave) {
+      // No private folder for the copy: better none than one others can read.
+      avisoSinAutosave = true;
+      statusBar()->showMessage(
+          QString::fromUtf8("No se guardan copias automáticas: no hay una carpeta privada para ellas."), 15000);
+    }
   });
   autosave->start();
 

@@ -94,6 +94,7 @@ public:
   // The copy this instance holds for the open workbook, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
+  bool avisoSinAutosave = false;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

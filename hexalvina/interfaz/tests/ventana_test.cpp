@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -574,4 +576,23 @@ TEST(Ventana, DosInstanciasNoSeTocanLasCopias) {
   VentanaPrincipal tras;
   ASSERT_NE(celda(tras, 0, 0), nullptr);
   EXPECT_EQ(celda(tras, 0, 0)->entrada, "del hijo");
+}
+
+// With the cache folder unusable there is no autosave copy anywhere, and the user is told once.
+TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
+  const std::string archivo = std::string(std::getenv("TMPDIR")) + "/no_es_carpeta";
+  std::ofstream(archivo) << "x";
+  setenv("XDG_CACHE_HOME", archivo.c_str(), 1);
+  VentanaPrincipal v;
+  EXPECT_EQ(v.rutaAutosave, "");
+  v.editor.establecerContenido(0, 0, "1");
+  v.libro.modificado = true;
+  auto* tic = v.findChild<QTimer*>("autosave");
+  ASSERT_NE(tic, nullptr);
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_NE(s(v.statusBar()->currentMessage()).find("no hay una carpeta privada"), std::string::npos);
+  v.statusBar()->clearMessage();
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "") << "said once";
+  EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.hxt"}).isEmpty());
 }
