@@ -165,7 +165,8 @@ private:
 };
 
 // The sort order of ordenarSeleccion, by the left cell of each row (null: missing or empty):
-// numbers before texts and formulas (compared by entry bytes) before rows without a key.
+// numbers before texts (Spanish collation, editor/colacion.h) before rows without a key; a formula
+// by its cached value.
 bool filaVaAntes(const nucleo::Celda* a, const nucleo::Celda* b, bool ascendente);
 
 // Moves cells, merges, sizes and frozen panes of a sheet along one axis: n > 0 inserts n lines
