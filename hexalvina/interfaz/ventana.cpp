@@ -39,9 +39,6 @@ VentanaPrincipal::VentanaPrincipal()
       reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
   setWindowIcon(QIcon(":/icono.png"));
   resize(1280, 720);
-  QTimer::singleShot(0, this, [this] {
-    if (barra) setMinimumWidth(barra->sizeHint().width());
-  });
   configurarUI();
   configurarMenus();
   aplicarTema();
@@ -171,6 +168,7 @@ void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
   motor.recalcularTodo();
   editor.vaciarHistorial();
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
 }
 
 void VentanaPrincipal::nuevoLibro() {
@@ -180,6 +178,7 @@ void VentanaPrincipal::nuevoLibro() {
   motor.recalcularTodo();
   editor.vaciarHistorial();
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   refrescarTodo();
   actualizarRutaAutosave();
 }
@@ -218,6 +217,22 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
   actualizarRutaAutosave();
   ofrecerRecuperacion();
   return true;
+}
+
+void VentanaPrincipal::abrirDesdeLineaDeComandos(const QString& ruta) {
+  // Work recovered at start-up is asked about as on closing, never silently replaced.
+  terminarEdicionPendiente();
+  if (libro.modificado) {
+    switch (preguntarGuardar()) {
+      case QMessageBox::Save:
+        if (!guardarLibro()) return;
+        break;
+      case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); break;
+      default: return;
+    }
+  }
+  // A folder, a FIFO or a damaged file gets the same message from the loader.
+  abrirArchivo(ruta);
 }
 
 bool VentanaPrincipal::guardarLibro() {

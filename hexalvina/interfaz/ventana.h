@@ -30,6 +30,8 @@ public:
   VentanaPrincipal();
 
   bool abrirArchivo(const QString& ruta);
+  // The file named on the command line, opened after the recovery question.
+  void abrirDesdeLineaDeComandos(const QString& ruta);
   bool guardarLibro();
   bool guardarLibroComo();
   void nuevoLibro();

@@ -140,6 +140,7 @@ void VentanaPrincipal::cambiarHoja(int i) {
   terminarEdicionPendiente();
   libro.activa = i;
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   actualizarBarraFormulas();
   actualizarResumen();
   hoja->refrescar();
@@ -150,6 +151,7 @@ void VentanaPrincipal::agregarHoja() {
   if (!libro.agregarHoja()) return;
   libro.activa = libro.numHojas() - 1;
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   refrescarTodo();
 }
 

@@ -100,6 +100,14 @@ void WidgetHoja::actualizarScrollbars() {
   verticalScrollBar()->setPageStep(std::max(1, h));
 }
 
+void WidgetHoja::mostrarDesdeElInicio() {
+  actualizarScrollbars();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  sincronizarPintor();
+  viewport()->update();
+}
+
 void WidgetHoja::asegurarVisible() {
   if (libro.activa < 0 || libro.activa >= libro.numHojas()) return;
   // The range must cover the target before the scroll bar accepts the new value.

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -21,10 +22,12 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
@@ -595,4 +598,105 @@ TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
   QMetaObject::invokeMethod(tic, "timeout");
   EXPECT_EQ(s(v.statusBar()->currentMessage()), "") << "said once";
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.hxt"}).isEmpty());
+}
+
+// Without a mail program the platform refuses the link: the address is shown instead.
+TEST(Ventana, ReportarUnProblemaSinCorreoMuestraLaDireccion) {
+  VentanaPrincipal v;
+  QString aviso;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Ok);
+  });
+  v.reportarProblema();
+  EXPECT_NE(s(aviso).find("soporte@zorvani.example"), std::string::npos) << s(aviso);
+}
+
+// A new workbook, another sheet or an opened file starts at A1 in view, wherever the old one was.
+TEST(Ventana, UnLibroOUnaHojaNuevaSeMuestraDesdeArriba) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  const auto irAZ100 = [&v] {
+    v.cuadroNombre->setText("Z100");
+    v.saltarAReferencia();
+    ASSERT_GT(v.hoja->horizontalScrollBar()->value(), 0);
+    ASSERT_GT(v.hoja->verticalScrollBar()->value(), 0);
+  };
+  const auto enA1 = [&v](const char* cuando) {
+    EXPECT_EQ(v.hoja->horizontalScrollBar()->value(), 0) << cuando;
+    EXPECT_EQ(v.hoja->verticalScrollBar()->value(), 0) << cuando;
+    EXPECT_EQ(v.editor.filaActiva, 0) << cuando;
+    EXPECT_EQ(v.cuadroNombre->text(), "A1") << cuando;
+  };
+  irAZ100();
+  v.nuevoLibro();
+  enA1("new workbook");
+  irAZ100();
+  v.agregarHoja();
+  enA1("added sheet");
+  irAZ100();
+  v.cambiarHoja(0);
+  enA1("switched sheet");
+  const QString ruta = documentos() + "/vista.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("x"), ruta.toStdString()), 0);
+  irAZ100();
+  v.libro.modificado = false;
+  ASSERT_TRUE(v.abrirArchivo(ruta));
+  enA1("opened file");
+}
+
+// The file named on the command line after a crash: the recovered work is asked about first, and
+// a folder or a FIFO gets the loader's message instead of being ignored.
+TEST(Ventana, ElArchivoDeLaLineaDeComandosTrasUnaCaida) {
+  ASSERT_EQ(nucleo::Autosave::guardar(libroCon("recuperado"), nucleo::Autosave::generarRuta("")), 0);
+  const QString ruta = documentos() + "/otro.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("del archivo"), ruta.toStdString()), 0);
+  alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Yes); });
+  VentanaPrincipal v;
+  ASSERT_EQ(celda(v, 0, 0)->entrada, "recuperado");
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Cancel);
+  });
+  v.abrirDesdeLineaDeComandos(ruta);
+  EXPECT_FALSE(pregunta.isEmpty());
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "recuperado") << "cancel keeps the recovered work";
+  EXPECT_TRUE(nucleo::Autosave::hayPendiente(v.rutaAutosave));
+
+  const std::string fifo = s(documentos()) + "/tuberia.hxv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const QString& malo : {documentos(), QString::fromStdString(fifo)}) {
+    QString aviso;
+    v.libro.modificado = false;
+    alAbrirseUnDialogo([&](QWidget* d) {
+      aviso = textoDeCaja(d);
+      pulsarBotonDeCaja(d, QMessageBox::Ok);
+    });
+    v.abrirDesdeLineaDeComandos(malo);
+    EXPECT_EQ(s(aviso), "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.") << s(malo);
+  }
+}
+
+// On a 1024 × 600 netbook screen the window fits and every toolbar button can be scrolled to.
+TEST(Ventana, CabeEnUnaPantallaDe1024YCadaBotonSeAlcanza) {
+  VentanaPrincipal v;
+  v.resize(1024, 600);
+  v.show();
+  QApplication::processEvents();
+  EXPECT_LE(v.minimumSizeHint().width(), 1024);
+  EXPECT_LE(v.width(), 1024);
+  auto* area = v.barra->findChild<QScrollArea*>("barra_desplazable");
+  ASSERT_NE(area, nullptr);
+  const auto botones = area->widget()->findChildren<QToolButton*>();
+  ASSERT_FALSE(botones.isEmpty());
+  for (QToolButton* b : botones) {
+    area->ensureWidgetVisible(b, 0, 0);
+    QApplication::processEvents();
+    const QRect enVentana(b->mapTo(&v, QPoint(0, 0)), b->size());
+    const QRect visible(area->viewport()->mapTo(&v, QPoint(0, 0)), area->viewport()->size());
+    EXPECT_TRUE(visible.contains(enVentana)) << s(b->toolTip()) << " at " << enVentana.x();
+    EXPECT_TRUE(v.rect().contains(enVentana)) << s(b->toolTip());
+  }
 }
