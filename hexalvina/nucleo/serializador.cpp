@@ -18,7 +18,9 @@ constexpr uint32_t kMaxCeldas = 50000000;
 constexpr size_t kBytesCabecera = 16;
 constexpr size_t kBytesMinimoHoja = 4 + 4 + 4 + 4 + 4 + 4 + 4;
 constexpr size_t kBytesMinimoCelda = 34;
-constexpr uint64_t kMaxBytesArchivo = uint64_t(1) << 32;
+// The largest workbook file read or written (1 GiB; the 10^6-cell benchmark's is 49 MB): a bigger
+// one is refused before it is read.
+constexpr uint64_t kMaxBytesArchivo = uint64_t(1) << 30;
 
 // What the editor can produce; a file cannot bring anything else in.
 constexpr int32_t kAnchoMinimo = 20, kAnchoMaximo = 600;
@@ -323,6 +325,7 @@ int Serializador::guardar(const Libro& libro, const std::string& ruta) {
   } catch (const std::bad_alloc&) {
     return 3;
   }
+  if (bytes.size() > kMaxBytesArchivo) return 3;  // never a file the reader would refuse
   return zorvani::guardarBytes(ruta, bytes);
 }
 
