@@ -700,3 +700,24 @@ TEST(Ventana, CabeEnUnaPantallaDe1024YCadaBotonSeAlcanza) {
     EXPECT_TRUE(v.rect().contains(enVentana)) << s(b->toolTip());
   }
 }
+
+// A 10 MB sheet name (the file allows 16 MiB) shows elided in its tab, the name in the tooltip
+// (bounded too); laying the whole name out made every refresh, edit and undo cost seconds.
+TEST(Ventana, UnNombreDeHojaEnormeSeMuestraAcortado) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  const std::string enorme = "Ñandú " + std::string(10 << 20, 'x');
+  v.libro.hoja(0).nombre = enorme;
+  v.agregarHoja();
+  v.refrescarTodo();
+  const QString pestana = v.pestanas->tabText(0);
+  EXPECT_LE(pestana.size(), 32);
+  EXPECT_TRUE(pestana.startsWith(QString::fromUtf8("Ñandú xx")));
+  EXPECT_TRUE(pestana.endsWith(QChar(0x2026)));
+  EXPECT_LE(v.pestanas->tabToolTip(0).size(), 2001);
+  EXPECT_TRUE(v.pestanas->tabToolTip(0).startsWith(QString::fromUtf8("Ñandú xxxxxxxx")));
+  EXPECT_LT(v.pestanas->tabRect(0).width(), v.width() / 2) << "the tab never covers the grid";
+  EXPECT_EQ(s(v.pestanas->tabText(1)), v.libro.hoja(1).nombre) << "short names unchanged";
+  EXPECT_TRUE(v.pestanas->tabToolTip(1).isEmpty());
+}
