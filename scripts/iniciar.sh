@@ -11,11 +11,17 @@ echo "Programas construidos en $dir:"
 for p in launcher Brimo/brimo Hexalvina/hexalvina Garuna/garuna; do
   [ -x "$dir/$p" ] && echo "  $p"
 done
+# Without a desktop Qt aborts on its first window: say so instead.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Se construyó todo, pero no hay una sesión gráfica (DISPLAY o WAYLAND_DISPLAY) donde abrir una ventana."
+  exit 1
+fi
 # The launcher starts the editors; while it is not built, the most complete editor stands in.
+# Arguments (a document to open) go to the program started.
 for p in launcher Hexalvina/hexalvina Brimo/brimo Garuna/garuna; do
   if [ -x "$dir/$p" ]; then
     echo "Iniciando $p"
-    exec "$dir/$p"
+    exec "$dir/$p" "$@"
   fi
 done
 echo "Todavía no hay ningún programa para iniciar: se construyeron solo las bibliotecas."
