@@ -231,8 +231,9 @@ void VentanaPrincipal::abrirDesdeLineaDeComandos(const QString& ruta) {
       default: return;
     }
   }
-  // A folder, a FIFO or a damaged file gets the same message from the loader.
-  abrirArchivo(ruta);
+  // A folder, a FIFO or a damaged file gets the same message from the loader. The path is made
+  // absolute, as the file dialog gives it.
+  abrirArchivo(QFileInfo(ruta).absoluteFilePath());
 }
 
 bool VentanaPrincipal::guardarLibro() {
