@@ -185,15 +185,7 @@ void VentanaPrincipal::nuevoLibro() {
 
 void VentanaPrincipal::abrirLibro() {
   terminarEdicionPendiente();
-  if (libro.modificado) {
-    switch (preguntarGuardar()) {
-      case QMessageBox::Save:
-        if (!guardarLibro()) return;
-        break;
-      case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); break;
-      default: return;
-    }
-  }
+  if (!confirmarDescarte()) return;
   abrirDesdeDialogo();
 }
 
@@ -222,15 +214,7 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
 void VentanaPrincipal::abrirDesdeLineaDeComandos(const QString& ruta) {
   // Work recovered at start-up is asked about as on closing, never silently replaced.
   terminarEdicionPendiente();
-  if (libro.modificado) {
-    switch (preguntarGuardar()) {
-      case QMessageBox::Save:
-        if (!guardarLibro()) return;
-        break;
-      case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); break;
-      default: return;
-    }
-  }
+  if (!confirmarDescarte()) return;
   // A folder, a FIFO or a damaged file gets the same message from the loader. The path is made
   // absolute, as the file dialog gives it.
   abrirArchivo(QFileInfo(ruta).absoluteFilePath());
