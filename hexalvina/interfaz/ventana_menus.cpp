@@ -239,7 +239,6 @@ void VentanaPrincipal::configurarBarra() {
   // the window itself never has to be wider than the screen.
   auto* contenido = new QWidget;
   contenido->setObjectName("contenido_barra");
-  contenido->setAttribute(Qt::WA_TranslucentBackground);
   auto* fila = new QHBoxLayout(contenido);
   fila->setContentsMargins(0, 0, 0, 0);
   fila->setSpacing(4);
@@ -253,7 +252,9 @@ void VentanaPrincipal::configurarBarra() {
   desplazable->setWidgetResizable(true);
   desplazable->setWidget(contenido);
   desplazable->viewport()->setAutoFillBackground(false);
-  desplazable->setStyleSheet("QScrollArea#barra_desplazable, QScrollArea#barra_desplazable > QWidget { background: transparent; }");
+  desplazable->setStyleSheet(
+      "QScrollArea#barra_desplazable, QScrollArea#barra_desplazable > QWidget, QWidget#contenido_barra "
+      "{ background: transparent; }");
   desplazable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   contenido->setMinimumWidth(contenido->sizeHint().width());
   desplazable->setFixedHeight(contenido->sizeHint().height());
