@@ -33,6 +33,7 @@
 #include "interfaz/widget_hoja.h"
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 using interfaz::VentanaPrincipal;
 
@@ -720,4 +721,18 @@ TEST(Ventana, UnNombreDeHojaEnormeSeMuestraAcortado) {
   EXPECT_LT(v.pestanas->tabRect(0).width(), v.width() / 2) << "the tab never covers the grid";
   EXPECT_EQ(s(v.pestanas->tabText(1)), v.libro.hoja(1).nombre) << "short names unchanged";
   EXPECT_TRUE(v.pestanas->tabToolTip(1).isEmpty());
+}
+
+// A FIFO at the autosave path used to stop the program before its window ever showed: it is no
+// pending work. Run apart, so a hang shows as a signal.
+TEST(Ventana, UnaTuberiaEnLaRutaDeLaCopiaNoDetieneElArranque) {
+  ASSERT_EQ(mkfifo(nucleo::Autosave::generarRuta("").c_str(), 0600), 0);
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [] {
+        VentanaPrincipal v;
+        return v.libro.modificado ? 1 : 0;
+      },
+      0, 10);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
 }
