@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -408,10 +409,40 @@ std::string Renderizador::textoQueCabe(const nucleo::Celda& celda, const QFont& 
   }
   tipo = valor.tipo;
   if (valor.tipo != nucleo::TipoValor::Numero) return nucleo::textoVisible(valor, celda.formato);
-  const QFontMetrics medidas(fuente);
+  // A number's text is ASCII: the sum of its characters' advances (kept per cell font) tells most
+  // texts apart without laying them out; only those near the border are measured.
+  const AvancesNumericos& avances = avancesNumericos(fuente);
+  std::optional<QFontMetrics> medidas;
   return nucleo::numeroQueCabe(valor.numero, celda.formato, [&](const std::string& t) {
-    return medidas.horizontalAdvance(QString::fromStdString(t)) <= ancho;
+    int suma = 0;
+    for (const char c : t) suma += avances.de(c);
+    if (suma + avances.holgura < ancho) return true;
+    if (suma - avances.holgura > ancho) return false;
+    if (!medidas) medidas.emplace(fuente);
+    return medidas->horizontalAdvance(QString::fromStdString(t)) <= ancho;
   });
+}
+
+const Renderizador::AvancesNumericos& Renderizador::avancesNumericos(const QFont& fuente) const {
+  // Cell fonts differ only in zoom, weight and slant: one table per weight and slant, dropped when
+  // the zoom changes.
+  if (zoomAvances_ != zoom) {
+    for (AvancesNumericos& a : avances_) a.listo = false;
+    zoomAvances_ = zoom;
+  }
+  AvancesNumericos& a = avances_[(fuente.bold() ? 2 : 0) + (fuente.italic() ? 1 : 0)];
+  if (!a.listo) {
+    const QFontMetrics medidas(fuente);
+    int maximo = 0;
+    for (int c = 32; c < 127; ++c) {
+      a.avance[c - 32] = uint8_t(std::min(medidas.horizontalAdvance(QChar(c)), 255));
+      maximo = std::max<int>(maximo, a.avance[c - 32]);
+    }
+    a.porDefecto = maximo;
+    a.holgura = 2 + maximo / 4;  // kerning and rounding
+    a.listo = true;
+  }
+  return a;
 }
 
 std::string Renderizador::textoMostrado(int r, int c) const {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,17 @@ private:
   int escalar(int v) const { return static_cast<int>(v * zoom + 0.5); }
   QFont fuenteCeldas() const;
   std::string textoQueCabe(const nucleo::Celda& celda, const QFont& fuente, int ancho, nucleo::TipoValor& tipo) const;
+  // Advances of the printable ASCII characters in one cell font: a cache, not state.
+  struct AvancesNumericos {
+    bool listo = false;
+    uint8_t avance[95] = {};
+    int porDefecto = 0;
+    int holgura = 0;
+    int de(char c) const { return c >= 32 && c < 127 ? avance[c - 32] : porDefecto; }
+  };
+  const AvancesNumericos& avancesNumericos(const QFont& fuente) const;
+  mutable double zoomAvances_ = -1;
+  mutable AvancesNumericos avances_[4];
   int columnasFijas() const;
   int filasFijas() const;
 };
