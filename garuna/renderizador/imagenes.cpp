@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -61,8 +62,7 @@ cairo_surface_t* Renderizador::ImplImagenes::obtener(const nucleo::Elemento& e) 
   auto it = entradas.find(e.id);
   if (it != entradas.end()) {
     if (it->second.datos.comparteCon(img->datos)) return it->second.superficie;
-    if (it->second.superficie) cairo_surface_destroy(it->second.superficie);
-    it->second.superficie = nullptr;
+    soltar(it->second);
   } else {
     it = entradas.emplace(e.id, Entrada{}).first;
   }
@@ -72,10 +72,48 @@ cairo_surface_t* Renderizador::ImplImagenes::obtener(const nucleo::Elemento& e) 
   return it->second.superficie;
 }
 
-void Renderizador::ImplImagenes::limpiar() {
-  for (auto& [id, entrada] : entradas) {
-    if (entrada.superficie) cairo_surface_destroy(entrada.superficie);
+void Renderizador::ImplImagenes::soltar(Entrada& entrada) {
+  if (entrada.superficie) cairo_surface_destroy(entrada.superficie);
+  entrada.superficie = nullptr;
+  for (cairo_surface_t* r : entrada.reducciones) cairo_surface_destroy(r);
+  entrada.reducciones.clear();
+}
+
+cairo_surface_t* Renderizador::ImplImagenes::obtenerParaEscala(const nucleo::Elemento& e, double escala) {
+  cairo_surface_t* s = obtener(e);
+  if (!s || !(escala > 0) || escala >= 0.5) return s;
+  // k halvings leave a scale between one half and one, which cairo's filter handles cheaply.
+  size_t k = 0;
+  for (; escala < 0.5 && k < 16; ++k) escala *= 2;
+  Entrada& entrada = entradas.find(e.id)->second;
+  while (entrada.reducciones.size() < k) {
+    cairo_surface_t* base = entrada.reducciones.empty() ? entrada.superficie : entrada.reducciones.back();
+    const int bw = cairo_image_surface_get_width(base);
+    const int bh = cairo_image_surface_get_height(base);
+    const int w = bw / 2;
+    const int h = bh / 2;
+    if (w < 1 || h < 1) break;
+    cairo_surface_t* r = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(r);
+    cairo_scale(cr, double(w) / bw, double(h) / bh);
+    cairo_set_source_surface(cr, base, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(r);
+    if (cairo_surface_status(r) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(r);
+      break;
+    }
+    entrada.reducciones.push_back(r);
   }
+  if (entrada.reducciones.empty()) return s;
+  return entrada.reducciones[std::min(k, entrada.reducciones.size()) - 1];
+}
+
+void Renderizador::ImplImagenes::limpiar() {
+  for (auto& [id, entrada] : entradas) soltar(entrada);
   entradas.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "nucleo/bytes_compartidos.h"
 #include "renderizador/renderizador.h"
@@ -17,6 +18,8 @@ struct Renderizador::ImplImagenes {
     // buffer's address can never come back for another picture and show this one.
     nucleo::BytesCompartidos datos;
     cairo_surface_t* superficie = nullptr;  // null records a decoding failure
+    // Halvings of the picture, made on demand: level k is 2^-(k+1) of its size.
+    std::vector<cairo_surface_t*> reducciones;
   };
 
   std::map<uint64_t, Entrada> entradas;
@@ -24,11 +27,17 @@ struct Renderizador::ImplImagenes {
 
   bool inicializar();
   cairo_surface_t* obtener(const nucleo::Elemento& e);
+  // The picture for drawing at `escala` device pixels per picture pixel: below one half, a cached
+  // reduction, so that a large photo in a small box is not filtered from full size on every frame.
+  cairo_surface_t* obtenerParaEscala(const nucleo::Elemento& e, double escala);
   void limpiar();
   void destruir();
 
   // The decoder: any format Qt reads, first frame, premultiplied; null on failure.
   static cairo_surface_t* decodificar(const nucleo::BytesCompartidos& bytes);
+
+private:
+  static void soltar(Entrada& entrada);
 };
 
 }  // namespace renderizador

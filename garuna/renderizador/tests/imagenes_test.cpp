@@ -165,3 +165,26 @@ TEST(Imagenes, SeEstiraSobreLaCajaYSinParteDeImagenesNoSeDibuja) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVez) {
+  QImage img(1600, 1000, QImage::Format_ARGB32);
+  img.fill(QColor(0, 128, 255));
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "PNG"), 160, 100));
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  Lienzo l(200, 120);
+  for (int i = 0; i < 3; ++i) r.dibujarFrame(l.cr, p, p.diapositivas[0], i);
+  const auto& entrada = r.imagenes->entradas.begin()->second;
+  EXPECT_EQ(entrada.reducciones.size(), 3u);  // 1/8 of the size leaves a scale of 0.8
+  EXPECT_EQ(r.imagenes->decodificaciones, 1u);
+  EXPECT_EQ(l.pixel(80, 50), 0xFF0080FFu);
+  EXPECT_EQ(l.pixel(2, 2), 0xFF0080FFu);
+  r.limpiarCacheImagenes();
+  EXPECT_TRUE(r.imagenes->entradas.empty());
+}
+
+}  // namespace
