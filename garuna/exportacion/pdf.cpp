@@ -1,0 +1,109 @@
+#include "exportacion/pdf.h"
+
+#include <cairo.h>
+#include <hpdf.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "nucleo/presentacion.h"
+#include "renderizador/renderizador.h"
+#include "shared/nucleo/escritura_segura.h"
+
+namespace exportacion {
+
+void errorHaru(unsigned long, unsigned long, void*) {}
+
+namespace {
+
+struct Recursos {
+  HPDF_Doc documento = nullptr;
+  cairo_surface_t* superficie = nullptr;
+  cairo_t* cr = nullptr;
+  ~Recursos() {
+    if (cr) cairo_destroy(cr);
+    if (superficie) cairo_surface_destroy(superficie);
+    if (documento) HPDF_Free(documento);
+  }
+};
+
+// The saved document, from libharu's memory stream to the target through a safe save.
+bool guardar(HPDF_Doc documento, const std::string& ruta) {
+  if (HPDF_SaveToStream(documento) != HPDF_OK) return false;
+  if (HPDF_ResetStream(documento) != HPDF_OK) return false;
+  zorvani::EscrituraSegura salida(ruta);
+  if (!salida.abrir()) return false;
+  std::vector<HPDF_BYTE> tramo(1 << 16);
+  for (;;) {
+    HPDF_UINT32 n = HPDF_UINT32(tramo.size());
+    const HPDF_STATUS r = HPDF_ReadFromStream(documento, tramo.data(), &n);
+    if (n > 0) salida.escribir(tramo.data(), n);
+    if (r == HPDF_STREAM_EOF) break;
+    if (r != HPDF_OK) return false;
+  }
+  return salida.confirmar();
+}
+
+}  // namespace
+
+bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta) {
+  Recursos x;
+  x.documento = HPDF_New(errorHaru, nullptr);
+  if (!x.documento) return false;
+  HPDF_SetCompressionMode(x.documento, HPDF_COMP_ALL);
+
+  const nucleo::Dimensiones dims = nucleo::dimensiones(p.aspecto);
+  const int W2 = dims.ancho * 2;
+  const int H2 = dims.alto * 2;
+  x.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W2, H2);
+  x.cr = cairo_create(x.superficie);
+  if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return false;
+  std::vector<HPDF_BYTE> rgb;
+  try {
+    rgb.assign(size_t(W2) * H2 * 3, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const float anchoPagina = float(dims.ancho) * 72.0f / 96.0f;
+  const float altoPagina = float(dims.alto) * 72.0f / 96.0f;
+
+  for (const nucleo::Diapositiva& d : p.diapositivas) {
+    cairo_save(x.cr);
+    cairo_set_source_rgb(x.cr, 1, 1, 1);
+    cairo_paint(x.cr);
+    cairo_scale(x.cr, 2, 2);
+    r.dibujarDiapositiva(x.cr, p, d);
+    cairo_restore(x.cr);
+    cairo_surface_flush(x.superficie);
+    if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return false;
+
+    const unsigned char* datos = cairo_image_surface_get_data(x.superficie);
+    const int paso = cairo_image_surface_get_stride(x.superficie);
+    HPDF_BYTE* destino = rgb.data();
+    for (int y = 0; y < H2; ++y) {
+      const uint32_t* fila = reinterpret_cast<const uint32_t*>(datos + size_t(y) * paso);
+      for (int xx = 0; xx < W2; ++xx) {
+        const uint32_t px = fila[xx];
+        *destino++ = HPDF_BYTE(px >> 16);
+        *destino++ = HPDF_BYTE(px >> 8);
+        *destino++ = HPDF_BYTE(px);
+      }
+    }
+    HPDF_Image imagen = HPDF_LoadRawImageFromMem(x.documento, rgb.data(), HPDF_UINT(W2), HPDF_UINT(H2),
+                                                 HPDF_CS_DEVICE_RGB, 8);
+    if (!imagen) return false;
+    HPDF_Page pagina = HPDF_AddPage(x.documento);
+    if (!pagina) return false;
+    HPDF_Page_SetWidth(pagina, anchoPagina);
+    HPDF_Page_SetHeight(pagina, altoPagina);
+    if (HPDF_Page_DrawImage(pagina, imagen, 0, 0, anchoPagina, altoPagina) != HPDF_OK) return false;
+  }
+  cairo_destroy(x.cr);
+  x.cr = nullptr;
+  cairo_surface_destroy(x.superficie);
+  x.superficie = nullptr;
+  return guardar(x.documento, ruta);
+}
+
+}  // namespace exportacion
