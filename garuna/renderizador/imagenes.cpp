@@ -18,6 +18,25 @@ namespace {
 // A hostile header may announce a huge picture: Qt refuses to allocate more than this.
 constexpr int kLimiteMiB = 256;
 
+// `base` filtered down to w × h, or null.
+cairo_surface_t* reducir(cairo_surface_t* base, int w, int h) {
+  if (w < 1 || h < 1) return nullptr;
+  cairo_surface_t* r = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(r);
+  cairo_scale(cr, double(w) / cairo_image_surface_get_width(base), double(h) / cairo_image_surface_get_height(base));
+  cairo_set_source_surface(cr, base, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(r);
+  if (cairo_surface_status(r) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(r);
+    return nullptr;
+  }
+  return r;
+}
+
 }  // namespace
 
 bool Renderizador::ImplImagenes::inicializar() { return true; }
@@ -77,6 +96,8 @@ void Renderizador::ImplImagenes::soltar(Entrada& entrada) {
   entrada.superficie = nullptr;
   for (cairo_surface_t* r : entrada.reducciones) cairo_surface_destroy(r);
   entrada.reducciones.clear();
+  if (entrada.ajustada) cairo_surface_destroy(entrada.ajustada);
+  entrada.ajustada = nullptr;
 }
 
 cairo_surface_t* Renderizador::ImplImagenes::obtenerParaEscala(const nucleo::Elemento& e, double escala) {
@@ -88,28 +109,31 @@ cairo_surface_t* Renderizador::ImplImagenes::obtenerParaEscala(const nucleo::Ele
   Entrada& entrada = entradas.find(e.id)->second;
   while (entrada.reducciones.size() < k) {
     cairo_surface_t* base = entrada.reducciones.empty() ? entrada.superficie : entrada.reducciones.back();
-    const int bw = cairo_image_surface_get_width(base);
-    const int bh = cairo_image_surface_get_height(base);
-    const int w = bw / 2;
-    const int h = bh / 2;
-    if (w < 1 || h < 1) break;
-    cairo_surface_t* r = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(r);
-    cairo_scale(cr, double(w) / bw, double(h) / bh);
-    cairo_set_source_surface(cr, base, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(r);
-    if (cairo_surface_status(r) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(r);
-      break;
-    }
+    cairo_surface_t* r = reducir(base, cairo_image_surface_get_width(base) / 2, cairo_image_surface_get_height(base) / 2);
+    if (!r) break;
     entrada.reducciones.push_back(r);
   }
   if (entrada.reducciones.empty()) return s;
   return entrada.reducciones[std::min(k, entrada.reducciones.size()) - 1];
+}
+
+cairo_surface_t* Renderizador::ImplImagenes::obtenerAjustada(const nucleo::Elemento& e, int ancho, int alto) {
+  cairo_surface_t* s = obtener(e);
+  if (!s) return nullptr;
+  const int sw = cairo_image_surface_get_width(s);
+  const int sh = cairo_image_surface_get_height(s);
+  if (ancho < 1 || alto < 1 || ancho > sw || alto > sh) return s;
+  Entrada& entrada = entradas.find(e.id)->second;
+  if (entrada.ajustada && cairo_image_surface_get_width(entrada.ajustada) == ancho &&
+      cairo_image_surface_get_height(entrada.ajustada) == alto)
+    return entrada.ajustada;
+  // From the halving just above the size, so that the filter never spans many pixels.
+  cairo_surface_t* base = obtenerParaEscala(e, std::max(double(ancho) / sw, double(alto) / sh));
+  cairo_surface_t* r = reducir(base, ancho, alto);
+  if (!r) return s;
+  if (entrada.ajustada) cairo_surface_destroy(entrada.ajustada);
+  entrada.ajustada = r;
+  return r;
 }
 
 void Renderizador::ImplImagenes::limpiar() {

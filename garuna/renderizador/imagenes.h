@@ -20,6 +20,8 @@ struct Renderizador::ImplImagenes {
     cairo_surface_t* superficie = nullptr;  // null records a decoding failure
     // Halvings of the picture, made on demand: level k is 2^-(k+1) of its size.
     std::vector<cairo_surface_t*> reducciones;
+    // The picture at the size it was last drawn at, when that is smaller than the picture itself.
+    cairo_surface_t* ajustada = nullptr;
   };
 
   std::map<uint64_t, Entrada> entradas;
@@ -30,6 +32,9 @@ struct Renderizador::ImplImagenes {
   // The picture for drawing at `escala` device pixels per picture pixel: below one half, a cached
   // reduction, so that a large photo in a small box is not filtered from full size on every frame.
   cairo_surface_t* obtenerParaEscala(const nucleo::Elemento& e, double escala);
+  // The picture reduced to exactly ancho × alto device pixels, kept while the element is drawn at
+  // that size: a still picture then costs a plain copy per frame instead of a filtered reduction.
+  cairo_surface_t* obtenerAjustada(const nucleo::Elemento& e, int ancho, int alto);
   void limpiar();
   void destruir();
 

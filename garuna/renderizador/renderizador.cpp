@@ -203,15 +203,20 @@ void Renderizador::dibujarTexto(cairo_t* cr, const nucleo::ContenidoTexto& texto
 
 void Renderizador::dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double w, double h) {
   if (!imagenes || !e.imagen()) return;
-  // Device pixels per picture pixel, along the picture's less reduced side.
   cairo_surface_t* original = imagenes->obtener(e);
   if (!original) return;
+  // The box's size on the target; a picture drawn smaller than it is comes reduced to that size.
   double ax = w, ay = 0, bx = 0, by = h;
   cairo_user_to_device_distance(cr, &ax, &ay);
   cairo_user_to_device_distance(cr, &bx, &by);
-  const double escala = std::max(std::hypot(ax, ay) / cairo_image_surface_get_width(original),
-                                 std::hypot(bx, by) / cairo_image_surface_get_height(original));
-  cairo_surface_t* s = imagenes->obtenerParaEscala(e, escala);
+  const double ancho = std::hypot(ax, ay);
+  const double alto = std::hypot(bx, by);
+  cairo_surface_t* s = original;
+  if (ancho < cairo_image_surface_get_width(original) || alto < cairo_image_surface_get_height(original)) {
+    if (ancho < 8192 && alto < 8192) {
+      s = imagenes->obtenerAjustada(e, std::max(1, int(std::lround(ancho))), std::max(1, int(std::lround(alto))));
+    }
+  }
   if (!s) return;
   const int sw = cairo_image_surface_get_width(s);
   const int sh = cairo_image_surface_get_height(s);

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "nucleo/presentacion.h"
@@ -126,6 +127,24 @@ TEST(MezclaAudio, UnaPresentacionDemasiadoLargaFallaConMensaje) {
   EXPECT_FALSE(mezclarAudio(p, 100 * 86400.0, m, error));
   EXPECT_EQ(error, exportacion::kMensajeDemasiadoLarga);
   EXPECT_TRUE(m.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Files made by ffmpeg from a 440 Hz tone.
+TEST(MezclaAudio, ContenedoresDeAudioHabituales) {
+  for (const char* nombre : {"tono.mp3", "tono.ogg", "tono.flac", "tono.m4a"}) {
+    FILE* f = std::fopen((std::string(VELMORA_DATOS) + "/" + nombre).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << nombre;
+    std::vector<uint8_t> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::vector<float> s;
+    EXPECT_TRUE(exportacion::decodificarClip(clip(bytes, 0), s)) << nombre;
+    EXPECT_GT(s.size() / 2, 8000u) << nombre;
+  }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(Imagenes, SeEstiraSobreLaCajaYSinParteDeImagenesNoSeDibuja) {
 
 namespace {
 
-TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVez) {
+TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVezASuTamano) {
   QImage img(1600, 1000, QImage::Format_ARGB32);
   img.fill(QColor(0, 128, 255));
   nucleo::Presentacion p;
@@ -179,7 +179,10 @@ TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVez) {
   Lienzo l(200, 120);
   for (int i = 0; i < 3; ++i) r.dibujarFrame(l.cr, p, p.diapositivas[0], i);
   const auto& entrada = r.imagenes->entradas.begin()->second;
-  EXPECT_EQ(entrada.reducciones.size(), 3u);  // 1/8 of the size leaves a scale of 0.8
+  EXPECT_EQ(entrada.reducciones.size(), 3u);  // made from the eighth, the halving just above 1/10
+  ASSERT_NE(entrada.ajustada, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustada), 160);
+  EXPECT_EQ(cairo_image_surface_get_height(entrada.ajustada), 100);
   EXPECT_EQ(r.imagenes->decodificaciones, 1u);
   EXPECT_EQ(l.pixel(80, 50), 0xFF0080FFu);
   EXPECT_EQ(l.pixel(2, 2), 0xFF0080FFu);

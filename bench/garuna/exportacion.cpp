@@ -1,0 +1,267 @@
+// The exports: a five-minute presentation to MP4 at 1280×720 and 30 fps, set against libx264
+// alone encoding the same frames; peak memory of the mix of a 60-minute MP3 in a 60 s
+// presentation and of the PDF of 100 slides (each measured in a child process of its own).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exportacion/mezcla_audio.h"
+#include "exportacion/pdf.h"
+#include "exportacion/video.h"
+#include "nucleo/presentacion.h"
+#include "renderizador/renderizador.h"
+
+namespace {
+
+std::vector<uint8_t> foto(int semilla) {
+  QImage img(1600, 1200, QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, 1600, 1200);
+  g.setColorAt(0, QColor::fromHsv((semilla * 47) % 360, 200, 230));
+  g.setColorAt(1, QColor::fromHsv((semilla * 47 + 150) % 360, 160, 90));
+  p.fillRect(img.rect(), g);
+  p.end();
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "JPEG", 88);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// 30 slides of 10 s, every other one leaving with a fade: a title sliding in, a paragraph fading
+// in, a picture and a shape.
+nucleo::Presentacion cincoMinutos(int diapositivas = 30) {
+  nucleo::Presentacion p;
+  p.diapositivas.resize(size_t(diapositivas));
+  p.duracionTransicion = 0.7;
+  uint64_t id = 1;
+  for (int i = 0; i < diapositivas; ++i) {
+    nucleo::Diapositiva& d = p.diapositivas[size_t(i)];
+    d.duracion = 10;
+    d.fondo = 0xFFFFFFFF - uint32_t(i * 0x030201);
+    d.transicion.tipo = i % 2;
+    nucleo::Elemento titulo;
+    titulo.id = id++;
+    titulo.x = 80;
+    titulo.y = 40;
+    titulo.ancho = 1120;
+    titulo.alto = 90;
+    nucleo::ContenidoTexto t;
+    t.rol = nucleo::RolTexto::Titulo1;
+    nucleo::Fragmento f;
+    f.texto = "El ciclo del agua, parte " + std::to_string(i + 1);
+    f.tamano = 40;
+    f.negrita = true;
+    t.fragmentos.push_back(f);
+    titulo.contenido = t;
+    titulo.entrada.activa = true;
+    titulo.entrada.tipo = 2;
+    titulo.entrada.duracion = 0.8;
+    d.elementos.push_back(titulo);
+    nucleo::Elemento texto = titulo;
+    texto.id = id++;
+    texto.y = 150;
+    texto.ancho = 560;
+    texto.alto = 500;
+    f.texto = "El agua se evapora de los océanos y los ríos, sube como vapor, se enfría en las nubes y "
+              "vuelve a caer como lluvia o nieve sobre las montañas.\nDesde allí corre hacia el mar.";
+    f.tamano = 22;
+    f.negrita = false;
+    t.rol = nucleo::RolTexto::Parrafo;
+    t.fragmentos = {f};
+    texto.contenido = t;
+    texto.entrada.tipo = 1;
+    texto.entrada.inicio = 1;
+    texto.entrada.duracion = 1;
+    d.elementos.push_back(texto);
+    nucleo::Elemento imagen;
+    imagen.id = id++;
+    imagen.x = 680;
+    imagen.y = 160;
+    imagen.ancho = 520;
+    imagen.alto = 390;
+    nucleo::ContenidoImagen ci;
+    ci.datos = foto(i);
+    imagen.contenido = ci;
+    d.elementos.push_back(imagen);
+    nucleo::Elemento forma;
+    forma.id = id++;
+    forma.x = 1100;
+    forma.y = 580;
+    forma.ancho = 100;
+    forma.alto = 100;
+    forma.contenido = nucleo::ContenidoForma{nucleo::TipoForma::Estrella};
+    forma.pistas.push_back({3, {{0, 0, nucleo::TipoInterpolacion::Lineal}, {10, 360, nucleo::TipoInterpolacion::Lineal}}});
+    d.elementos.push_back(forma);
+  }
+  return p;
+}
+
+void BM_Video5Minutos(benchmark::State& state) {
+  const nucleo::Presentacion p = cincoMinutos();
+  renderizador::Renderizador r;
+  r.inicializar();
+  const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".mp4";
+  double segundos = 0;
+  for (auto _ : state) {
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) state.SkipWithError(error.c_str());
+    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double cuadros = std::ceil(p.duracionTotal() * 30);
+  state.counters["cuadros_por_s"] = cuadros / segundos;
+  state.counters["veces_tiempo_real"] = p.duracionTotal() / segundos;
+  std::remove(ruta.c_str());
+}
+BENCHMARK(BM_Video5Minutos)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same frames through libx264 with the export's settings; only the encoder calls are timed.
+void BM_X264Solo(benchmark::State& state) {
+  const nucleo::Presentacion p = cincoMinutos();
+  renderizador::Renderizador r;
+  r.inicializar();
+  const int W = 1280, H = 720, fps = 30;
+  double segundos = 0;
+  for (auto _ : state) {
+    const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+    AVCodecContext* c = avcodec_alloc_context3(h264);
+    c->width = W;
+    c->height = H;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = {1, fps};
+    c->framerate = {fps, 1};
+    c->gop_size = 2 * fps;
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(c->priv_data, "preset", "veryfast", 0);
+    av_opt_set(c->priv_data, "crf", "21", 0);
+    avcodec_open2(c, h264, nullptr);
+    AVFrame* fr = av_frame_alloc();
+    fr->format = AV_PIX_FMT_YUV420P;
+    fr->width = W;
+    fr->height = H;
+    av_frame_get_buffer(fr, 0);
+    AVPacket* pkt = av_packet_alloc();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_t* cr = cairo_create(s);
+    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    std::chrono::steady_clock::duration codificando{};
+    auto codificar = [&](AVFrame* f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      avcodec_send_frame(c, f);
+      while (avcodec_receive_packet(c, pkt) >= 0) av_packet_unref(pkt);
+      codificando += std::chrono::steady_clock::now() - t0;
+    };
+    const int64_t F = int64_t(std::ceil(p.duracionTotal() * fps));
+    double inicio = 0;
+    size_t d = 0;
+    for (int64_t f = 0; f < F; ++f) {
+      const double t = double(f) / fps;
+      while (d + 1 < p.diapositivas.size() && t >= inicio + p.diapositivas[d].duracion +
+                                                      (p.diapositivas[d].transicion.tipo ? p.duracionTransicion : 0)) {
+        inicio += p.diapositivas[d].duracion + (p.diapositivas[d].transicion.tipo ? p.duracionTransicion : 0);
+        ++d;
+      }
+      r.dibujarFrame(cr, p, p.diapositivas[d], std::min(t - inicio, double(p.diapositivas[d].duracion)));
+      cairo_surface_flush(s);
+      av_frame_make_writable(fr);
+      const uint8_t* origen[1] = {cairo_image_surface_get_data(s)};
+      const int paso[1] = {cairo_image_surface_get_stride(s)};
+      sws_scale(sws, origen, paso, 0, H, fr->data, fr->linesize);
+      fr->pts = f;
+      codificar(fr);
+    }
+    codificar(nullptr);
+    segundos = std::chrono::duration<double>(codificando).count();
+    sws_freeContext(sws);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    av_packet_free(&pkt);
+    av_frame_free(&fr);
+    avcodec_free_context(&c);
+  }
+  state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * fps) / segundos;
+}
+BENCHMARK(BM_X264Solo)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Peak resident memory of `trabajo` run in a child process, in MiB.
+template <typename F>
+double picoEnHijo(F trabajo) {
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    trabajo();
+    _exit(0);
+  }
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  rusage uso{};
+  getrusage(RUSAGE_CHILDREN, &uso);
+  return uso.ru_maxrss / 1024.0;
+}
+
+void BM_PicoMezclaMp3De60Minutos(benchmark::State& state) {
+  const std::string mp3 = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".mp3";
+  const std::string orden = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=3600:sample_rate=44100 "
+                            "-ac 2 -b:a 64k " + mp3;
+  if (std::system(orden.c_str()) != 0) state.SkipWithError("ffmpeg");
+  std::ifstream entrada(mp3, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+  nucleo::Presentacion p;
+  p.diapositivas.resize(12);  // 60 s
+  p.canales.resize(1);
+  nucleo::ClipAudio clip;
+  clip.datos = bytes;
+  p.canales[0].clips.push_back(clip);
+  double pico = 0;
+  for (auto _ : state) {
+    pico = picoEnHijo([&] {
+      std::vector<float> mezcla;
+      std::string error;
+      exportacion::mezclarAudio(p, p.duracionTotal(), mezcla, error);
+    });
+  }
+  state.counters["mp3_MiB"] = bytes.size() / 1048576.0;
+  state.counters["pico_MiB"] = pico;
+  std::remove(mp3.c_str());
+}
+BENCHMARK(BM_PicoMezclaMp3De60Minutos)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_PicoPdfDe100Diapositivas(benchmark::State& state) {
+  const nucleo::Presentacion p = cincoMinutos(100);
+  const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".pdf";
+  double pico = 0;
+  for (auto _ : state) {
+    pico = picoEnHijo([&] {
+      renderizador::Renderizador r;
+      r.inicializar();
+      exportacion::exportarPdf(p, r, ruta);
+    });
+  }
+  state.counters["pico_MiB"] = pico;
+  std::ifstream pdf(ruta, std::ios::binary | std::ios::ate);
+  state.counters["pdf_MiB"] = double(pdf.tellg()) / 1048576.0;
+  std::remove(ruta.c_str());
+}
+BENCHMARK(BM_PicoPdfDe100Diapositivas)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
