@@ -17,6 +17,7 @@ extern "C" {
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +51,14 @@ std::vector<uint8_t> foto(int semilla) {
 
 // 30 slides of 10 s, every other one leaving with a fade: a title sliding in, a paragraph fading
 // in, a picture and a shape.
-nucleo::Presentacion cincoMinutos(int diapositivas = 30) {
+nucleo::Presentacion cincoMinutos(int diapositivas = 30, int32_t duracion = 10) {
   nucleo::Presentacion p;
   p.diapositivas.resize(size_t(diapositivas));
   p.duracionTransicion = 0.7;
   uint64_t id = 1;
   for (int i = 0; i < diapositivas; ++i) {
     nucleo::Diapositiva& d = p.diapositivas[size_t(i)];
-    d.duracion = 10;
+    d.duracion = duracion;
     d.fondo = 0xFFFFFFFF - uint32_t(i * 0x030201);
     d.transicion.tipo = i % 2;
     nucleo::Elemento titulo;
@@ -136,14 +137,63 @@ void BM_Video5Minutos(benchmark::State& state) {
 }
 BENCHMARK(BM_Video5Minutos)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same frames through libx264 with the export's settings; only the encoder calls are timed.
-void BM_X264Solo(benchmark::State& state) {
-  const nucleo::Presentacion p = cincoMinutos();
+// Two 5 s slides with a fade (321 frames): exported, and the same frames, rendered and converted
+// beforehand, through libx264 alone with the export's settings.
+nucleo::Presentacion dosDiapositivas() { return cincoMinutos(2, 5); }
+
+void BM_VideoDosDiapositivas(benchmark::State& state) {
+  const nucleo::Presentacion p = dosDiapositivas();
+  renderizador::Renderizador r;
+  r.inicializar();
+  const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".mp4";
+  double segundos = 0;
+  for (auto _ : state) {
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) state.SkipWithError(error.c_str());
+    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * 30) / segundos;
+  std::remove(ruta.c_str());
+}
+BENCHMARK(BM_VideoDosDiapositivas)->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_X264SoloMismosCuadros(benchmark::State& state) {
+  const nucleo::Presentacion p = dosDiapositivas();
   renderizador::Renderizador r;
   r.inicializar();
   const int W = 1280, H = 720, fps = 30;
+  // The frames as the export draws them: slide 0, the fade, slide 1.
+  std::vector<AVFrame*> cuadros;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  cairo_t* cr = cairo_create(s);
+  SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  const int64_t F = int64_t(std::ceil(p.duracionTotal() * fps));
+  for (int64_t f = 0; f < F; ++f) {
+    const double t = double(f) / fps;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (t < 5) r.dibujarFrame(cr, p, p.diapositivas[0], t);
+    else if (t < 5.7) r.dibujarTransicion(cr, p, p.diapositivas[0], p.diapositivas[1], p.diapositivas[0].transicion, (t - 5) / 0.7);
+    else r.dibujarFrame(cr, p, p.diapositivas[1], t - 5.7);
+    cairo_surface_flush(s);
+    AVFrame* fr = av_frame_alloc();
+    fr->format = AV_PIX_FMT_YUV420P;
+    fr->width = W;
+    fr->height = H;
+    av_frame_get_buffer(fr, 0);
+    const uint8_t* origen[1] = {cairo_image_surface_get_data(s)};
+    const int paso[1] = {cairo_image_surface_get_stride(s)};
+    sws_scale(sws, origen, paso, 0, H, fr->data, fr->linesize);
+    fr->pts = f;
+    cuadros.push_back(fr);
+  }
+  sws_freeContext(sws);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
   double segundos = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
     AVCodecContext* c = avcodec_alloc_context3(h264);
     c->width = W;
@@ -156,67 +206,55 @@ void BM_X264Solo(benchmark::State& state) {
     av_opt_set(c->priv_data, "preset", "veryfast", 0);
     av_opt_set(c->priv_data, "crf", "21", 0);
     avcodec_open2(c, h264, nullptr);
-    AVFrame* fr = av_frame_alloc();
-    fr->format = AV_PIX_FMT_YUV420P;
-    fr->width = W;
-    fr->height = H;
-    av_frame_get_buffer(fr, 0);
     AVPacket* pkt = av_packet_alloc();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* cr = cairo_create(s);
-    SwsContext* sws = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    std::chrono::steady_clock::duration codificando{};
-    auto codificar = [&](AVFrame* f) {
-      const auto t0 = std::chrono::steady_clock::now();
-      avcodec_send_frame(c, f);
+    for (AVFrame* fr : cuadros) {
+      avcodec_send_frame(c, fr);
       while (avcodec_receive_packet(c, pkt) >= 0) av_packet_unref(pkt);
-      codificando += std::chrono::steady_clock::now() - t0;
-    };
-    const int64_t F = int64_t(std::ceil(p.duracionTotal() * fps));
-    double inicio = 0;
-    size_t d = 0;
-    for (int64_t f = 0; f < F; ++f) {
-      const double t = double(f) / fps;
-      while (d + 1 < p.diapositivas.size() && t >= inicio + p.diapositivas[d].duracion +
-                                                      (p.diapositivas[d].transicion.tipo ? p.duracionTransicion : 0)) {
-        inicio += p.diapositivas[d].duracion + (p.diapositivas[d].transicion.tipo ? p.duracionTransicion : 0);
-        ++d;
-      }
-      r.dibujarFrame(cr, p, p.diapositivas[d], std::min(t - inicio, double(p.diapositivas[d].duracion)));
-      cairo_surface_flush(s);
-      av_frame_make_writable(fr);
-      const uint8_t* origen[1] = {cairo_image_surface_get_data(s)};
-      const int paso[1] = {cairo_image_surface_get_stride(s)};
-      sws_scale(sws, origen, paso, 0, H, fr->data, fr->linesize);
-      fr->pts = f;
-      codificar(fr);
     }
-    codificar(nullptr);
-    segundos = std::chrono::duration<double>(codificando).count();
-    sws_freeContext(sws);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    avcodec_send_frame(c, nullptr);
+    while (avcodec_receive_packet(c, pkt) >= 0) av_packet_unref(pkt);
     av_packet_free(&pkt);
-    av_frame_free(&fr);
     avcodec_free_context(&c);
+    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * fps) / segundos;
+  state.counters["cuadros_por_s"] = double(F) / segundos;
+  for (AVFrame*& fr : cuadros) av_frame_free(&fr);
 }
-BENCHMARK(BM_X264Solo)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_X264SoloMismosCuadros)->Unit(benchmark::kSecond)->Iterations(3);
 
-// Peak resident memory of `trabajo` run in a child process, in MiB.
+long rssKiB() {
+  long paginas = 0, residentes = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &paginas, &residentes) != 2) residentes = 0;
+    std::fclose(f);
+  }
+  return residentes * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// How far `trabajo` raises the peak resident memory above what it started with, in MiB, run in a
+// child process so that neither the benchmark's earlier work nor its own heap counts.
 template <typename F>
 double picoEnHijo(F trabajo) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return -1;
   const pid_t hijo = fork();
   if (hijo == 0) {
+    close(tubo[0]);
+    const long antes = rssKiB();
     trabajo();
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    const long subida = uso.ru_maxrss - antes;
+    if (write(tubo[1], &subida, sizeof subida) != sizeof subida) _exit(1);
     _exit(0);
   }
+  close(tubo[1]);
+  long subida = -1024;
+  if (read(tubo[0], &subida, sizeof subida) != sizeof subida) subida = -1024;
+  close(tubo[0]);
   int estado = 0;
   waitpid(hijo, &estado, 0);
-  rusage uso{};
-  getrusage(RUSAGE_CHILDREN, &uso);
-  return uso.ru_maxrss / 1024.0;
+  return subida / 1024.0;
 }
 
 void BM_PicoMezclaMp3De60Minutos(benchmark::State& state) {
@@ -246,8 +284,17 @@ void BM_PicoMezclaMp3De60Minutos(benchmark::State& state) {
 }
 BENCHMARK(BM_PicoMezclaMp3De60Minutos)->Unit(benchmark::kSecond)->Iterations(1);
 
+// With the photos (arg 1) the renderer's picture cache holds every decoded photo (7.7 MB each);
+// without them (arg 0) what is left is the export's own memory.
 void BM_PicoPdfDe100Diapositivas(benchmark::State& state) {
-  const nucleo::Presentacion p = cincoMinutos(100);
+  nucleo::Presentacion p = cincoMinutos(100);
+  if (state.range(0) == 0) {
+    for (nucleo::Diapositiva& d : p.diapositivas) {
+      d.elementos.erase(std::remove_if(d.elementos.begin(), d.elementos.end(),
+                                       [](const nucleo::Elemento& e) { return e.imagen() != nullptr; }),
+                        d.elementos.end());
+    }
+  }
   const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".pdf";
   double pico = 0;
   for (auto _ : state) {
@@ -262,6 +309,6 @@ void BM_PicoPdfDe100Diapositivas(benchmark::State& state) {
   state.counters["pdf_MiB"] = double(pdf.tellg()) / 1048576.0;
   std::remove(ruta.c_str());
 }
-BENCHMARK(BM_PicoPdfDe100Diapositivas)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PicoPdfDe100Diapositivas)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <new>
@@ -45,6 +48,24 @@ bool guardar(HPDF_Doc documento, const std::string& ruta) {
   return salida.confirmar();
 }
 
+// libharu keeps every page's raw picture in memory until the save and only then deflates it: 11 MB
+// a 16:9 slide, so 100 slides asked for gigabytes. Each picture is deflated here instead and its
+// stream holds the compressed bytes; the dictionary names the filter through its write hook, since
+// libharu writes the stream of an unfiltered dictionary as it is.
+HPDF_STATUS nombrarFlate(HPDF_Dict, HPDF_Stream salida) { return HPDF_Stream_WriteStr(salida, "/Filter /FlateDecode\012"); }
+
+bool comprimirImagen(HPDF_Image imagen, const std::vector<HPDF_BYTE>& rgb, std::vector<Bytef>& comprimido) {
+  if (!imagen->stream || imagen->write_fn) return false;
+  uLongf n = compressBound(uLong(rgb.size()));
+  comprimido.resize(n);
+  if (compress2(comprimido.data(), &n, rgb.data(), uLong(rgb.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  HPDF_MemStream_FreeData(imagen->stream);
+  if (HPDF_Stream_Write(imagen->stream, comprimido.data(), HPDF_UINT(n)) != HPDF_OK) return false;
+  imagen->filter = HPDF_STREAM_FILTER_NONE;
+  imagen->write_fn = nombrarFlate;
+  return true;
+}
+
 }  // namespace
 
 bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta) {
@@ -60,6 +81,7 @@ bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, c
   x.cr = cairo_create(x.superficie);
   if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return false;
   std::vector<HPDF_BYTE> rgb;
+  std::vector<Bytef> comprimido;
   try {
     rgb.assign(size_t(W2) * H2 * 3, 0);
   } catch (const std::bad_alloc&) {
@@ -93,6 +115,8 @@ bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, c
     HPDF_Image imagen = HPDF_LoadRawImageFromMem(x.documento, rgb.data(), HPDF_UINT(W2), HPDF_UINT(H2),
                                                  HPDF_CS_DEVICE_RGB, 8);
     if (!imagen) return false;
+    if (imagen->stream && imagen->stream->type == HPDF_STREAM_MEMORY && !comprimirImagen(imagen, rgb, comprimido))
+      return false;
     HPDF_Page pagina = HPDF_AddPage(x.documento);
     if (!pagina) return false;
     HPDF_Page_SetWidth(pagina, anchoPagina);

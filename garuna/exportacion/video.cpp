@@ -15,6 +15,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "exportacion/mezcla_audio.h"
@@ -38,6 +39,7 @@ struct Recursos {
   AVCodecContext* audio = nullptr;
   AVFrame* cuadroVideo = nullptr;
   AVFrame* cuadroAudio = nullptr;
+  AVFrame* origen = nullptr;  // the cairo surface's pixels, not owned
   AVPacket* paquete = nullptr;
   SwsContext* conversor = nullptr;
   cairo_surface_t* superficie = nullptr;
@@ -50,6 +52,8 @@ struct Recursos {
     av_packet_free(&paquete);
     av_frame_free(&cuadroVideo);
     av_frame_free(&cuadroAudio);
+    if (origen) origen->data[0] = nullptr;
+    av_frame_free(&origen);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     if (salida && abierto) avio_closep(&salida->pb);
@@ -82,6 +86,27 @@ std::string crearTemporal(const std::string& ruta) {
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: one thread converting a 1280×720
+// frame took longer than x264 took to encode it.
+SwsContext* crearConversor(int W, int H) {
+  SwsContext* c = sws_alloc_context();
+  if (!c) return nullptr;
+  const unsigned nucleos = std::thread::hardware_concurrency();
+  av_opt_set_int(c, "srcw", W, 0);
+  av_opt_set_int(c, "srch", H, 0);
+  av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
+  av_opt_set_int(c, "dstw", W, 0);
+  av_opt_set_int(c, "dsth", H, 0);
+  av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
+  av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 8), 0);
+  if (sws_init_context(c, nullptr, nullptr) < 0) {
+    sws_freeContext(c);
+    return nullptr;
+  }
+  return c;
 }
 
 bool fallar(std::string& error, const char* mensaje) {
@@ -190,8 +215,15 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   x.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   x.cr = cairo_create(x.superficie);
   if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
-  x.conversor = sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  x.conversor = crearConversor(W, H);
   if (!x.conversor) return fallar(error, "No se pudo crear el conversor de color.");
+  x.origen = av_frame_alloc();
+  if (!x.origen) return fallar(error, "Sin memoria (video).");
+  x.origen->format = AV_PIX_FMT_BGRA;
+  x.origen->width = W;
+  x.origen->height = H;
+  x.origen->data[0] = cairo_image_surface_get_data(x.superficie);
+  x.origen->linesize[0] = cairo_image_surface_get_stride(x.superficie);
 
   const int64_t F = int64_t(std::ceil(total * fps));
   int64_t f = 0;
@@ -226,9 +258,7 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     }
     cairo_surface_flush(x.superficie);
     if (av_frame_make_writable(x.cuadroVideo) < 0) return false;
-    const uint8_t* origen[1] = {cairo_image_surface_get_data(x.superficie)};
-    const int paso[1] = {cairo_image_surface_get_stride(x.superficie)};
-    sws_scale(x.conversor, origen, paso, 0, H, x.cuadroVideo->data, x.cuadroVideo->linesize);
+    if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
     x.cuadroVideo->pts = cuadro;
     return escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete);
   };
