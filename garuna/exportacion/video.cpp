@@ -229,6 +229,20 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   int64_t f = 0;
   int64_t a = 0;
 
+  // A still stretch of a slide gives the same picture frame after frame: it is drawn and converted
+  // once, and the encoder gets the same frame again.
+  std::vector<renderizador::EstadoElemento> estados, estadosPrevios;
+  size_t segmentoPrevio = SIZE_MAX;
+  auto mismoCuadro = [&](size_t k, const nucleo::Diapositiva& d, double local) {
+    estados.clear();
+    for (const nucleo::Elemento* e : d.elementosOrdenados())
+      estados.push_back(renderizador::Renderizador::resolverEstado(*e, local, dims));
+    const bool igual = k == segmentoPrevio && estados == estadosPrevios;
+    segmentoPrevio = k;
+    std::swap(estados, estadosPrevios);
+    return igual;
+  };
+
   auto escribirVideo = [&](int64_t cuadro) {
     // Integer frame times: frame f starts at f / fps exactly, with no rounding drift.
     const double t = double(cuadro) / fps;
@@ -244,21 +258,26 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     }
     const Segmento& s = segmentos[k];
     const double local = std::max(0.0, t - inicio);
-    // A background that is not opaque must not let the previous frame show through.
-    cairo_save(x.cr);
-    cairo_set_source_rgb(x.cr, 1, 1, 1);
-    cairo_paint(x.cr);
-    cairo_restore(x.cr);
     const nucleo::Diapositiva& d = p.diapositivas[s.diapositiva];
-    if (s.transicion) {
-      r.dibujarTransicion(x.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion,
-                          local / std::max(s.duracion, 0.01));
-    } else {
-      r.dibujarFrame(x.cr, p, d, local);
-    }
-    cairo_surface_flush(x.superficie);
+    bool repetido = false;
+    if (s.transicion) segmentoPrevio = SIZE_MAX;
+    else repetido = mismoCuadro(k, d, local);
     if (av_frame_make_writable(x.cuadroVideo) < 0) return false;
-    if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
+    if (!repetido) {
+      // A background that is not opaque must not let the previous frame show through.
+      cairo_save(x.cr);
+      cairo_set_source_rgb(x.cr, 1, 1, 1);
+      cairo_paint(x.cr);
+      cairo_restore(x.cr);
+      if (s.transicion) {
+        r.dibujarTransicion(x.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion,
+                            local / std::max(s.duracion, 0.01));
+      } else {
+        r.dibujarFrame(x.cr, p, d, local);
+      }
+      cairo_surface_flush(x.superficie);
+      if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
+    }
     x.cuadroVideo->pts = cuadro;
     return escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete);
   };

@@ -24,7 +24,7 @@ struct Sonda {
   int ancho = 0, alto = 0, muestreo = 0, canales = 0;
   AVRational cadencia{0, 1};
   int paquetesVideo = 0;
-  int primerLuma = -1;
+  std::vector<int> lumas;  // of pixel (10, 10), every frame in display order
 };
 
 Sonda sondear(const std::string& ruta) {
@@ -56,18 +56,22 @@ Sonda sondear(const std::string& ruta) {
   }
   AVPacket* pkt = av_packet_alloc();
   AVFrame* fr = av_frame_alloc();
+  auto recibir = [&] {
+    while (c && avcodec_receive_frame(c, fr) >= 0) {
+      s.lumas.push_back(fr->data[0][fr->linesize[0] * 10 + 10]);
+      av_frame_unref(fr);
+    }
+  };
   while (av_read_frame(f, pkt) >= 0) {
     if (pkt->stream_index == iv) {
       ++s.paquetesVideo;
-      if (c && s.primerLuma < 0 && avcodec_send_packet(c, pkt) >= 0) {
-        if (avcodec_receive_frame(c, fr) >= 0) s.primerLuma = fr->data[0][fr->linesize[0] * 10 + 10];
-      }
+      if (c && avcodec_send_packet(c, pkt) >= 0) recibir();
     }
     av_packet_unref(pkt);
   }
-  if (c && s.primerLuma < 0) {
+  if (c) {
     avcodec_send_packet(c, nullptr);
-    if (avcodec_receive_frame(c, fr) >= 0) s.primerLuma = fr->data[0][fr->linesize[0] * 10 + 10];
+    recibir();
   }
   av_frame_free(&fr);
   av_packet_free(&pkt);
@@ -81,10 +85,20 @@ nucleo::Presentacion dosConFundido() {
   p.diapositivas.resize(2);
   p.diapositivas[0].transicion.tipo = 1;
   p.diapositivas[1].transicion.tipo = 1;  // the last slide's transition never plays
-  // Transparent backgrounds: every frame must still start from opaque white.
+  // A transparent background: every frame must still start from opaque white.
   p.diapositivas[0].fondo = 0x00000000;
-  p.diapositivas[1].fondo = 0x80000000;
   p.duracionTransicion = 0.7;
+  nucleo::Elemento caja;
+  caja.ancho = 200;
+  caja.alto = 200;
+  caja.entrada.activa = true;
+  caja.entrada.inicio = 1;
+  caja.entrada.duracion = 1;
+  nucleo::ContenidoForma negro;
+  negro.relleno = 0xFF000000;
+  negro.sinBorde = true;
+  caja.contenido = negro;
+  p.diapositivas[0].elementos.push_back(caja);
   p.canales.resize(1);
   nucleo::ClipAudio c;
   c.datos = wav(22050, 1, 22050 * 3, 0.4, 440);
@@ -141,7 +155,20 @@ TEST(Video, DosDiapositivasDeCincoSegundosConFundido) {
   EXPECT_EQ(s.codecAudio, AV_CODEC_ID_AAC);
   EXPECT_EQ(s.muestreo, 44100);
   EXPECT_EQ(s.canales, 2);
-  EXPECT_GE(s.primerLuma, 230);  // white, not the black of an uncleared surface
+  ASSERT_EQ(s.lumas.size(), 321u);
+  // Frame by frame at (10, 10): white before the black box fades in over 1..2 s (never the black
+  // of an uncleared surface), black until the fade to slide 1 (frames 150 to 170), white after.
+  struct Tramo {
+    int desde, hasta, minimo, maximo;
+  };
+  for (const Tramo& t : {Tramo{0, 29, 230, 240}, Tramo{60, 149, 12, 22}, Tramo{172, 320, 230, 240}}) {
+    for (int i = t.desde; i <= t.hasta; ++i) {
+      ASSERT_GE(s.lumas[size_t(i)], t.minimo) << i;
+      ASSERT_LE(s.lumas[size_t(i)], t.maximo) << i;
+    }
+  }
+  EXPECT_GT(s.lumas[40], s.lumas[50]);
+  EXPECT_LT(s.lumas[155], s.lumas[165]);
   // Only what the export made is gone: the user's file of the temporary name is untouched.
   EXPECT_EQ(leer(ruta + ".tmp.mp4"), "archivo del usuario");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
