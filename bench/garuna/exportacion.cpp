@@ -13,10 +13,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,27 +23,13 @@ extern "C" {
 #include <vector>
 
 #include "exportacion/mezcla_audio.h"
+#include "foto_jpeg.h"
 #include "exportacion/pdf.h"
 #include "exportacion/video.h"
 #include "nucleo/presentacion.h"
 #include "renderizador/renderizador.h"
 
 namespace {
-
-std::vector<uint8_t> foto(int semilla) {
-  QImage img(1600, 1200, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, 1600, 1200);
-  g.setColorAt(0, QColor::fromHsv((semilla * 47) % 360, 200, 230));
-  g.setColorAt(1, QColor::fromHsv((semilla * 47 + 150) % 360, 160, 90));
-  p.fillRect(img.rect(), g);
-  p.end();
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPEG", 88);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
 
 // 30 slides of 10 s, every other one leaving with a fade: a title sliding in, a paragraph fading
 // in, a picture and a shape.
@@ -102,7 +84,7 @@ nucleo::Presentacion cincoMinutos(int diapositivas = 30, int32_t duracion = 10) 
     imagen.ancho = 520;
     imagen.alto = 390;
     nucleo::ContenidoImagen ci;
-    ci.datos = foto(i);
+    ci.datos = fotoJpeg(1600, 1200, i);
     imagen.contenido = ci;
     d.elementos.push_back(imagen);
     nucleo::Elemento forma;
@@ -118,22 +100,25 @@ nucleo::Presentacion cincoMinutos(int diapositivas = 30, int32_t duracion = 10) 
   return p;
 }
 
-void BM_Video5Minutos(benchmark::State& state) {
-  const nucleo::Presentacion p = cincoMinutos();
+// Seconds of one export of `p` to a temporary file.
+double exportar(benchmark::State& state, const nucleo::Presentacion& p) {
   renderizador::Renderizador r;
   r.inicializar();
   const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".mp4";
-  double segundos = 0;
-  for (auto _ : state) {
-    std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) state.SkipWithError(error.c_str());
-    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  const double cuadros = std::ceil(p.duracionTotal() * 30);
-  state.counters["cuadros_por_s"] = cuadros / segundos;
-  state.counters["veces_tiempo_real"] = p.duracionTotal() / segundos;
+  std::string error;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) state.SkipWithError(error.c_str());
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::remove(ruta.c_str());
+  return segundos;
+}
+
+void BM_Video5Minutos(benchmark::State& state) {
+  const nucleo::Presentacion p = cincoMinutos();
+  double segundos = 0;
+  for (auto _ : state) segundos = exportar(state, p);
+  state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * 30) / segundos;
+  state.counters["veces_tiempo_real"] = p.duracionTotal() / segundos;
 }
 BENCHMARK(BM_Video5Minutos)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -143,18 +128,9 @@ nucleo::Presentacion dosDiapositivas() { return cincoMinutos(2, 5); }
 
 void BM_VideoDosDiapositivas(benchmark::State& state) {
   const nucleo::Presentacion p = dosDiapositivas();
-  renderizador::Renderizador r;
-  r.inicializar();
-  const std::string ruta = "/tmp/garuna_bench_" + std::to_string(getpid()) + ".mp4";
   double segundos = 0;
-  for (auto _ : state) {
-    std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) state.SkipWithError(error.c_str());
-    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
+  for (auto _ : state) segundos = exportar(state, p);
   state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * 30) / segundos;
-  std::remove(ruta.c_str());
 }
 BENCHMARK(BM_VideoDosDiapositivas)->Unit(benchmark::kSecond)->Iterations(3);
 

@@ -4,16 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "foto_jpeg.h"
 #include "nucleo/presentacion.h"
 #include "renderizador/renderizador.h"
 
@@ -32,22 +29,6 @@ std::string parrafo(int palabras, int semilla) {
   return s;
 }
 
-std::vector<uint8_t> fotoGrande(int semilla) {
-  QImage img(2400, 1600, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, 2400, 1600);
-  g.setColorAt(0, QColor::fromHsv((semilla * 36) % 360, 200, 230));
-  g.setColorAt(1, QColor::fromHsv((semilla * 36 + 120) % 360, 180, 120));
-  p.fillRect(img.rect(), g);
-  for (int i = 0; i < 200; ++i) p.fillRect((i * 97) % 2400, (i * 61) % 1600, 40, 40, QColor(i % 255, 90, 200));
-  p.end();
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPEG", 90);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 nucleo::Presentacion diapositivaPesada() {
   nucleo::Presentacion p;
   p.diapositivas.resize(1);
@@ -62,7 +43,7 @@ nucleo::Presentacion diapositivaPesada() {
     e.ancho = 240;
     e.alto = 160;
     nucleo::ContenidoImagen img;
-    img.datos = fotoGrande(i);
+    img.datos = fotoJpeg(2400, 1600, i, 200);
     img.formato = "jpg";
     e.contenido = std::move(img);
     d.elementos.push_back(std::move(e));
