@@ -18,9 +18,8 @@ namespace {
 // A hostile header may announce a huge picture: Qt refuses to allocate more than this.
 constexpr int kLimiteMiB = 256;
 
-// `base` filtered down to w × h, or null.
-cairo_surface_t* reducir(cairo_surface_t* base, int w, int h) {
-  if (w < 1 || h < 1) return nullptr;
+// One filtered pass of `base` to w × h, or null.
+cairo_surface_t* escalar(cairo_surface_t* base, int w, int h) {
   cairo_surface_t* r = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(r);
   cairo_scale(cr, double(w) / cairo_image_surface_get_width(base), double(h) / cairo_image_surface_get_height(base));
@@ -28,13 +27,31 @@ cairo_surface_t* reducir(cairo_surface_t* base, int w, int h) {
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
+  const bool bien = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_flush(r);
-  if (cairo_surface_status(r) != CAIRO_STATUS_SUCCESS) {
+  if (!bien || cairo_surface_status(r) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(r);
     return nullptr;
   }
   return r;
+}
+
+// `base` filtered down to w × h, or null. Each pass shrinks a side by at most half, so that the
+// filter stays small whatever the ratio: cairo cannot reduce 1000 pixels to one in a single pass.
+cairo_surface_t* reducir(cairo_surface_t* base, int w, int h) {
+  if (w < 1 || h < 1) return nullptr;
+  cairo_surface_t* actual = cairo_surface_reference(base);
+  for (;;) {
+    const int bw = cairo_image_surface_get_width(actual);
+    const int bh = cairo_image_surface_get_height(actual);
+    const int nw = bw >= 2 * w ? bw / 2 : w;
+    const int nh = bh >= 2 * h ? bh / 2 : h;
+    cairo_surface_t* r = escalar(actual, nw, nh);
+    cairo_surface_destroy(actual);
+    if (!r || (nw == w && nh == h)) return r;
+    actual = r;
+  }
 }
 
 }  // namespace
@@ -122,7 +139,10 @@ cairo_surface_t* Renderizador::ImplImagenes::obtenerAjustada(const nucleo::Eleme
   if (!s) return nullptr;
   const int sw = cairo_image_surface_get_width(s);
   const int sh = cairo_image_surface_get_height(s);
-  if (ancho < 1 || alto < 1 || ancho > sw || alto > sh) return s;
+  // A side drawn larger than the picture keeps its pixels; only the other one is reduced.
+  ancho = std::min(ancho, sw);
+  alto = std::min(alto, sh);
+  if (ancho < 1 || alto < 1 || (ancho == sw && alto == sh)) return s;
   Entrada& entrada = entradas.find(e.id)->second;
   if (entrada.ajustada && cairo_image_surface_get_width(entrada.ajustada) == ancho &&
       cairo_image_surface_get_height(entrada.ajustada) == alto)

@@ -200,6 +200,24 @@ TEST(Texto, LaCaraSobreviveAlRenderizadorMientrasCairoLaUse) {
   }
 }
 
+// A tiny thumbnail or a huge scale track asks FreeType for sizes it refuses; the context must stay
+// usable for what comes after.
+TEST(Texto, TamanosQueFreetypeRechazaNoArruinanElContexto) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
+  for (double escala : {0.01, 0.0001, 3000.0, 1e6}) {
+    Lienzo l(64, 64);
+    cairo_save(l.cr);
+    cairo_scale(l.cr, escala, escala);
+    r.dibujarTexto(l.cr, texto("Hola mundo", 18, true), 300, 80);
+    cairo_restore(l.cr);
+    EXPECT_EQ(cairo_status(l.cr), CAIRO_STATUS_SUCCESS) << escala;
+    cairo_set_source_rgb(l.cr, 1, 0, 0);
+    cairo_paint(l.cr);
+    EXPECT_EQ(l.pixel(30, 30), 0xFFFF0000u) << escala;
+  }
+}
+
 TEST(Texto, SinParteDeFuentesNoSeDibujaTexto) {
   nucleo::Presentacion p;
   p.diapositivas.resize(1);
