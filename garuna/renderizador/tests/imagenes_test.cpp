@@ -191,3 +191,42 @@ TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVezASuTamano) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures far thinner than a pixel, or squeezed a thousandfold along one side, are beyond what
+// cairo filters in one pass: the context must stay usable and the rest of the slide be drawn.
+TEST(Imagenes, CajasExtremasNoArruinanElContexto) {
+  QImage img(1000, 1000, QImage::Format_ARGB32);
+  img.fill(QColor(0, 0, 255));
+  const std::vector<uint8_t> png = codificar(img, "PNG");
+  struct Caso {
+    double w, h;
+    bool tinta;
+  };
+  for (const Caso& c : {Caso{300, 0.0001, false}, Caso{300, 1, true}, Caso{1e-5, 1e-5, false}, Caso{2, 90, true}}) {
+    nucleo::Presentacion p;
+    p.diapositivas.resize(1);
+    p.diapositivas[0].fondo = 0;
+    p.diapositivas[0].elementos.push_back(imagen(png, c.w, c.h));
+    nucleo::Elemento despues;
+    despues.x = 50;
+    despues.y = 50;
+    despues.ancho = despues.alto = 20;
+    despues.capa = 1;
+    nucleo::ContenidoForma f;
+    f.relleno = 0xFFFF0000;
+    f.sinBorde = true;
+    despues.contenido = f;
+    p.diapositivas[0].elementos.push_back(despues);
+    Renderizador r;
+    ASSERT_TRUE(r.inicializar());
+    Lienzo l(320, 100);
+    r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+    EXPECT_EQ(cairo_status(l.cr), CAIRO_STATUS_SUCCESS) << c.h;
+    EXPECT_EQ(l.pixel(60, 60), 0xFFFF0000u) << c.h;
+    EXPECT_EQ(l.alfa(0, 0) > 0, c.tinta) << c.w << " " << c.h;
+  }
+}
+
+}  // namespace
