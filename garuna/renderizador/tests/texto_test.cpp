@@ -179,6 +179,36 @@ TEST(Texto, ElCorteDejaElEspacioAlFinalYUnaCajaSinAlturaDibujaUnaLinea) {
   for (int y : filasConTinta(c, 200, 100)) EXPECT_LT(y, 1);  // clipped to one pixel of height
 }
 
+// Rightmost column with ink in the rows y0..y1, or -1.
+int ultimaColumnaConTinta(Lienzo& l, int w, int y0, int y1) {
+  for (int x = w - 1; x >= 0; --x) {
+    for (int y = y0; y < y1; ++y) {
+      if (l.alfa(x, y) > 0) return x;
+    }
+  }
+  return -1;
+}
+
+TEST(Texto, ElJustificadoEstiraSoloLasLineasCortadas) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
+  const std::string s = "uno dos tres cuatro cinco seis siete ocho\nnueve diez once doce trece catorce";
+  int derecha[2][4];  // [alignment 0 or 3][line]
+  for (int j = 0; j < 2; ++j) {
+    nucleo::ContenidoTexto t = texto(s, 12);
+    t.alineacion = j == 0 ? 0 : 3;
+    Lienzo l(200, 200);
+    r.dibujarTexto(l.cr, t, 200, 200);
+    const auto filas = filasConTinta(l, 200, 200);
+    ASSERT_FALSE(filas.empty());
+    // Lines are one line height apart (about 18.4 px at 16 px): sample the middle of each.
+    for (int k = 0; k < 4; ++k) derecha[j][k] = ultimaColumnaConTinta(l, 200, k * 18 + 2, k * 18 + 16);
+  }
+  EXPECT_GT(derecha[1][0], derecha[0][0]);  // wrapped: stretched towards the right edge
+  EXPECT_EQ(derecha[1][1], derecha[0][1]);  // ended by the line break: natural spacing
+  EXPECT_EQ(derecha[1][3], derecha[0][3]);  // the last line: natural spacing
+}
+
 // cairo may keep a face after the renderer that opened it is gone: drawing through the context
 // afterwards must still find it alive.
 TEST(Texto, LaCaraSobreviveAlRenderizadorMientrasCairoLaUse) {
