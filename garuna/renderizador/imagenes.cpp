@@ -17,6 +17,8 @@ namespace {
 
 // A hostile header may announce a huge picture: Qt refuses to allocate more than this.
 constexpr int kLimiteMiB = 256;
+// Sizes kept per picture: the canvas, the slide list and one more (the show or an export).
+constexpr size_t kAjustadas = 3;
 
 // One filtered pass of `base` to w × h, or null.
 cairo_surface_t* escalar(cairo_surface_t* base, int w, int h) {
@@ -113,8 +115,8 @@ void Renderizador::ImplImagenes::soltar(Entrada& entrada) {
   entrada.superficie = nullptr;
   for (cairo_surface_t* r : entrada.reducciones) cairo_surface_destroy(r);
   entrada.reducciones.clear();
-  if (entrada.ajustada) cairo_surface_destroy(entrada.ajustada);
-  entrada.ajustada = nullptr;
+  for (cairo_surface_t* a : entrada.ajustadas) cairo_surface_destroy(a);
+  entrada.ajustadas.clear();
 }
 
 cairo_surface_t* Renderizador::ImplImagenes::obtenerParaEscala(const nucleo::Elemento& e, double escala) {
@@ -144,15 +146,22 @@ cairo_surface_t* Renderizador::ImplImagenes::obtenerAjustada(const nucleo::Eleme
   alto = std::min(alto, sh);
   if (ancho < 1 || alto < 1 || (ancho == sw && alto == sh)) return s;
   Entrada& entrada = entradas.find(e.id)->second;
-  if (entrada.ajustada && cairo_image_surface_get_width(entrada.ajustada) == ancho &&
-      cairo_image_surface_get_height(entrada.ajustada) == alto)
-    return entrada.ajustada;
+  auto& lista = entrada.ajustadas;
+  for (size_t i = 0; i < lista.size(); ++i) {
+    if (cairo_image_surface_get_width(lista[i]) == ancho && cairo_image_surface_get_height(lista[i]) == alto) {
+      std::rotate(lista.begin(), lista.begin() + ptrdiff_t(i), lista.begin() + ptrdiff_t(i) + 1);
+      return lista.front();
+    }
+  }
   // From the halving just above the size, so that the filter never spans many pixels.
   cairo_surface_t* base = obtenerParaEscala(e, std::max(double(ancho) / sw, double(alto) / sh));
   cairo_surface_t* r = reducir(base, ancho, alto);
   if (!r) return s;
-  if (entrada.ajustada) cairo_surface_destroy(entrada.ajustada);
-  entrada.ajustada = r;
+  if (lista.size() >= kAjustadas) {
+    cairo_surface_destroy(lista.back());
+    lista.pop_back();
+  }
+  lista.insert(lista.begin(), r);
   return r;
 }
 

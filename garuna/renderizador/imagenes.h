@@ -20,8 +20,9 @@ struct Renderizador::ImplImagenes {
     cairo_surface_t* superficie = nullptr;  // null records a decoding failure
     // Halvings of the picture, made on demand: level k is 2^-(k+1) of its size.
     std::vector<cairo_surface_t*> reducciones;
-    // The picture at the size it was last drawn at, when that is smaller than the picture itself.
-    cairo_surface_t* ajustada = nullptr;
+    // The picture at the sizes it was last drawn at, when smaller than the picture itself, the
+    // latest first: the canvas, the slide list and the show each draw it at their own size.
+    std::vector<cairo_surface_t*> ajustadas;
   };
 
   std::map<uint64_t, Entrada> entradas;

@@ -180,9 +180,19 @@ TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVezASuTamano) {
   for (int i = 0; i < 3; ++i) r.dibujarFrame(l.cr, p, p.diapositivas[0], i);
   const auto& entrada = r.imagenes->entradas.begin()->second;
   EXPECT_EQ(entrada.reducciones.size(), 3u);  // made from the eighth, the halving just above 1/10
-  ASSERT_NE(entrada.ajustada, nullptr);
-  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustada), 160);
-  EXPECT_EQ(cairo_image_surface_get_height(entrada.ajustada), 100);
+  ASSERT_EQ(entrada.ajustadas.size(), 1u);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustadas[0]), 160);
+  EXPECT_EQ(cairo_image_surface_get_height(entrada.ajustadas[0]), 100);
+  // A canvas and a thumbnail taking turns each keep their own reduction.
+  Lienzo chico(40, 30);
+  cairo_scale(chico.cr, 0.25, 0.25);
+  for (int i = 0; i < 3; ++i) {
+    r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+    r.dibujarFrame(chico.cr, p, p.diapositivas[0], 0);
+  }
+  ASSERT_EQ(entrada.ajustadas.size(), 2u);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustadas[0]), 40);
+  EXPECT_EQ(chico.pixel(20, 12), 0xFF0080FFu);
   EXPECT_EQ(r.imagenes->decodificaciones, 1u);
   EXPECT_EQ(l.pixel(80, 50), 0xFF0080FFu);
   EXPECT_EQ(l.pixel(2, 2), 0xFF0080FFu);
