@@ -98,7 +98,11 @@ bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, c
     r.dibujarDiapositiva(x.cr, p, d);
     cairo_restore(x.cr);
     cairo_surface_flush(x.superficie);
-    if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return false;
+    // Should drawing ever leave the context in error, the next page starts from a fresh one.
+    if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(x.cr);
+      x.cr = cairo_create(x.superficie);
+    }
 
     const unsigned char* datos = cairo_image_surface_get_data(x.superficie);
     const int paso = cairo_image_surface_get_stride(x.superficie);

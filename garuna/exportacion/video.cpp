@@ -276,6 +276,12 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
         r.dibujarFrame(x.cr, p, d, local);
       }
       cairo_surface_flush(x.superficie);
+      // Should drawing ever leave the context in error, the next frame starts from a fresh one.
+      if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(x.cr);
+        x.cr = cairo_create(x.superficie);
+        segmentoPrevio = SIZE_MAX;
+      }
       if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
     }
     x.cuadroVideo->pts = cuadro;
