@@ -37,8 +37,10 @@ std::vector<int> filasConTinta(Lienzo& l, int w, int h) {
   return filas;
 }
 
-int primeraColumnaConTinta(Lienzo& l, int w, int y0, int y1) {
-  for (int x = 0; x < w; ++x) {
+// The first (or, from the right, the last) column with ink in the rows y0..y1; -1 when none.
+int columnaConTinta(Lienzo& l, int w, int y0, int y1, bool desdeLaDerecha = false) {
+  for (int i = 0; i < w; ++i) {
+    const int x = desdeLaDerecha ? w - 1 - i : i;
     for (int y = y0; y < y1; ++y) {
       if (l.alfa(x, y) > 0) return x;
     }
@@ -146,15 +148,15 @@ TEST(Texto, LineasVaciasYSangria) {
   t.sangria = 18;
   Lienzo s(300, 300);
   r.dibujarTexto(s.cr, t, 300, 300);
-  const int a = primeraColumnaConTinta(s, 300, 0, 30);
-  const int b = primeraColumnaConTinta(s, 300, 30, 80);
+  const int a = columnaConTinta(s, 300, 0, 30);
+  const int b = columnaConTinta(s, 300, 30, 80);
   EXPECT_NEAR(a - b, 24, 1);
   // A title ignores indent and alignment.
   t.rol = nucleo::RolTexto::Titulo1;
   t.alineacion = 2;
   Lienzo ti(300, 300);
   r.dibujarTexto(ti.cr, t, 300, 300);
-  EXPECT_EQ(primeraColumnaConTinta(ti, 300, 0, 30), b);
+  EXPECT_EQ(columnaConTinta(ti, 300, 0, 30), b);
 }
 
 TEST(Texto, ElCorteDejaElEspacioAlFinalYUnaCajaSinAlturaDibujaUnaLinea) {
@@ -179,16 +181,6 @@ TEST(Texto, ElCorteDejaElEspacioAlFinalYUnaCajaSinAlturaDibujaUnaLinea) {
   for (int y : filasConTinta(c, 200, 100)) EXPECT_LT(y, 1);  // clipped to one pixel of height
 }
 
-// Rightmost column with ink in the rows y0..y1, or -1.
-int ultimaColumnaConTinta(Lienzo& l, int w, int y0, int y1) {
-  for (int x = w - 1; x >= 0; --x) {
-    for (int y = y0; y < y1; ++y) {
-      if (l.alfa(x, y) > 0) return x;
-    }
-  }
-  return -1;
-}
-
 TEST(Texto, ElJustificadoEstiraSoloLasLineasCortadas) {
   Renderizador r;
   ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
@@ -202,7 +194,7 @@ TEST(Texto, ElJustificadoEstiraSoloLasLineasCortadas) {
     const auto filas = filasConTinta(l, 200, 200);
     ASSERT_FALSE(filas.empty());
     // Lines are one line height apart (about 18.4 px at 16 px): sample the middle of each.
-    for (int k = 0; k < 4; ++k) derecha[j][k] = ultimaColumnaConTinta(l, 200, k * 18 + 2, k * 18 + 16);
+    for (int k = 0; k < 4; ++k) derecha[j][k] = columnaConTinta(l, 200, k * 18 + 2, k * 18 + 16, true);
   }
   EXPECT_GT(derecha[1][0], derecha[0][0]);  // wrapped: stretched towards the right edge
   EXPECT_EQ(derecha[1][1], derecha[0][1]);  // ended by the line break: natural spacing
