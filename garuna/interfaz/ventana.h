@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "almacen/almacen_local.h"
+#include "editor/editor.h"
+#include "interfaz/motor_render.h"
+#include "nucleo/presentacion.h"
+
+class QAction;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace interfaz {
+
+class GarunaWidget;
+
+// The presentation editor's one window: owns the presentation, its editor and the renderer, and
+// runs the file commands, autosave and recovery, the menus, the toolbar and the theme.
+class VentanaPrincipal : public QMainWindow {
+  Q_OBJECT
+public:
+  VentanaPrincipal();
+
+  // Refreshes.
+  void alCambiarDocumento();
+  void alCambiarSeleccion();
+  void alElegirDiapositiva(size_t indice);
+  void actualizarTitulo();
+  void actualizarBotonesHistorial();
+  void aplicarTema();
+
+  // File commands (ventana_archivos.cpp).
+  void nuevo();
+  bool abrir();
+  bool abrirDesdeDialogo();
+  bool cargarArchivo(const QString& ruta);
+  bool guardar();
+  bool guardarComo();
+  bool confirmarDescarte();
+  void ofrecerRecuperacion();
+  void actualizarRutaAutosave();
+  void reiniciarPresentacion();
+  // Argument 1 onwards: "--demo" anywhere fills the demo slide, else the first other argument is opened
+  // when that file exists.
+  void abrirLineaDeComandos(const QStringList& argumentos);
+  void cargarDemo();
+  // Writes the autosave copy when the document is modified: what the 30 s timer runs.
+  void autoguardar();
+
+  // Edit commands shared by menus and toolbar.
+  void deshacer();
+  void rehacer();
+  void detenerPlayLocal();
+
+  nucleo::Presentacion presentacion;
+  editor::Editor editor;
+  renderizador::Renderizador renderizador;
+  std::unique_ptr<almacen::AlmacenLocal> almacen;
+  GarunaWidget* vistaDiapositiva = nullptr;
+  QWidget* panelDiapositivas = nullptr;
+  QWidget* inspector = nullptr;
+  QWidget* barraTiempo = nullptr;
+  QToolBar* barra = nullptr;
+  QToolButton* btnDeshacer = nullptr;
+  QToolButton* btnRehacer = nullptr;
+  bool modoOscuro = true;
+  QPushButton* btnModo = nullptr;
+  QAction* accionModoOscuro = nullptr;
+  std::string rutaAutosave;
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  void conectar();
+  void construirMenus();
+  void configurarBarra1();
+  // The common tail of new, open, recovery and import: the window takes the presentation whole.
+  void instalarPresentacion(nucleo::Presentacion&& nueva);
+  bool guardarEn(const std::string& ruta);
+  int preguntarDescarte();
+};
+
+}  // namespace interfaz

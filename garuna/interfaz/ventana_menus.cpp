@@ -1,0 +1,82 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "interfaz/garuna_widget.h"
+#include "interfaz/ventana.h"
+
+namespace interfaz {
+namespace {
+
+const char* const kRoles[] = {"Título 1", "Título 2", "Título 3", "Título 4", "Párrafo"};
+const char* const kFormas[] = {"Círculo", "Cuadrado", "Rectángulo", "Triángulo", "Trapecio", "Estrella", "Flecha"};
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+
+}  // namespace
+
+void VentanaPrincipal::construirMenus() {
+  QMenuBar* barraMenus = menuBar();
+  auto entrada = [this](QMenu* menu, const char* texto, auto accion, QKeySequence atajo = {}) {
+    QAction* a = menu->addAction(u(texto));
+    if (!atajo.isEmpty()) a->setShortcut(atajo);
+    connect(a, &QAction::triggered, this, accion);
+    return a;
+  };
+  auto refrescoCompleto = [this](void (editor::Editor::*operacion)()) {
+    return [this, operacion] {
+      (editor.*operacion)();
+      alCambiarDocumento();
+    };
+  };
+
+  QMenu* archivo = barraMenus->addMenu(u("&Archivo"));
+  entrada(archivo, "&Nuevo", [this] { nuevo(); }, QKeySequence::New);
+  entrada(archivo, "&Abrir…", [this] { abrir(); }, QKeySequence::Open);
+  entrada(archivo, "&Importar presentación PowerPoint…", [] {});
+  archivo->addSeparator();
+  entrada(archivo, "&Guardar", [this] { guardar(); }, QKeySequence::Save);
+  entrada(archivo, "Guardar &como…", [this] { guardarComo(); }, QKeySequence::SaveAs);
+  archivo->addSeparator();
+  entrada(archivo, "Exportar &PDF…", [] {});
+  entrada(archivo, "Exportar &video…", [] {});
+  archivo->addSeparator();
+  entrada(archivo, "&Salir", [this] { close(); }, QKeySequence::Quit);
+
+  QMenu* edicion = barraMenus->addMenu(u("&Edición"));
+  entrada(edicion, "&Deshacer", [this] { deshacer(); }, QKeySequence::Undo);
+  entrada(edicion, "&Rehacer", [this] { rehacer(); }, QKeySequence::Redo);
+  edicion->addSeparator();
+  entrada(edicion, "&Eliminar", refrescoCompleto(&editor::Editor::eliminarSeleccion), QKeySequence::Delete);
+  entrada(edicion, "Seleccionar &todo", [this] {
+    editor.seleccionarTodo();
+    alCambiarSeleccion();
+  }, QKeySequence::SelectAll);
+  edicion->addSeparator();
+  entrada(edicion, "A&grupar", refrescoCompleto(&editor::Editor::agruparSeleccion), QKeySequence("Ctrl+G"));
+  entrada(edicion, "Desagr&upar", refrescoCompleto(&editor::Editor::desagruparSeleccion),
+          QKeySequence("Ctrl+Shift+G"));
+
+  QMenu* insertar = barraMenus->addMenu(u("&Insertar"));
+  QMenu* texto = insertar->addMenu(u("&Texto"));
+  for (const char* rol : kRoles) entrada(texto, rol, [] {});
+  entrada(insertar, "&Imagen…", [] {});
+  QMenu* forma = insertar->addMenu(u("&Forma"));
+  for (const char* nombre : kFormas) entrada(forma, nombre, [] {});
+
+  QMenu* ver = barraMenus->addMenu(u("&Ver"));
+  accionModoOscuro = ver->addAction(u("Modo &oscuro"));
+  accionModoOscuro->setCheckable(true);
+  accionModoOscuro->setChecked(modoOscuro);
+  connect(accionModoOscuro, &QAction::toggled, this, [this](bool marcado) {
+    if (marcado == modoOscuro) return;
+    modoOscuro = marcado;
+    aplicarTema();
+  });
+
+  QMenu* presentar = barraMenus->addMenu(u("&Presentación"));
+  entrada(presentar, "Desde el &inicio", [] {}, QKeySequence("F5"));
+  entrada(presentar, "Desde la diapositiva &actual", [] {}, QKeySequence("Shift+F5"));
+}
+
+}  // namespace interfaz
