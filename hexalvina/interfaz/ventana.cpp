@@ -33,7 +33,10 @@ void avisar(QWidget* padre, const char* texto) {
 
 }  // namespace
 
-VentanaPrincipal::VentanaPrincipal() : motor(&libro), editor(&libro, &motor) {
+VentanaPrincipal::VentanaPrincipal()
+    : motor(&libro),
+      editor(&libro, &motor),
+      reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
   setWindowIcon(QIcon(":/icono.png"));
   resize(1280, 720);
   QTimer::singleShot(0, this, [this] {
@@ -49,7 +52,7 @@ VentanaPrincipal::VentanaPrincipal() : motor(&libro), editor(&libro, &motor) {
   auto* autosave = new QTimer(this);
   autosave->setInterval(30000);
   connect(autosave, &QTimer::timeout, this, [this] {
-    if (libro.modificado) nucleo::Autosave::guardar(libro, rutaAutosave);
+    if (libro.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(libro, rutaAutosave);
   });
   autosave->start();
 
@@ -126,7 +129,7 @@ void VentanaPrincipal::aplicarTema() {
   }
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = nucleo::Autosave::generarRuta(libro.ruta); }
+void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(libro.ruta); }
 
 void VentanaPrincipal::actualizarTitulo() {
   const QString nombre =

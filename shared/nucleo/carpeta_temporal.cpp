@@ -68,17 +68,38 @@ std::string nombreBaseAutosave(const std::string& ruta) {
   return nombre.empty() ? "sin_titulo" : nombre;
 }
 
-std::string rutaAutosave(const std::string& prefijo, const std::string& ruta, const std::string& extension) {
+std::string rutaAbsoluta(const std::string& ruta) {
+  if (ruta.empty() || ruta[0] == '/') return ruta;
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) return ruta;
+  std::string absoluta = std::string(cwd) + "/" + ruta;
+  std::free(cwd);
+  return absoluta;
+}
+
+std::string rutaAutosave(const std::string& prefijo, const std::string& ruta, const std::string& extension,
+                         int copia) {
+  const std::string carpeta = carpetaTemporal();
+  // Without a private folder there is no autosave: never a copy in the working or a shared folder.
+  if (carpeta.empty()) return std::string();
   std::string base = nombreBaseAutosave(ruta);
-  if (prefijo.size() + base.size() + extension.size() > kMaxNombreArchivo) {
-    // A name past the limit would make every autosave fail silently: shorten it, and keep a hash
-    // of the whole name so two long names that start alike still get their own copies.
+  // Two files of one name in two folders must never share a copy: the hash of the whole
+  // absolute path tells them apart (an untitled document has no path, so no hash).
+  std::string marca;
+  if (!ruta.empty()) {
     char hash[16];
-    std::snprintf(hash, sizeof hash, "~%08x", fnv1a(base));
-    const size_t cabe = kMaxNombreArchivo - prefijo.size() - extension.size() - 9;
-    base = cortarUtf8(base, cabe) + hash;
+    std::snprintf(hash, sizeof hash, "~%08x", fnv1a(rutaAbsoluta(ruta)));
+    marca = hash;
   }
-  return carpetaTemporal() + prefijo + base + extension;
+  if (copia > 1) marca += "_" + std::to_string(copia);
+  // Room for the hash, a copy number up to "_999" and the lock file's ".lock" beside the copy, so
+  // every copy of one document keeps the same shortened base name.
+  const size_t reserva = (ruta.empty() ? 0 : 9) + 4 + 5;
+  if (prefijo.size() + base.size() + extension.size() + reserva > kMaxNombreArchivo) {
+    const size_t fijo = prefijo.size() + extension.size() + reserva;
+    base = cortarUtf8(base, fijo < kMaxNombreArchivo ? kMaxNombreArchivo - fijo : 0);
+  }
+  return carpeta + prefijo + base + marca + extension;
 }
 
 bool archivoLegible(const std::string& ruta) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -56,8 +57,13 @@ TEST(Autosave, NombreBaseSegunLaRuta) {
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(zorvani::nombreBaseAutosave(c.ruta), c.base) << c.ruta;
-    EXPECT_EQ(Autosave::generarRuta(c.ruta), carpetaEsperada() + "brimo_" + c.base + ".brt") << c.ruta;
+    const std::string copia = Autosave::generarRuta(c.ruta);
+    const std::string inicio = carpetaEsperada() + "brimo_" + c.base + (c.ruta[0] ? "~" : ".brt");
+    EXPECT_EQ(copia.rfind(inicio, 0), 0u) << copia;
+    EXPECT_EQ(copia.substr(copia.size() - 4), ".brt") << copia;
   }
+  EXPECT_EQ(Autosave::generarRuta(""), carpetaEsperada() + "brimo_sin_titulo.brt");
+  EXPECT_EQ(Autosave::generarRuta("", 3), carpetaEsperada() + "brimo_sin_titulo_3.brt");
 }
 
 TEST(Autosave, LaCarpetaTemporalEsPrivadaYTerminaEnBarra) {
@@ -69,8 +75,16 @@ TEST(Autosave, LaCarpetaTemporalEsPrivadaYTerminaEnBarra) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(Autosave, DosDocumentosDelMismoNombreCompartenCopia) {
-  EXPECT_EQ(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/b/informe.brm"));
+// Two same-named files in two folders each keep their own copy; a relative path names the same
+// copy as its absolute spelling.
+TEST(Autosave, CadaRutaAbsolutaTieneSuCopia) {
+  EXPECT_NE(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/b/informe.brm"));
+  EXPECT_EQ(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/a/informe.brm"));
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  EXPECT_EQ(Autosave::generarRuta("informe.brm"), Autosave::generarRuta(std::string(cwd) + "/informe.brm"));
+  std::free(cwd);
+  EXPECT_NE(Autosave::generarRuta("/a/informe.brm", 2), Autosave::generarRuta("/a/informe.brm"));
 }
 
 TEST(Autosave, UnNombreLarguisimoSeAcortaYSigueSirviendo) {
