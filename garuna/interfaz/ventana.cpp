@@ -43,7 +43,9 @@ QSplitter* divisor(Qt::Orientation orientacion, QWidget* padre, std::initializer
 
 }  // namespace
 
-VentanaPrincipal::VentanaPrincipal() : editor(&presentacion) {
+VentanaPrincipal::VentanaPrincipal()
+    : editor(&presentacion),
+      reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
   setWindowTitle("Garuna");
   resize(1340, 740);
   QTimer::singleShot(0, this, [this] {

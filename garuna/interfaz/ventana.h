@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "interfaz/motor_render.h"
 #include "nucleo/presentacion.h"
+#include "shared/interfaz/reserva_autosave.h"
 
 class QAction;
 class QPushButton;
@@ -72,6 +73,8 @@ public:
   bool modoOscuro = true;
   QPushButton* btnModo = nullptr;
   QAction* accionModoOscuro = nullptr;
+  // The copy this instance holds for the open document, and its path (empty: nothing is autosaved).
+  zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
 
 protected:

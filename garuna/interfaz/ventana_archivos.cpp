@@ -118,13 +118,13 @@ bool VentanaPrincipal::guardarComo() {
 }
 
 void VentanaPrincipal::autoguardar() {
-  if (presentacion.modificado) nucleo::Autosave::guardar(presentacion, rutaAutosave);
+  if (presentacion.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(presentacion, rutaAutosave);
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = nucleo::Autosave::generarRuta(presentacion.ruta); }
+void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(presentacion.ruta); }
 
 void VentanaPrincipal::ofrecerRecuperacion() {
-  if (!nucleo::Autosave::hayPendiente(rutaAutosave)) return;
+  if (!reserva.hayPendiente()) return;
   QMessageBox caja(QMessageBox::Question, "Garuna",
                    QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"),
                    QMessageBox::Yes | QMessageBox::No, this);

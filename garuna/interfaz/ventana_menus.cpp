@@ -17,9 +17,9 @@ QString u(const char* texto) { return QString::fromUtf8(texto); }
 
 void VentanaPrincipal::construirMenus() {
   QMenuBar* barraMenus = menuBar();
-  auto entrada = [this](QMenu* menu, const char* texto, auto accion, QKeySequence atajo = {}) {
+  auto entrada = [this](QMenu* menu, const char* texto, auto accion, const QList<QKeySequence>& atajos = {}) {
     QAction* a = menu->addAction(u(texto));
-    if (!atajo.isEmpty()) a->setShortcut(atajo);
+    a->setShortcuts(atajos);
     connect(a, &QAction::triggered, this, accion);
     return a;
   };
@@ -31,31 +31,31 @@ void VentanaPrincipal::construirMenus() {
   };
 
   QMenu* archivo = barraMenus->addMenu(u("&Archivo"));
-  entrada(archivo, "&Nuevo", [this] { nuevo(); }, QKeySequence::New);
-  entrada(archivo, "&Abrir…", [this] { abrir(); }, QKeySequence::Open);
+  entrada(archivo, "&Nuevo", [this] { nuevo(); }, QKeySequence::keyBindings(QKeySequence::New));
+  entrada(archivo, "&Abrir…", [this] { abrir(); }, QKeySequence::keyBindings(QKeySequence::Open));
   entrada(archivo, "&Importar presentación PowerPoint…", [] {});
   archivo->addSeparator();
-  entrada(archivo, "&Guardar", [this] { guardar(); }, QKeySequence::Save);
-  entrada(archivo, "Guardar &como…", [this] { guardarComo(); }, QKeySequence::SaveAs);
+  entrada(archivo, "&Guardar", [this] { guardar(); }, QKeySequence::keyBindings(QKeySequence::Save));
+  entrada(archivo, "Guardar &como…", [this] { guardarComo(); }, QKeySequence::keyBindings(QKeySequence::SaveAs));
   archivo->addSeparator();
   entrada(archivo, "Exportar &PDF…", [] {});
   entrada(archivo, "Exportar &video…", [] {});
   archivo->addSeparator();
-  entrada(archivo, "&Salir", [this] { close(); }, QKeySequence::Quit);
+  entrada(archivo, "&Salir", [this] { close(); }, QKeySequence::keyBindings(QKeySequence::Quit));
 
   QMenu* edicion = barraMenus->addMenu(u("&Edición"));
-  entrada(edicion, "&Deshacer", [this] { deshacer(); }, QKeySequence::Undo);
-  entrada(edicion, "&Rehacer", [this] { rehacer(); }, QKeySequence::Redo);
+  entrada(edicion, "&Deshacer", [this] { deshacer(); }, QKeySequence::keyBindings(QKeySequence::Undo));
+  entrada(edicion, "&Rehacer", [this] { rehacer(); }, QKeySequence::keyBindings(QKeySequence::Redo));
   edicion->addSeparator();
-  entrada(edicion, "&Eliminar", refrescoCompleto(&editor::Editor::eliminarSeleccion), QKeySequence::Delete);
+  entrada(edicion, "&Eliminar", refrescoCompleto(&editor::Editor::eliminarSeleccion), QKeySequence::keyBindings(QKeySequence::Delete));
   entrada(edicion, "Seleccionar &todo", [this] {
     editor.seleccionarTodo();
     alCambiarSeleccion();
-  }, QKeySequence::SelectAll);
+  }, QKeySequence::keyBindings(QKeySequence::SelectAll));
   edicion->addSeparator();
-  entrada(edicion, "A&grupar", refrescoCompleto(&editor::Editor::agruparSeleccion), QKeySequence("Ctrl+G"));
+  entrada(edicion, "A&grupar", refrescoCompleto(&editor::Editor::agruparSeleccion), {QKeySequence("Ctrl+G")});
   entrada(edicion, "Desagr&upar", refrescoCompleto(&editor::Editor::desagruparSeleccion),
-          QKeySequence("Ctrl+Shift+G"));
+          {QKeySequence("Ctrl+Shift+G")});
 
   QMenu* insertar = barraMenus->addMenu(u("&Insertar"));
   QMenu* texto = insertar->addMenu(u("&Texto"));
@@ -75,8 +75,8 @@ void VentanaPrincipal::construirMenus() {
   });
 
   QMenu* presentar = barraMenus->addMenu(u("&Presentación"));
-  entrada(presentar, "Desde el &inicio", [] {}, QKeySequence("F5"));
-  entrada(presentar, "Desde la diapositiva &actual", [] {}, QKeySequence("Shift+F5"));
+  entrada(presentar, "Desde el &inicio", [] {}, {QKeySequence("F5")});
+  entrada(presentar, "Desde la diapositiva &actual", [] {}, {QKeySequence("Shift+F5")});
 }
 
 }  // namespace interfaz
