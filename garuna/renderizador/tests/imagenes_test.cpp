@@ -1,0 +1,167 @@
+#include "renderizador/imagenes.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include "lienzo.h"
+#include "nucleo/presentacion.h"
+
+namespace {
+
+using renderizador::Renderizador;
+
+std::vector<uint8_t> codificar(const QImage& img, const char* formato) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(img.save(&b, formato)) << formato;
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+QImage roja(int w = 20, int h = 10) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(QColor(255, 0, 0));
+  return img;
+}
+
+nucleo::Elemento imagen(std::vector<uint8_t> bytes, double w = 40, double h = 40) {
+  nucleo::Elemento e;
+  e.id = 7;
+  e.ancho = w;
+  e.alto = h;
+  nucleo::ContenidoImagen c;
+  c.datos = std::move(bytes);
+  e.contenido = c;
+  return e;
+}
+
+nucleo::BytesCompartidos& bytesDe(nucleo::Elemento& e) { return std::get<nucleo::ContenidoImagen>(e.contenido).datos; }
+
+TEST(Imagenes, FormatosDelDialogoYBytesQueNoSonImagen) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  // Qt writes no GIF: that one was made with ImageMagick.
+  QFile gif(VELMORA_DATOS "/roja.gif");
+  ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+  const QByteArray bytesGif = gif.readAll();
+  for (const char* formato : {"PNG", "JPEG", "GIF", "BMP"}) {
+    nucleo::Elemento e = imagen(std::string(formato) == "GIF" ? std::vector<uint8_t>(bytesGif.begin(), bytesGif.end())
+                                                             : codificar(roja(), formato));
+    cairo_surface_t* s = r.imagenes->obtener(e);
+    ASSERT_NE(s, nullptr) << formato;
+    EXPECT_EQ(cairo_image_surface_get_width(s), 20);
+    EXPECT_EQ(cairo_image_surface_get_height(s), 10);
+    const uint32_t px = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    EXPECT_GE((px >> 16) & 0xFF, 250u) << formato;
+    EXPECT_LE(px & 0xFF, 5u) << formato;
+    r.limpiarCacheImagenes();
+  }
+  std::vector<uint8_t> basura(4000);
+  for (size_t i = 0; i < basura.size(); ++i) basura[i] = uint8_t(i * 37 + 11);
+  std::vector<uint8_t> cortado = codificar(roja(), "PNG");
+  cortado.resize(cortado.size() / 2);
+  for (auto bytes : {basura, cortado, std::vector<uint8_t>{}}) {
+    nucleo::Elemento e = imagen(bytes);
+    EXPECT_EQ(r.imagenes->obtener(e), nullptr);
+    r.limpiarCacheImagenes();
+  }
+}
+
+TEST(Imagenes, UnPngTransparenteQuedaPremultiplicado) {
+  QImage img(2, 1, QImage::Format_ARGB32);
+  img.setPixel(0, 0, qRgba(255, 0, 0, 128));
+  img.setPixel(1, 0, qRgba(0, 0, 0, 0));
+  const auto s = Renderizador::ImplImagenes::decodificar(codificar(img, "PNG"));
+  ASSERT_NE(s, nullptr);
+  const auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+  EXPECT_EQ(d[0], 0x80800000u);
+  EXPECT_EQ(d[1], 0u);
+  cairo_surface_destroy(s);
+}
+
+TEST(Imagenes, UnaDecodificacionPorImagenHastaQueCambianSusBytes) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].elementos.push_back(imagen(codificar(roja(), "PNG")));
+  nucleo::Elemento& e = p.diapositivas[0].elementos[0];
+  Lienzo l(40, 40);
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0.5);
+  EXPECT_EQ(r.imagenes->decodificaciones, 1u);
+  EXPECT_EQ(l.pixel(20, 20), 0xFFFF0000u);
+
+  // Replaced and undone: the undo record holds the old bytes, which come back in their own buffer.
+  const nucleo::BytesCompartidos antes = bytesDe(e);
+  QImage azul(20, 10, QImage::Format_ARGB32);
+  azul.fill(QColor(0, 0, 255));
+  bytesDe(e) = codificar(azul, "PNG");
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  EXPECT_EQ(r.imagenes->decodificaciones, 2u);
+  EXPECT_EQ(l.pixel(20, 20), 0xFF0000FFu);
+  bytesDe(e) = antes;
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  EXPECT_EQ(r.imagenes->decodificaciones, 3u);
+  EXPECT_EQ(l.pixel(20, 20), 0xFFFF0000u);
+
+  // Bytes that are not a picture are tried once.
+  bytesDe(e) = std::vector<uint8_t>(100, 0xAB);
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  EXPECT_EQ(r.imagenes->decodificaciones, 4u);
+  r.limpiarCacheImagenes();
+  r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+  EXPECT_EQ(r.imagenes->decodificaciones, 5u);
+}
+
+// The freed buffer of a replaced picture is often handed out again for the next one of the same
+// size: the cache must not take the new picture for the old.
+TEST(Imagenes, UnBufferLiberadoQueVuelveNoMuestraLaImagenVieja) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  QImage verde(20, 10, QImage::Format_ARGB32);
+  verde.fill(QColor(0, 255, 0));
+  const std::vector<uint8_t> a = codificar(roja(), "BMP");
+  const std::vector<uint8_t> b = codificar(verde, "BMP");
+  ASSERT_EQ(a.size(), b.size());
+  nucleo::Elemento e = imagen(a);
+  const uint8_t* direccion = bytesDe(e).data();
+  r.imagenes->obtener(e);
+  bool reusada = false;
+  int i = 0;
+  for (; i < 8 && !reusada; ++i) {
+    bytesDe(e) = (i % 2) ? a : b;
+    reusada = bytesDe(e).data() == direccion;
+    cairo_surface_t* s = r.imagenes->obtener(e);
+    ASSERT_NE(s, nullptr);
+    const uint32_t px = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    EXPECT_EQ(px, (i % 2) ? 0xFFFF0000u : 0xFF00FF00u) << i;
+  }
+  EXPECT_EQ(r.imagenes->decodificaciones, uint64_t(1 + i));
+}
+
+TEST(Imagenes, SeEstiraSobreLaCajaYSinParteDeImagenesNoSeDibuja) {
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].fondo = 0;
+  QImage img(200, 200, QImage::Format_ARGB32);
+  img.fill(QColor(0, 0, 255));
+  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "PNG"), 400, 100));
+  Lienzo l(420, 120);
+  Renderizador r;
+  r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+  EXPECT_EQ(l.pixel(200, 50), 0u);
+  ASSERT_TRUE(r.inicializar());
+  r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+  EXPECT_EQ(l.pixel(2, 2), 0xFF0000FFu);
+  EXPECT_EQ(l.pixel(397, 97), 0xFF0000FFu);
+  EXPECT_EQ(l.pixel(405, 50), 0u);
+  EXPECT_EQ(l.pixel(200, 105), 0u);
+}
+
+}  // namespace
