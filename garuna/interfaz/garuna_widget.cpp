@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "interfaz/motor_render.h"
+#include "renderizador/renderizador.h"
 #include "interfaz/util_render.h"
 #include "nucleo/presentacion.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "interfaz/motor_render.h"
+#include "renderizador/renderizador.h"
 #include "nucleo/presentacion.h"
 
 namespace interfaz {

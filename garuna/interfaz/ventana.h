@@ -8,7 +8,7 @@
 
 #include "almacen/almacen_local.h"
 #include "editor/editor.h"
-#include "interfaz/motor_render.h"
+#include "renderizador/renderizador.h"
 #include "nucleo/presentacion.h"
 #include "shared/interfaz/reserva_autosave.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interfaz/garuna_widget.h"
-#include "interfaz/motor_render.h"
+#include "renderizador/renderizador.h"
 #include "nucleo/presentacion.h"
 #include "shared/tests/soporte/dialogos.h"
 

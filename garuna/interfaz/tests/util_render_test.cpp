@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interfaz/motor_render.h"
+#include "renderizador/renderizador.h"
 #include "interfaz/util_render.h"
 #include "nucleo/presentacion.h"
 
