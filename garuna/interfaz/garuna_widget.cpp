@@ -97,12 +97,8 @@ void GarunaWidget::paintEvent(QPaintEvent*) {
   if (!d || !presentacion) return;
   const nucleo::Dimensiones dim = nucleo::dimensiones(presentacion->aspecto);
   const QRectF marco(desplazamiento, QSizeF(dim.ancho * escala, dim.alto * escala));
-  const QImage imagen = renderizarFrame(*renderizador, *presentacion, *d, tiempoPreview,
-                                        std::max(1, int(dim.ancho * escala)));
-  if (!imagen.isNull()) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(marco, imagen);
-  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  dibujarDiapositiva(p, *d, marco, std::max(1, int(dim.ancho * escala)));
   p.setPen(QPen(modoOscuro ? QColor(0x1E, 0x3A, 0x52) : QColor(0x8C, 0xA8, 0xC0), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(marco);
@@ -117,6 +113,52 @@ void GarunaWidget::paintEvent(QPaintEvent*) {
     const QPointF b = aWidget(finMarco.x(), finMarco.y());
     p.drawRect(QRectF(a, QSizeF(b.x() - a.x(), b.y() - a.y())));
   }
+}
+
+QImage GarunaWidget::imagenCapa(Capa& capa, const nucleo::Diapositiva& parte, int ancho) {
+  if (!capa.valida || capa.ancho != ancho || capa.aspecto != presentacion->aspecto || capa.copia != parte) {
+    capa.imagen = renderizarFrame(*renderizador, *presentacion, parte, -1, ancho);
+    capa.copia = parte;
+    capa.ancho = ancho;
+    capa.aspecto = presentacion->aspecto;
+    capa.valida = true;
+  }
+  return capa.imagen;
+}
+
+void GarunaWidget::dibujarDiapositiva(QPainter& p, const nucleo::Diapositiva& d, const QRectF& marco, int ancho) {
+  if (tiempoPreview >= 0) {
+    p.drawImage(marco, renderizarFrame(*renderizador, *presentacion, d, tiempoPreview, ancho));
+    return;
+  }
+  // While a drag runs, only the span of drawing order from the lowest to the highest selected
+  // element changes: what lies below it and above it comes from two kept pictures.
+  const std::vector<const nucleo::Elemento*> orden = d.elementosOrdenados();
+  size_t desde = orden.size();
+  size_t hasta = 0;
+  if (editor->arrastrando) {
+    for (size_t i = 0; i < orden.size(); ++i) {
+      if (!editor->seleccion.count(orden[i]->id)) continue;
+      desde = std::min(desde, i);
+      hasta = i;
+    }
+  }
+  if (desde == orden.size()) {
+    p.drawImage(marco, imagenCapa(capaBase, d, ancho));
+    return;
+  }
+  auto parte = [&](size_t a, size_t b, uint32_t fondo) {
+    nucleo::Diapositiva r;
+    r.duracion = d.duracion;
+    r.transicion = d.transicion;
+    r.grupos = d.grupos;
+    r.fondo = fondo;
+    for (size_t i = a; i < b; ++i) r.elementos.push_back(*orden[i]);
+    return r;
+  };
+  p.drawImage(marco, imagenCapa(capaBase, parte(0, desde, d.fondo), ancho));
+  p.drawImage(marco, renderizarFrame(*renderizador, *presentacion, parte(desde, hasta + 1, 0), -1, ancho));
+  p.drawImage(marco, imagenCapa(capaFrente, parte(hasta + 1, orden.size(), 0), ancho));
 }
 
 void GarunaWidget::dibujarSeleccion(QPainter& p) {

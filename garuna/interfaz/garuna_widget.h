@@ -5,13 +5,10 @@
 #include <cstdint>
 
 #include "editor/editor.h"
+#include "nucleo/presentacion.h"
 
 class QTextEdit;
 
-namespace nucleo {
-class Presentacion;
-struct Elemento;
-}  // namespace nucleo
 namespace renderizador {
 class Renderizador;
 }
@@ -70,6 +67,20 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
 
 private:
+  // A picture of part of a slide, kept while that part is unchanged: repaints for hover, selection
+  // and drags do not draw again what did not move (large pictures cost tens of ms each).
+  struct Capa {
+    nucleo::Diapositiva copia;
+    int ancho = 0;
+    uint8_t aspecto = 0;
+    bool valida = false;
+    QImage imagen;
+  };
+  QImage imagenCapa(Capa& capa, const nucleo::Diapositiva& parte, int ancho);
+  void dibujarDiapositiva(QPainter& p, const nucleo::Diapositiva& d, const QRectF& marco, int ancho);
+  Capa capaBase;
+  Capa capaFrente;
+
   void empezarMarco(const QPointF& p);
   // A right press or a lost mouse grab ends a drag or rubber band the left button started.
   void terminarGestoActivo();

@@ -182,3 +182,26 @@ TEST(GarunaWidget, ClicDerechoEnElVacioNoAbreMenuNiCambiaLaSeleccion) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(l.ed.seleccion.count(id), 1u);
 }
+
+TEST(GarunaWidget, LasCapasGuardadasSiguenAlModelo) {
+  Lienzo l;
+  l.p.diapositivas[0].fondo = 0xFF000000;
+  const uint64_t abajo = l.agregar(100, 100);
+  const uint64_t arriba = l.agregar(600, 100);
+  l.p.diapositivas[0].buscarElemento(arriba)->capa = 5;
+  auto color = [&](double x, double y) { return QColor(l.w.grab().toImage().pixel(l.en(x, y))); };
+  const QColor relleno(0xFF4A90D9);
+  EXPECT_EQ(color(150, 150), relleno);
+  // Changed without a drag: the kept picture is not reused.
+  l.p.diapositivas[0].fondo = 0xFFFFFFFF;
+  EXPECT_EQ(color(900, 600), QColor(Qt::white));
+  // During a drag the moved element shows where it is, over the layer below and under the one above.
+  QTest::mousePress(&l.w, Qt::LeftButton, {}, l.en(150, 150));
+  QTest::mouseMove(&l.w, l.en(650, 150));
+  EXPECT_TRUE(l.ed.arrastrando);
+  EXPECT_EQ(color(120, 120), QColor(Qt::white));
+  EXPECT_EQ(color(620, 160), relleno);
+  QTest::mouseRelease(&l.w, Qt::LeftButton, {}, l.en(650, 150));
+  EXPECT_DOUBLE_EQ(l.elemento(abajo).x, 600);
+  EXPECT_EQ(color(620, 160), relleno);
+}
