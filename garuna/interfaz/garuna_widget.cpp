@@ -345,8 +345,5 @@ void GarunaWidget::mostrarMenuContextual(QMouseEvent* e) {
   }
 }
 
-void GarunaWidget::abrirEdicionTexto(nucleo::Elemento*) {}
-
-void GarunaWidget::confirmarEdicionTexto() {}
 
 }  // namespace interfaz

@@ -81,6 +81,7 @@ private:
   Capa capaBase;
   Capa capaFrente;
 
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
   void empezarMarco(const QPointF& p);
   // A right press or a lost mouse grab ends a drag or rubber band the left button started.
   void terminarGestoActivo();

@@ -14,6 +14,7 @@
 
 #include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
+#include "interfaz/panel_diapositivas.h"
 #include "interfaz/util_render.h"
 #include "nucleo/serializador.h"
 
@@ -59,7 +60,7 @@ VentanaPrincipal::VentanaPrincipal()
 
   vistaDiapositiva = new GarunaWidget(&presentacion, &editor, &renderizador, this);
   // The slide list, the inspector and the timeline fill these panes.
-  panelDiapositivas = new QWidget(this);
+  panelDiapositivas = new PanelDiapositivas(&presentacion, &editor, &renderizador, this);
   inspector = new QWidget(this);
   barraTiempo = new QWidget(this);
   panelDiapositivas->setMinimumWidth(150);
@@ -88,6 +89,7 @@ VentanaPrincipal::VentanaPrincipal()
   configurarBarra1();
   conectar();
   aplicarTema();
+  panelDiapositivas->refrescar();
   actualizarTitulo();
   actualizarRutaAutosave();
 
@@ -103,9 +105,15 @@ void VentanaPrincipal::conectar() {
   connect(vistaDiapositiva, &GarunaWidget::seleccionCambiada, this, [this] { alCambiarSeleccion(); });
   connect(vistaDiapositiva, &GarunaWidget::documentoCambiado, this, [this] { alCambiarDocumento(); });
   connect(vistaDiapositiva, &GarunaWidget::salirDePreview, this, [this] { detenerPlayLocal(); });
+  connect(panelDiapositivas, &PanelDiapositivas::diapositivaElegida, this,
+          [this](uint64_t i) { alElegirDiapositiva(size_t(i)); });
+  connect(panelDiapositivas, &PanelDiapositivas::documentoCambiado, this, [this] { alCambiarDocumento(); });
+  connect(panelDiapositivas, &PanelDiapositivas::edicionPorEmpezar, this,
+          [this] { vistaDiapositiva->confirmarEdicionTexto(); });
 }
 
 void VentanaPrincipal::alCambiarDocumento() {
+  panelDiapositivas->refrescarActual();
   vistaDiapositiva->update();
   actualizarTitulo();
   actualizarBotonesHistorial();
@@ -117,6 +125,7 @@ void VentanaPrincipal::alElegirDiapositiva(size_t indice) {
   detenerPlayLocal();
   vistaDiapositiva->confirmarEdicionTexto();
   editor.irADiapositiva(indice);
+  panelDiapositivas->sincronizarSeleccion();
   vistaDiapositiva->update();
 }
 
@@ -152,12 +161,28 @@ void VentanaPrincipal::aplicarTema() {
 
 void VentanaPrincipal::deshacer() {
   vistaDiapositiva->confirmarEdicionTexto();
-  if (editor.deshacer()) alCambiarDocumento();
+  const std::string nombre = editor.historial.nombreDeshacer();
+  const size_t antes = presentacion.diapositivas.size();
+  tras(editor.deshacer(), antes, nombre);
 }
 
 void VentanaPrincipal::rehacer() {
   vistaDiapositiva->confirmarEdicionTexto();
-  if (editor.rehacer()) alCambiarDocumento();
+  const std::string nombre = editor.historial.nombreRehacer();
+  const size_t antes = presentacion.diapositivas.size();
+  tras(editor.rehacer(), antes, nombre);
+}
+
+void VentanaPrincipal::tras(bool hecho, size_t diapositivasAntes, const std::string& nombre) {
+  if (!hecho) return;
+  const size_t n = presentacion.diapositivas.size();
+  if (n != diapositivasAntes || nombre == "Nueva diapositiva" || nombre == "Eliminar diapositiva" ||
+      nombre == "Mover diapositiva") {
+    if (n > 0 && editor.diapositivaActual >= n) editor.diapositivaActual = n - 1;
+    editor.deseleccionar();
+    panelDiapositivas->refrescar();
+  }
+  alCambiarDocumento();
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* e) {

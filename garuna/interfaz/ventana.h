@@ -20,6 +20,7 @@ class QToolButton;
 namespace interfaz {
 
 class GarunaWidget;
+class PanelDiapositivas;
 
 // The presentation editor's one window: owns the presentation, its editor and the renderer, and
 // runs the file commands, autosave and recovery, the menus, the toolbar and the theme.
@@ -64,7 +65,7 @@ public:
   renderizador::Renderizador renderizador;
   std::unique_ptr<almacen::AlmacenLocal> almacen;
   GarunaWidget* vistaDiapositiva = nullptr;
-  QWidget* panelDiapositivas = nullptr;
+  PanelDiapositivas* panelDiapositivas = nullptr;
   QWidget* inspector = nullptr;
   QWidget* barraTiempo = nullptr;
   QToolBar* barra = nullptr;
@@ -88,6 +89,9 @@ private:
   void instalarPresentacion(nucleo::Presentacion&& nueva);
   bool guardarEn(const std::string& ruta);
   int preguntarDescarte();
+  // After an undo or redo: a step that changed the slide list rebuilds the list and keeps the
+  // current slide in range.
+  void tras(bool hecho, size_t diapositivasAntes, const std::string& nombre);
 };
 
 }  // namespace interfaz

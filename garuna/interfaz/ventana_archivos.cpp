@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "interfaz/garuna_widget.h"
+#include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 
@@ -41,6 +42,7 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
   presentacion = std::move(nueva);
   editor.fijarPresentacion(&presentacion);
   renderizador.limpiarCacheImagenes();
+  panelDiapositivas->refrescar();
   vistaDiapositiva->fijarTiempoPreview(-1);
   actualizarTitulo();
   // The history went with the old document.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "interfaz/boton_dibujo.h"
+#include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 
 namespace interfaz {
@@ -100,8 +101,9 @@ void VentanaPrincipal::configurarBarra1() {
                  {mkIconBtn(u("↩"), "Deshacer", [this] { deshacer(); }, QFont(QString()), &btnDeshacer),
                   mkIconBtn(u("↪"), "Rehacer", [this] { rehacer(); }, QFont(QString()), &btnRehacer)}),
       crearGrupo("Diapositiva", "g_diapositiva",
-                 {mkIconBtn(u("⊞"), "Nueva", {}), mkIconBtn(u("⎘"), "Duplicar", {}),
-                  mkIconBtn(u("✕"), "Eliminar", {})}),
+                 {mkIconBtn(u("⊞"), "Nueva", [this] { panelDiapositivas->agregarDespuesDeActual(); }),
+                  mkIconBtn(u("⎘"), "Duplicar", [this] { panelDiapositivas->duplicarActual(); }),
+                  mkIconBtn(u("✕"), "Eliminar", [this] { panelDiapositivas->eliminarActual(); })}),
       crearGrupo("Insertar", "g_insertar",
                  {mkIconBtn("T", u("Título"), {}, negrita(16), &btnTitulo), mkIconBtn(u("¶"), u("Párrafo"), {}),
                   mkIconBtn(QString(), "Imagen", {}, QFont(QString()), nullptr, BotonDibujo::Imagen),
