@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "renderizador/renderizador.h"
+#include "formas/formas.h"
+#include "imagenes/imagenes.h"
 #include "interfaz/util_render.h"
 #include "nucleo/presentacion.h"
 
@@ -327,7 +329,19 @@ void GarunaWidget::mostrarMenuContextual(QMouseEvent* e) {
   emit seleccionCambiada();
   update();
   const QPoint posicion(int(std::lround(e->globalPosition().x())), int(std::lround(e->globalPosition().y())));
-  if (!el->texto()) return;
+  auto alTerminar = [this] {
+    emit seleccionCambiada();
+    emit documentoCambiado();
+    update();
+  };
+  if (el->imagen()) {
+    imagenes::menuContextual(this, *editor, id, posicion, alTerminar);
+    return;
+  }
+  if (el->forma()) {
+    formas::menuContextual(this, *editor, id, posicion, alTerminar);
+    return;
+  }
   QMenu menu(this);
   QAction* editar = menu.addAction(QString::fromUtf8("Editar texto"));
   menu.addSeparator();

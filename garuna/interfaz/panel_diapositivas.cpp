@@ -30,6 +30,8 @@ PanelDiapositivas::PanelDiapositivas(nucleo::Presentacion* presentacion, editor:
   auto* agregar = new QPushButton("+ Diapositiva", this);
   auto* eliminar = new QPushButton("Eliminar", this);
   eliminar->setProperty("secundario", true);
+  // The column is 150 to 240 px wide: both captions must fit at its narrowest.
+  for (QPushButton* b : {agregar, eliminar}) b->setStyleSheet("QPushButton { padding: 4px 4px; font-size: 12px; }");
   botones->addWidget(agregar, 0);
   botones->addWidget(eliminar, 0);
   capa->addLayout(botones);

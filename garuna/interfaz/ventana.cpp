@@ -192,9 +192,3 @@ void VentanaPrincipal::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace interfaz
-
-namespace interfaz {
-
-void VentanaPrincipal::cargarDemo() {}
-
-}  // namespace interfaz

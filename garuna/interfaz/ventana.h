@@ -55,6 +55,11 @@ public:
   // Writes the autosave copy when the document is modified: what the 30 s timer runs.
   void autoguardar();
 
+  // Insertions (ventana_insertar.cpp): one "Insertar elemento" step each.
+  void insertarTexto(nucleo::RolTexto rol);
+  void insertarForma(nucleo::TipoForma tipo);
+  void insertarImagen();
+
   // Edit commands shared by menus and toolbar.
   void deshacer();
   void rehacer();

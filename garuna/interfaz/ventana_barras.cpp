@@ -89,10 +89,11 @@ void VentanaPrincipal::configurarBarra1() {
   };
 
   auto* menuTitulo = new QMenu(this);
-  for (const char* rol : {"Título 1", "Título 2", "Título 3", "Título 4"}) menuTitulo->addAction(u(rol));
+  for (uint8_t r = 0; r < 4; ++r)
+    menuTitulo->addAction(u(nucleo::nombreRol(nucleo::RolTexto(r))), this, [this, r] { insertarTexto(nucleo::RolTexto(r)); });
   auto* menuForma = new QMenu(this);
-  for (const char* f : {"Círculo", "Cuadrado", "Rectángulo", "Triángulo", "Trapecio", "Estrella", "Flecha"})
-    menuForma->addAction(u(f));
+  for (uint8_t k = 0; k < nucleo::kTiposForma; ++k)
+    menuForma->addAction(u(nucleo::nombreTipoForma(nucleo::TipoForma(k))), this, [this, k] { insertarForma(nucleo::TipoForma(k)); });
   QToolButton* btnTitulo = nullptr;
   QToolButton* btnForma = nullptr;
 
@@ -105,8 +106,9 @@ void VentanaPrincipal::configurarBarra1() {
                   mkIconBtn(u("⎘"), "Duplicar", [this] { panelDiapositivas->duplicarActual(); }),
                   mkIconBtn(u("✕"), "Eliminar", [this] { panelDiapositivas->eliminarActual(); })}),
       crearGrupo("Insertar", "g_insertar",
-                 {mkIconBtn("T", u("Título"), {}, negrita(16), &btnTitulo), mkIconBtn(u("¶"), u("Párrafo"), {}),
-                  mkIconBtn(QString(), "Imagen", {}, QFont(QString()), nullptr, BotonDibujo::Imagen),
+                 {mkIconBtn("T", u("Título"), {}, negrita(16), &btnTitulo), mkIconBtn(u("¶"), u("Párrafo"), [this] { insertarTexto(nucleo::RolTexto::Parrafo); }),
+                  mkIconBtn(QString(), "Imagen", [this] { insertarImagen(); }, QFont(QString()), nullptr,
+                            BotonDibujo::Imagen),
                   mkIconBtn(u("◆"), "Forma", {}, QFont(QString()), &btnForma)}),
       crearGrupo("Orden", "g_orden",
                  {mkIconBtn(u("▲"), "Al frente", refrescoCompleto(&editor::Editor::traerAlFrente)),

@@ -8,9 +8,6 @@
 namespace interfaz {
 namespace {
 
-const char* const kRoles[] = {"Título 1", "Título 2", "Título 3", "Título 4", "Párrafo"};
-const char* const kFormas[] = {"Círculo", "Cuadrado", "Rectángulo", "Triángulo", "Trapecio", "Estrella", "Flecha"};
-
 QString u(const char* texto) { return QString::fromUtf8(texto); }
 
 }  // namespace
@@ -59,10 +56,12 @@ void VentanaPrincipal::construirMenus() {
 
   QMenu* insertar = barraMenus->addMenu(u("&Insertar"));
   QMenu* texto = insertar->addMenu(u("&Texto"));
-  for (const char* rol : kRoles) entrada(texto, rol, [] {});
-  entrada(insertar, "&Imagen…", [] {});
+  for (uint8_t r = 0; r < nucleo::kRoles; ++r)
+    entrada(texto, nucleo::nombreRol(nucleo::RolTexto(r)), [this, r] { insertarTexto(nucleo::RolTexto(r)); });
+  entrada(insertar, "&Imagen…", [this] { insertarImagen(); });
   QMenu* forma = insertar->addMenu(u("&Forma"));
-  for (const char* nombre : kFormas) entrada(forma, nombre, [] {});
+  for (uint8_t k = 0; k < nucleo::kTiposForma; ++k)
+    entrada(forma, nucleo::nombreTipoForma(nucleo::TipoForma(k)), [this, k] { insertarForma(nucleo::TipoForma(k)); });
 
   QMenu* ver = barraMenus->addMenu(u("&Ver"));
   accionModoOscuro = ver->addAction(u("Modo &oscuro"));

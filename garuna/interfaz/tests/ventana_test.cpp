@@ -54,8 +54,7 @@ void responderGuardar(const QString& nombre) {
   alAbrirseUnDialogo([nombre](QWidget* d) {
     auto* dialogo = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(dialogo, nullptr);
-    dialogo->selectFile(nombre);
-    static_cast<QDialog*>(dialogo)->accept();
+    prueba::aceptarArchivo(dialogo, nombre);
   });
 }
 
@@ -278,8 +277,7 @@ TEST(Ventana, AbrirCargaYAvisaLosFallos) {
     auto* dialogo = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(dialogo, nullptr);
     EXPECT_EQ(s(dialogo->windowTitle()), "Abrir presentación");
-    dialogo->selectFile(a);
-    static_cast<QDialog*>(dialogo)->accept();
+    prueba::aceptarArchivo(dialogo, a);
   });
   EXPECT_TRUE(v.abrir());
 }
@@ -297,8 +295,7 @@ TEST(Ventana, GuardarComoAgregaLaExtensionYMueveLaCopia) {
     ASSERT_NE(dialogo, nullptr);
     EXPECT_EQ(s(dialogo->windowTitle()), "Guardar presentación");
     EXPECT_EQ(dialogo->selectedFiles().value(0).section('/', -1), QString::fromUtf8("Sin título.grz"));
-    dialogo->selectFile("clase");
-    static_cast<QDialog*>(dialogo)->accept();
+    prueba::aceptarArchivo(dialogo, "clase");
   });
   ASSERT_TRUE(v.guardar());
   EXPECT_EQ(v.presentacion.ruta, s(carpeta + "/clase.grz"));
@@ -322,8 +319,7 @@ TEST(Ventana, GuardarComoPreguntaAntesDeReemplazar) {
     auto* dialogo = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(dialogo, nullptr);
     responderCaja(QMessageBox::No);
-    dialogo->selectFile(dir.filePath("clase"));
-    static_cast<QDialog*>(dialogo)->accept();
+    prueba::aceptarArchivo(dialogo, dir.filePath("clase"));
     if (dialogo->isVisible()) dialogo->reject();
   });
   EXPECT_FALSE(v.guardarComo());
@@ -350,8 +346,7 @@ TEST(Ventana, UnGuardadoFallidoConservaRutaYMarca) {
   alAbrirseUnDialogo([&](QWidget* d) {
     responderCaja(QMessageBox::Ok, &aviso);
     auto* dialogo = qobject_cast<QFileDialog*>(d);
-    dialogo->selectFile(carpeta + "/clase.grz");
-    static_cast<QDialog*>(dialogo)->accept();
+    prueba::aceptarArchivo(dialogo, carpeta + "/clase.grz");
   });
   EXPECT_FALSE(v.guardarComo());
   if (geteuid() != 0) chmod(carpeta.toUtf8().constData(), 0700);
