@@ -22,10 +22,12 @@ void avisar(QWidget* padre, const QString& texto) { QMessageBox::warning(padre, 
 
 }  // namespace
 
-bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString& error) {
+bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString& error, bool* ilegible) {
+  if (ilegible) *ilegible = false;
   QFile archivo(ruta);
   if (!archivo.open(QIODevice::ReadOnly)) {
     error = QString::fromUtf8("No se pudo leer el archivo.");
+    if (ilegible) *ilegible = true;
     return false;
   }
   // Checked before reading, so a huge file is refused at once instead of filling the memory.
@@ -36,6 +38,7 @@ bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString
   std::vector<uint8_t> bytes(size_t(archivo.size()));
   if (archivo.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
     error = QString::fromUtf8("No se pudo leer el archivo.");
+    if (ilegible) *ilegible = true;
     return false;
   }
   archivo.seek(0);

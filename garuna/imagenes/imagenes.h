@@ -23,7 +23,9 @@ inline constexpr uint64_t kMaximoPixeles = (uint64_t(256) << 20) / 4;
 // bytes as they are, the format from its suffix ("jpeg" stored as "jpg") and the pixel size from its
 // header. False with a Spanish reason in `error` for an unreadable file, a file past the
 // presentation file's limit (checked before reading), or a size that is not positive or too large.
-bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString& error);
+// `ilegible`, when given, tells an unreadable file from the other refusals, so a caller can word
+// that case its own way.
+bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString& error, bool* ilegible = nullptr);
 
 // The picture fitted into the slide, never enlarged, centred.
 nucleo::Elemento crearElemento(nucleo::ContenidoImagen contenido, const nucleo::Dimensiones& dims);

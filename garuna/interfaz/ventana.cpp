@@ -14,6 +14,7 @@
 
 #include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
+#include "interfaz/inspector.h"
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/util_render.h"
 #include "nucleo/serializador.h"
@@ -61,7 +62,7 @@ VentanaPrincipal::VentanaPrincipal()
   vistaDiapositiva = new GarunaWidget(&presentacion, &editor, &renderizador, this);
   // The slide list, the inspector and the timeline fill these panes.
   panelDiapositivas = new PanelDiapositivas(&presentacion, &editor, &renderizador, this);
-  inspector = new QWidget(this);
+  inspector = new Inspector(&presentacion, &editor, this);
   barraTiempo = new QWidget(this);
   panelDiapositivas->setMinimumWidth(150);
   panelDiapositivas->setMaximumWidth(240);
@@ -108,24 +109,30 @@ void VentanaPrincipal::conectar() {
   connect(panelDiapositivas, &PanelDiapositivas::diapositivaElegida, this,
           [this](uint64_t i) { alElegirDiapositiva(size_t(i)); });
   connect(panelDiapositivas, &PanelDiapositivas::documentoCambiado, this, [this] { alCambiarDocumento(); });
+  connect(inspector, &Inspector::documentoCambiado, this, [this] { alCambiarDocumento(); });
   connect(panelDiapositivas, &PanelDiapositivas::edicionPorEmpezar, this,
           [this] { vistaDiapositiva->confirmarEdicionTexto(); });
 }
 
 void VentanaPrincipal::alCambiarDocumento() {
   panelDiapositivas->refrescarActual();
+  inspector->sincronizar();
   vistaDiapositiva->update();
   actualizarTitulo();
   actualizarBotonesHistorial();
 }
 
-void VentanaPrincipal::alCambiarSeleccion() { vistaDiapositiva->update(); }
+void VentanaPrincipal::alCambiarSeleccion() {
+  inspector->sincronizar();
+  vistaDiapositiva->update();
+}
 
 void VentanaPrincipal::alElegirDiapositiva(size_t indice) {
   detenerPlayLocal();
   vistaDiapositiva->confirmarEdicionTexto();
   editor.irADiapositiva(indice);
   panelDiapositivas->sincronizarSeleccion();
+  inspector->sincronizar();
   vistaDiapositiva->update();
 }
 

@@ -20,6 +20,7 @@ class QToolButton;
 namespace interfaz {
 
 class GarunaWidget;
+class Inspector;
 class PanelDiapositivas;
 
 // The presentation editor's one window: owns the presentation, its editor and the renderer, and
@@ -71,7 +72,7 @@ public:
   std::unique_ptr<almacen::AlmacenLocal> almacen;
   GarunaWidget* vistaDiapositiva = nullptr;
   PanelDiapositivas* panelDiapositivas = nullptr;
-  QWidget* inspector = nullptr;
+  Inspector* inspector = nullptr;
   QWidget* barraTiempo = nullptr;
   QToolBar* barra = nullptr;
   QToolButton* btnDeshacer = nullptr;

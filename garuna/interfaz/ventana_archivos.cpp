@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "interfaz/garuna_widget.h"
+#include "interfaz/inspector.h"
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
@@ -43,6 +44,7 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
   editor.fijarPresentacion(&presentacion);
   renderizador.limpiarCacheImagenes();
   panelDiapositivas->refrescar();
+  inspector->sincronizar();
   vistaDiapositiva->fijarTiempoPreview(-1);
   actualizarTitulo();
   // The history went with the old document.

@@ -20,6 +20,7 @@
 
 #include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
+#include "interfaz/inspector.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos.h"
