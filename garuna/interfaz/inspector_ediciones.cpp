@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
 #include "editor/comandos.h"
@@ -75,7 +76,9 @@ void Inspector::alinearSeleccion(int modo) {
     case 5: dy = dims.alto - r.alto - r.y; break;
     default: return;
   }
-  if (dx == 0 && dy == 0) return;
+  // The box of a rotated element carries rounding noise: a selection already in place stays put
+  // instead of recording a step that moves nothing.
+  if (std::abs(dx) < 1e-9 && std::abs(dy) < 1e-9) return;
   editor->moverSeleccion(dx, dy);
   sincronizar();
   emit documentoCambiado();
