@@ -31,8 +31,15 @@ const char kGris[] = "color: #7C8EA0;";
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
 
+// The panel is 230 to 340 px wide: fields take the width the form gives them, whatever their range.
+void estrecho(QWidget* w) {
+  w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  w->setMinimumWidth(60);
+}
+
 QComboBox* combo(QWidget* padre, std::initializer_list<const char*> textos) {
   auto* c = new QComboBox(padre);
+  estrecho(c);
   for (const char* t : textos) c->addItem(u(t));
   return c;
 }
@@ -40,6 +47,7 @@ QComboBox* combo(QWidget* padre, std::initializer_list<const char*> textos) {
 QDoubleSpinBox* cajaReal(QWidget* padre, double minimo, double maximo, const char* sufijo, int decimales = 2,
                          double paso = 1) {
   auto* c = new QDoubleSpinBox(padre);
+  estrecho(c);
   c->setRange(minimo, maximo);
   c->setDecimals(decimales);
   c->setSingleStep(paso);
@@ -49,6 +57,7 @@ QDoubleSpinBox* cajaReal(QWidget* padre, double minimo, double maximo, const cha
 
 QSpinBox* cajaEntera(QWidget* padre, int minimo, int maximo, const char* sufijo) {
   auto* c = new QSpinBox(padre);
+  estrecho(c);
   c->setRange(minimo, maximo);
   c->setSuffix(u(sufijo));
   return c;
@@ -58,6 +67,7 @@ QWidget* pagina(QWidget* contenido) {
   auto* desplazable = new QScrollArea;
   desplazable->setWidgetResizable(true);
   desplazable->setFrameShape(QFrame::NoFrame);
+  desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   desplazable->setWidget(contenido);
   return desplazable;
 }
@@ -87,9 +97,15 @@ QWidget* Inspector::construirPropiedades() {
     capaContenido->addWidget(g);
     return g;
   };
+  auto formulario = [](QGroupBox* g) {
+    auto* f = new QFormLayout(g);
+    f->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return f;
+  };
 
   grupoDiapositiva = grupo("Diapositiva");
-  auto* fd = new QFormLayout(grupoDiapositiva);
+  auto* fd = formulario(grupoDiapositiva);
   // Wide ranges: a box must be able to show what a file holds; what was not changed is not written.
   duracion = cajaEntera(grupoDiapositiva, 1, INT_MAX, " s");
   minimo = new QLabel(grupoDiapositiva);
@@ -97,6 +113,7 @@ QWidget* Inspector::construirPropiedades() {
   transicion = combo(grupoDiapositiva, {"Corte", "Fundido", "Deslizamiento"});
   direccion = combo(grupoDiapositiva, {"Izquierda", "Derecha", "Arriba", "Abajo"});
   fondo = new QPushButton(grupoDiapositiva);
+  estrecho(fondo);
   transiciones = cajaReal(grupoDiapositiva, 0.1, 5.0, " s", 2, 0.1);
   fd->addRow(u("Duración"), duracion);
   fd->addRow(QString(), minimo);
@@ -106,9 +123,10 @@ QWidget* Inspector::construirPropiedades() {
   fd->addRow("Transiciones (todo el proyecto)", transiciones);
 
   grupoTexto = grupo("Texto");
-  auto* ft = new QFormLayout(grupoTexto);
+  auto* ft = formulario(grupoTexto);
   rol = new QLabel(grupoTexto);
   fuente = new QComboBox(grupoTexto);
+  estrecho(fuente);
   for (const char* f : kFuentes) fuente->addItem(f);
   tamano = cajaReal(grupoTexto, 6, 200, " pt");
   auto* estilo = new QWidget(grupoTexto);
@@ -129,6 +147,7 @@ QWidget* Inspector::construirPropiedades() {
   subrayado = boton("S", [](QFont& f) { f.setUnderline(true); });
   fe->addStretch();
   colorTexto = new QPushButton(grupoTexto);
+  estrecho(colorTexto);
   alineacion = combo(grupoTexto, {"Izquierda", "Centro", "Derecha", "Justificado"});
   sangria = cajaReal(grupoTexto, 0, 200, " pt");
   ft->addRow("Rol", rol);
@@ -140,9 +159,11 @@ QWidget* Inspector::construirPropiedades() {
   ft->addRow(u("Sangría"), sangria);
 
   grupoForma = grupo("Forma");
-  auto* ff = new QFormLayout(grupoForma);
+  auto* ff = formulario(grupoForma);
   relleno = new QPushButton(grupoForma);
+  estrecho(relleno);
   borde = new QPushButton(grupoForma);
+  estrecho(borde);
   grosor = combo(grupoForma, {"Delgado", "Normal", "Grueso"});
   sinBorde = new QCheckBox("Sin borde", grupoForma);
   ff->addRow("Relleno", relleno);
@@ -161,7 +182,7 @@ QWidget* Inspector::construirPropiedades() {
   fi->addWidget(reemplazar);
 
   grupoGeometria = grupo("Posición y tamaño");
-  auto* fg = new QFormLayout(grupoGeometria);
+  auto* fg = formulario(grupoGeometria);
   x = cajaReal(grupoGeometria, -1e6, 1e6, " px", 1);
   y = cajaReal(grupoGeometria, -1e6, 1e6, " px", 1);
   ancho = cajaReal(grupoGeometria, 0.1, 1e6, " px", 1);
