@@ -13,66 +13,11 @@
 #include <vector>
 
 #include "interfaz/garuna_widget.h"
+#include "escena.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 
 namespace {
-
-QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "bench";
-  static char* argv[] = {nombre, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
-
-nucleo::BytesCompartidos png(int ancho, int alto) {
-  QImage imagen(ancho, alto, QImage::Format_RGB32);
-  QPainter p(&imagen);
-  QLinearGradient g(0, 0, ancho, alto);
-  g.setColorAt(0, Qt::darkBlue);
-  g.setColorAt(1, Qt::yellow);
-  p.fillRect(imagen.rect(), g);
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  imagen.save(&buffer, "PNG");
-  return nucleo::BytesCompartidos(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-}
-
-void llenar(nucleo::Presentacion& p, editor::Editor& ed) {
-  for (int i = 0; i < 20; ++i) {
-    nucleo::Elemento e;
-    e.x = 40 + (i % 5) * 240;
-    e.y = 40 + (i / 5) * 160;
-    e.ancho = 220;
-    e.alto = 120;
-    nucleo::ContenidoTexto t;
-    nucleo::Fragmento f;
-    f.texto = "Texto de prueba número " + std::to_string(i) + "\ncon una segunda línea";
-    t.fragmentos.push_back(f);
-    e.contenido = t;
-    ed.insertarElemento(e);
-  }
-  const nucleo::BytesCompartidos grande = png(4000, 3000);
-  for (int i = 0; i < 10; ++i) {
-    nucleo::Elemento e;
-    e.x = 60 + i * 110;
-    e.y = 420 + (i % 2) * 40;
-    e.ancho = 320;
-    e.alto = 240;
-    nucleo::ContenidoImagen im;
-    im.datos = grande;
-    im.formato = "png";
-    im.ancho = 4000;
-    im.alto = 3000;
-    e.contenido = im;
-    ed.insertarElemento(e);
-  }
-  ed.deseleccionar();
-}
 
 void informar(benchmark::State& estado, std::vector<double> tiempos) {
   std::sort(tiempos.begin(), tiempos.end());
