@@ -11,7 +11,8 @@ echo "Programas construidos en $dir:"
 for p in launcher Brimo/brimo Hexalvina/hexalvina Garuna/garuna; do
   [ -x "$dir/$p" ] && echo "  $p"
 done
-# The launcher starts the editors; while it is not built, the most complete editor stands in.
+# The suite starts with the launcher, which starts the editors; should it be missing from the
+# build, the most complete editor stands in.
 for p in launcher Hexalvina/hexalvina Brimo/brimo Garuna/garuna; do
   if [ -x "$dir/$p" ]; then
     echo "Iniciando $p"

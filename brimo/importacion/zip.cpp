@@ -1,134 +1,23 @@
 #include "importacion/zip.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "shared/nucleo/binario.h"
+#include "shared/nucleo/zip.h"
 
 namespace importacion {
 
-namespace {
-
-constexpr uint32_t kFirmaFin = 0x06054B50u;
-constexpr uint32_t kFirmaCentral = 0x02014B50u;
-constexpr uint32_t kFirmaLocal = 0x04034B50u;
-constexpr size_t kTamFin = 22;
-constexpr size_t kTamCentral = 46;
-constexpr size_t kTamLocal = 30;
-// Deflate cannot expand by more than about 1032:1; a declared size beyond that is a lie.
-constexpr uint64_t kRazonMaximaDeflate = 1032;
-
-uint16_t leer16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t leer32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-// Inflates in chunks so that memory follows the bytes really produced, not the declared size,
-// and accepts only a complete stream of exactly `declarado` bytes.
-bool inflarCrudo(const uint8_t* datos, size_t tam, uint64_t declarado, std::string& salida) {
-  salida.clear();
-  salida.reserve(size_t(std::min<uint64_t>(declarado, uint64_t(tam) * 8 + 4096)));
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return false;
-  unsigned char trozo[64 * 1024];
-  const uint8_t* entrada = datos;
-  size_t quedan = tam;
-  int rc = Z_OK;
-  bool bien = true;
-  bool salidaLlena = false;  // zlib may still hold output although all input is taken
-  while (rc != Z_STREAM_END) {
-    if (z.avail_in == 0 && quedan > 0) {
-      const size_t n = std::min<size_t>(quedan, 1u << 30);
-      z.next_in = const_cast<Bytef*>(entrada);
-      z.avail_in = uInt(n);
-      entrada += n;
-      quedan -= n;
-    } else if (z.avail_in == 0 && !salidaLlena) {
-      break;  // the data ran out before the stream's end
-    }
-    z.next_out = trozo;
-    z.avail_out = sizeof trozo;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      bien = false;
-      break;
-    }
-    const size_t producidos = sizeof trozo - z.avail_out;
-    salidaLlena = z.avail_out == 0;
-    if (uint64_t(salida.size()) + producidos > declarado) {
-      bien = false;
-      break;
-    }
-    salida.append(reinterpret_cast<const char*>(trozo), producidos);
-  }
-  inflateEnd(&z);
-  return bien && rc == Z_STREAM_END && uint64_t(salida.size()) == declarado;
-}
-
-}  // namespace
-
 bool extraerDeZipMemoria(const uint8_t* datos, size_t tam, const std::string& nombreEntrada,
                          std::string& salida, uint64_t maximo) {
-  if (!datos || tam < kTamFin) return false;
-
-  // The end record: the first signature from the end wins (an archive comment may follow it).
-  size_t fin = 0;
-  bool hallado = false;
-  for (size_t i = tam - kTamFin + 1; i-- > 0;) {
-    if (leer32(datos + i) == kFirmaFin) {
-      fin = i;
-      hallado = true;
-      break;
-    }
-  }
-  if (!hallado) return false;
-  const uint16_t entradas = leer16(datos + fin + 10);
-  uint64_t pos = leer32(datos + fin + 16);
-  if (entradas == 0) return false;
-
-  for (uint32_t k = 0; k < entradas; ++k) {
-    if (pos > tam || tam - pos < kTamCentral) return false;
-    const uint8_t* c = datos + pos;
-    if (leer32(c) != kFirmaCentral) return false;
-    const uint16_t metodo = leer16(c + 10);
-    const uint32_t comprimido = leer32(c + 20);
-    const uint32_t descomprimido = leer32(c + 24);
-    const uint16_t largoNombre = leer16(c + 28);
-    const uint16_t largoExtra = leer16(c + 30);
-    const uint16_t largoComentario = leer16(c + 32);
-    const uint32_t local = leer32(c + 42);
-    const uint64_t inicioNombre = pos + kTamCentral;
-    const uint64_t disponible = tam - inicioNombre;  // the name is cut at the end of the file
-    const size_t largoVisible = size_t(std::min<uint64_t>(largoNombre, disponible));
-    pos = inicioNombre + largoNombre + largoExtra + largoComentario;
-
-    if (largoVisible != largoNombre || largoNombre != nombreEntrada.size() ||
-        std::memcmp(datos + inicioNombre, nombreEntrada.data(), largoNombre) != 0)
-      continue;
-
-    if (local > tam || tam - local < kTamLocal) return false;
-    const uint8_t* l = datos + local;
-    if (leer32(l) != kFirmaLocal) return false;
-    const uint64_t inicioDatos = uint64_t(local) + kTamLocal + leer16(l + 26) + leer16(l + 28);
-    if (inicioDatos > tam || tam - inicioDatos < comprimido) return false;
-    const uint8_t* d = datos + inicioDatos;
-
-    if (metodo == 0) {
-      if (comprimido > maximo) return false;
-      salida.assign(reinterpret_cast<const char*>(d), comprimido);
-      return true;
-    }
-    if (metodo == 8) {
-      if (descomprimido > maximo) return false;
-      if (uint64_t(descomprimido) > uint64_t(comprimido) * kRazonMaximaDeflate + 1024) return false;
-      return inflarCrudo(d, comprimido, descomprimido, salida);
-    }
+  // The first record of that exact name is the entry; a damaged record before it fails the archive.
+  zorvani::EntradaZip entrada;
+  const zorvani::RecorridoZip r = zorvani::recorrerZip(datos, tam, [&](const zorvani::RegistroZip& reg) {
+    if (!reg.nombreCompleto || reg.nombre != nombreEntrada) return true;
+    entrada = reg.entrada;
     return false;
-  }
-  return false;
+  });
+  if (r != zorvani::RecorridoZip::Detenido) return false;
+  return zorvani::extraerEntradaZip(datos, tam, entrada, maximo, zorvani::AjusteZip::Exacto, salida);
 }
 
 bool extraerDeZip(const std::string& rutaZip, const std::string& nombreEntrada, std::string& salida) {

@@ -326,6 +326,18 @@ void Renderizador::ImplFuentes::dibujarTexto(cairo_t* cr, const nucleo::Contenid
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, w, std::max(1.0, h));
   cairo_clip(cr);
+  // FreeType refuses glyphs below about half a device pixel or above 65 535, and cairo then puts
+  // the context in error, blanking everything drawn after: such sizes draw no glyphs (none of
+  // them could be read anyway).
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  const double escalaX = std::hypot(ctm.xx, ctm.yx);
+  const double escalaY = std::hypot(ctm.xy, ctm.yy);
+  auto tamanoDibujable = [&](double px) {
+    const double menor = std::min(escalaX, escalaY) * px;
+    const double mayor = std::max(escalaX, escalaY) * px;
+    return menor >= 0.5 && mayor <= 32768;
+  };
   double y = 0;
   for (size_t li = 0; li < lineas.size(); ++li) {
     const LineaTexto& linea = lineas[li];
@@ -371,9 +383,11 @@ void Renderizador::ImplFuentes::dibujarTexto(cairo_t* cr, const nucleo::Contenid
       }
       if (!glifos_.empty()) {
         fijarColor(cr, f.color);
-        cairo_set_font_face(cr, primera.cara->caraCairo);
-        cairo_set_font_size(cr, px);
-        cairo_show_glyphs(cr, glifos_.data(), int(glifos_.size()));
+        if (tamanoDibujable(px)) {
+          cairo_set_font_face(cr, primera.cara->caraCairo);
+          cairo_set_font_size(cr, px);
+          cairo_show_glyphs(cr, glifos_.data(), int(glifos_.size()));
+        }
         if (f.subrayado) {
           const double yl = base + 0.11 * px;
           cairo_set_line_width(cr, std::max(1.0, px / 14));

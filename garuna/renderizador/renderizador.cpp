@@ -18,9 +18,24 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool finita(const cairo_matrix_t& m) {
-  return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
-         std::isfinite(m.x0) && std::isfinite(m.y0);
+// A transform cairo can work with: finite, not collapsed, and not so large or so small that its
+// inverse overflows. Past these bounds cairo puts the context in error (blanking every later
+// element) or fails an internal assertion; nothing drawn there could be seen anyway.
+bool matrizUtilizable(const cairo_matrix_t& m) {
+  constexpr double kLado = 1e7;
+  constexpr double kTraslado = 1e9;
+  if (!(std::fabs(m.xx) < kLado && std::fabs(m.yx) < kLado && std::fabs(m.xy) < kLado && std::fabs(m.yy) < kLado &&
+        std::fabs(m.x0) < kTraslado && std::fabs(m.y0) < kTraslado))
+    return false;  // NaN fails here too
+  return std::fabs(m.xx * m.yy - m.xy * m.yx) > 1e-12;
+}
+
+// Whether scaling the current transform by (sx, sy) keeps it usable.
+bool escalaUtilizable(cairo_t* cr, double sx, double sy) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_matrix_scale(&m, sx, sy);
+  return matrizUtilizable(m);
 }
 
 // How far outside its box an element's content may paint, in its own pixels.
@@ -170,8 +185,7 @@ void Renderizador::dibujarElemento(cairo_t* cr, const nucleo::Elemento& e, const
   cairo_matrix_t actual, total;
   cairo_get_matrix(cr, &actual);
   cairo_matrix_multiply(&total, &local, &actual);
-  cairo_matrix_t inversa = total;
-  if (!finita(total) || cairo_matrix_invert(&inversa) != CAIRO_STATUS_SUCCESS || !finita(inversa)) return;
+  if (!matrizUtilizable(total)) return;
 
   cairo_save(cr);
   cairo_set_matrix(cr, &total);
@@ -203,11 +217,24 @@ void Renderizador::dibujarTexto(cairo_t* cr, const nucleo::ContenidoTexto& texto
 
 void Renderizador::dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double w, double h) {
   if (!imagenes || !e.imagen()) return;
-  cairo_surface_t* s = imagenes->obtener(e);
+  cairo_surface_t* original = imagenes->obtener(e);
+  if (!original) return;
+  // The box's size on the target; a picture drawn smaller than it is comes reduced to that size.
+  double ax = w, ay = 0, bx = 0, by = h;
+  cairo_user_to_device_distance(cr, &ax, &ay);
+  cairo_user_to_device_distance(cr, &bx, &by);
+  const double ancho = std::hypot(ax, ay);
+  const double alto = std::hypot(bx, by);
+  // Thinner than half a pixel it shows nothing, and cairo cannot filter a picture down that far.
+  if (!(ancho >= 0.5 && alto >= 0.5)) return;
+  cairo_surface_t* s = original;
+  if (ancho < cairo_image_surface_get_width(original) || alto < cairo_image_surface_get_height(original)) {
+    s = imagenes->obtenerAjustada(e, int(std::min(std::lround(ancho), 1L << 20)), int(std::min(std::lround(alto), 1L << 20)));
+  }
   if (!s) return;
   const int sw = cairo_image_surface_get_width(s);
   const int sh = cairo_image_surface_get_height(s);
-  if (sw <= 0 || sh <= 0) return;
+  if (sw <= 0 || sh <= 0 || !escalaUtilizable(cr, w / sw, h / sh)) return;
   cairo_save(cr);
   cairo_scale(cr, w / sw, h / sh);
   cairo_set_source_surface(cr, s, 0, 0);
@@ -221,6 +248,7 @@ void Renderizador::dibujarForma(cairo_t* cr, const nucleo::ContenidoForma& forma
   cairo_new_path(cr);
   switch (uint8_t(forma.tipo)) {
     case 0:
+      if (!escalaUtilizable(cr, 0.5 * w, 0.5 * h)) break;
       cairo_save(cr);
       cairo_translate(cr, 0.5 * w, 0.5 * h);
       cairo_scale(cr, 0.5 * w, 0.5 * h);

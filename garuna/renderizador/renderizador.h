@@ -33,6 +33,13 @@ struct EstadoElemento {
   double escala = 1;
   double anclaX = 0.5;
   double anclaY = 0.5;
+
+  bool operator==(const EstadoElemento& o) const {
+    return visible == o.visible && x == o.x && y == o.y && ancho == o.ancho && alto == o.alto &&
+           rotacion == o.rotacion && opacidad == o.opacidad && escala == o.escala && anclaX == o.anclaX &&
+           anclaY == o.anclaY;
+  }
+  bool operator!=(const EstadoElemento& o) const { return !(*this == o); }
 };
 
 // Where font files are looked for: each folder in order (the program's assets/fuentes/ by default),

@@ -165,3 +165,78 @@ TEST(Imagenes, SeEstiraSobreLaCajaYSinParteDeImagenesNoSeDibuja) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVezASuTamano) {
+  QImage img(1600, 1000, QImage::Format_ARGB32);
+  img.fill(QColor(0, 128, 255));
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "PNG"), 160, 100));
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  Lienzo l(200, 120);
+  for (int i = 0; i < 3; ++i) r.dibujarFrame(l.cr, p, p.diapositivas[0], i);
+  const auto& entrada = r.imagenes->entradas.begin()->second;
+  EXPECT_EQ(entrada.reducciones.size(), 3u);  // made from the eighth, the halving just above 1/10
+  ASSERT_EQ(entrada.ajustadas.size(), 1u);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustadas[0]), 160);
+  EXPECT_EQ(cairo_image_surface_get_height(entrada.ajustadas[0]), 100);
+  // A canvas and a thumbnail taking turns each keep their own reduction.
+  Lienzo chico(40, 30);
+  cairo_scale(chico.cr, 0.25, 0.25);
+  for (int i = 0; i < 3; ++i) {
+    r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
+    r.dibujarFrame(chico.cr, p, p.diapositivas[0], 0);
+  }
+  ASSERT_EQ(entrada.ajustadas.size(), 2u);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustadas[0]), 40);
+  EXPECT_EQ(chico.pixel(20, 12), 0xFF0080FFu);
+  EXPECT_EQ(r.imagenes->decodificaciones, 1u);
+  EXPECT_EQ(l.pixel(80, 50), 0xFF0080FFu);
+  EXPECT_EQ(l.pixel(2, 2), 0xFF0080FFu);
+  r.limpiarCacheImagenes();
+  EXPECT_TRUE(r.imagenes->entradas.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures far thinner than a pixel, or squeezed a thousandfold along one side, are beyond what
+// cairo filters in one pass: the context must stay usable and the rest of the slide be drawn.
+TEST(Imagenes, CajasExtremasNoArruinanElContexto) {
+  QImage img(1000, 1000, QImage::Format_ARGB32);
+  img.fill(QColor(0, 0, 255));
+  const std::vector<uint8_t> png = codificar(img, "PNG");
+  struct Caso {
+    double w, h;
+    bool tinta;
+  };
+  for (const Caso& c : {Caso{300, 0.0001, false}, Caso{300, 1, true}, Caso{1e-5, 1e-5, false}, Caso{2, 90, true}}) {
+    nucleo::Presentacion p;
+    p.diapositivas.resize(1);
+    p.diapositivas[0].fondo = 0;
+    p.diapositivas[0].elementos.push_back(imagen(png, c.w, c.h));
+    nucleo::Elemento despues;
+    despues.x = 50;
+    despues.y = 50;
+    despues.ancho = despues.alto = 20;
+    despues.capa = 1;
+    nucleo::ContenidoForma f;
+    f.relleno = 0xFFFF0000;
+    f.sinBorde = true;
+    despues.contenido = f;
+    p.diapositivas[0].elementos.push_back(despues);
+    Renderizador r;
+    ASSERT_TRUE(r.inicializar());
+    Lienzo l(320, 100);
+    r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+    EXPECT_EQ(cairo_status(l.cr), CAIRO_STATUS_SUCCESS) << c.h;
+    EXPECT_EQ(l.pixel(60, 60), 0xFFFF0000u) << c.h;
+    EXPECT_EQ(l.alfa(0, 0) > 0, c.tinta) << c.w << " " << c.h;
+  }
+}
+
+}  // namespace

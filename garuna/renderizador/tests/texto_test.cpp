@@ -37,8 +37,10 @@ std::vector<int> filasConTinta(Lienzo& l, int w, int h) {
   return filas;
 }
 
-int primeraColumnaConTinta(Lienzo& l, int w, int y0, int y1) {
-  for (int x = 0; x < w; ++x) {
+// The first (or, from the right, the last) column with ink in the rows y0..y1; -1 when none.
+int columnaConTinta(Lienzo& l, int w, int y0, int y1, bool desdeLaDerecha = false) {
+  for (int i = 0; i < w; ++i) {
+    const int x = desdeLaDerecha ? w - 1 - i : i;
     for (int y = y0; y < y1; ++y) {
       if (l.alfa(x, y) > 0) return x;
     }
@@ -146,15 +148,15 @@ TEST(Texto, LineasVaciasYSangria) {
   t.sangria = 18;
   Lienzo s(300, 300);
   r.dibujarTexto(s.cr, t, 300, 300);
-  const int a = primeraColumnaConTinta(s, 300, 0, 30);
-  const int b = primeraColumnaConTinta(s, 300, 30, 80);
+  const int a = columnaConTinta(s, 300, 0, 30);
+  const int b = columnaConTinta(s, 300, 30, 80);
   EXPECT_NEAR(a - b, 24, 1);
   // A title ignores indent and alignment.
   t.rol = nucleo::RolTexto::Titulo1;
   t.alineacion = 2;
   Lienzo ti(300, 300);
   r.dibujarTexto(ti.cr, t, 300, 300);
-  EXPECT_EQ(primeraColumnaConTinta(ti, 300, 0, 30), b);
+  EXPECT_EQ(columnaConTinta(ti, 300, 0, 30), b);
 }
 
 TEST(Texto, ElCorteDejaElEspacioAlFinalYUnaCajaSinAlturaDibujaUnaLinea) {
@@ -179,6 +181,26 @@ TEST(Texto, ElCorteDejaElEspacioAlFinalYUnaCajaSinAlturaDibujaUnaLinea) {
   for (int y : filasConTinta(c, 200, 100)) EXPECT_LT(y, 1);  // clipped to one pixel of height
 }
 
+TEST(Texto, ElJustificadoEstiraSoloLasLineasCortadas) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
+  const std::string s = "uno dos tres cuatro cinco seis siete ocho\nnueve diez once doce trece catorce";
+  int derecha[2][4];  // [alignment 0 or 3][line]
+  for (int j = 0; j < 2; ++j) {
+    nucleo::ContenidoTexto t = texto(s, 12);
+    t.alineacion = j == 0 ? 0 : 3;
+    Lienzo l(200, 200);
+    r.dibujarTexto(l.cr, t, 200, 200);
+    const auto filas = filasConTinta(l, 200, 200);
+    ASSERT_FALSE(filas.empty());
+    // Lines are one line height apart (about 18.4 px at 16 px): sample the middle of each.
+    for (int k = 0; k < 4; ++k) derecha[j][k] = columnaConTinta(l, 200, k * 18 + 2, k * 18 + 16, true);
+  }
+  EXPECT_GT(derecha[1][0], derecha[0][0]);  // wrapped: stretched towards the right edge
+  EXPECT_EQ(derecha[1][1], derecha[0][1]);  // ended by the line break: natural spacing
+  EXPECT_EQ(derecha[1][3], derecha[0][3]);  // the last line: natural spacing
+}
+
 // cairo may keep a face after the renderer that opened it is gone: drawing through the context
 // afterwards must still find it alive.
 TEST(Texto, LaCaraSobreviveAlRenderizadorMientrasCairoLaUse) {
@@ -197,6 +219,24 @@ TEST(Texto, LaCaraSobreviveAlRenderizadorMientrasCairoLaUse) {
     Renderizador r;
     ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
     r.dibujarTexto(l.cr, texto("Hola"), 200, 60);
+  }
+}
+
+// A tiny thumbnail or a huge scale track asks FreeType for sizes it refuses; the context must stay
+// usable for what comes after.
+TEST(Texto, TamanosQueFreetypeRechazaNoArruinanElContexto) {
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar(renderizador::OrigenFuentes{{}, true}));
+  for (double escala : {0.01, 0.0001, 3000.0, 1e6}) {
+    Lienzo l(64, 64);
+    cairo_save(l.cr);
+    cairo_scale(l.cr, escala, escala);
+    r.dibujarTexto(l.cr, texto("Hola mundo", 18, true), 300, 80);
+    cairo_restore(l.cr);
+    EXPECT_EQ(cairo_status(l.cr), CAIRO_STATUS_SUCCESS) << escala;
+    cairo_set_source_rgb(l.cr, 1, 0, 0);
+    cairo_paint(l.cr);
+    EXPECT_EQ(l.pixel(30, 30), 0xFFFF0000u) << escala;
   }
 }
 

@@ -65,7 +65,8 @@ void ServidorHttp::leer(QTcpSocket* socket) {
   const RespuestaHttp respuesta = manejador_(peticion);
   if (respuesta.callar) return;
   QByteArray salida = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + " Estado\r\n";
-  salida += "Content-Length: " + QByteArray::number(respuesta.cuerpo.size()) + "\r\n";
+  const qint64 anunciado = respuesta.largoAnunciado >= 0 ? respuesta.largoAnunciado : respuesta.cuerpo.size();
+  salida += "Content-Length: " + QByteArray::number(anunciado) + "\r\n";
   salida += "Connection: close\r\n";
   for (const auto& [nombre, valor] : respuesta.cabeceras) salida += nombre + ": " + valor + "\r\n";
   salida += "\r\n";

@@ -30,6 +30,7 @@ struct RespuestaHttp {
   QList<QPair<QByteArray, QByteArray>> cabeceras;
   bool callar = false;  // read the request and never answer (time-outs)
   int goteoMs = 0;      // > 0: the body goes out one byte per interval
+  qint64 largoAnunciado = -1;  // >= 0: the Content-Length sent in place of the body's real size
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for the client tests: one answer per connection.

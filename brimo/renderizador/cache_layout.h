@@ -1,0 +1,72 @@
+#pragma once
+
+// Laid-out paragraphs kept between passes. An entry is found by the paragraph's whole content
+// (text, formats, alignment, spacing, indents) and by everything else the layout reads (width,
+// zoom, float context), and the fonts stay the same while it lives: a hit is exactly the layout
+// a fresh pass would compute. Only the format pointers differ; they are re-pointed into the
+// paragraph being laid out.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "nucleo/documento.h"
+#include "nucleo/modelo.h"
+#include "renderizador/renderizador.h"
+
+namespace renderizador {
+
+struct Renderizador::CacheLayout {
+  struct Clave {
+    int ancho = 0;
+    uint32_t zoomBits = 0;
+    int flotanteAncho = 0, flotanteAlto = 0, flotanteModo = 0;
+    bool operator==(const Clave& o) const {
+      return ancho == o.ancho && zoomBits == o.zoomBits && flotanteAncho == o.flotanteAncho &&
+             flotanteAlto == o.flotanteAlto && flotanteModo == o.flotanteModo;
+    }
+  };
+  struct Entrada {
+    Clave clave;
+    nucleo::Parrafo parrafo;  // the content laid out; the layout's formats point into it
+    LayoutP layout;
+  };
+
+  // The layout of `p` under `clave`, with its formats pointing into `p`; false when absent.
+  bool buscar(const nucleo::Parrafo& p, const Clave& clave, LayoutP& salida);
+  void guardar(const nucleo::Parrafo& p, const Clave& clave, const LayoutP& layout);
+  // A new pagination begins: what the one before did not use is dropped, so old versions of an
+  // edited paragraph do not pile up over a session.
+  void nuevaPasada();
+  void vaciar();
+  // Points every token's format at the run of `destino` that holds it (runs equal to the ones laid out).
+  static void reapuntar(LayoutP& l, const nucleo::Parrafo& destino);
+
+  using Mapa = std::unordered_multimap<uint64_t, Entrada>;
+  Mapa entradas;  // used in this pass
+  Mapa anteriores;  // used in the pass before
+  size_t aciertos = 0, fallos = 0;
+
+  // The last pagination, with its own copy of the sections it was made from: a paint or query on
+  // an equal document at the same zoom answers from it. Its formats point into that copy, so it
+  // never depends on the caller's document staying where it was.
+  struct Memo {
+    bool valido = false;
+    uint32_t zoomBits = 0;
+    std::vector<nucleo::Seccion> secciones;
+    LayoutDocumento layout;
+    std::vector<std::vector<Clave>> claves;  // what each body paragraph was laid out under
+  };
+  Memo memo;
+};
+
+// The pagination before, whose body paragraphs the next one takes over (moved, not copied) where
+// the paragraph and what it is laid out under are equal: a keystroke re-lays out one paragraph.
+struct Renderizador::Reuso {
+  const std::vector<nucleo::Seccion>* secciones = nullptr;
+  LayoutDocumento* layout = nullptr;
+  const std::vector<std::vector<CacheLayout::Clave>>* claves = nullptr;
+  std::vector<std::vector<CacheLayout::Clave>> clavesNuevas;
+};
+
+}  // namespace renderizador

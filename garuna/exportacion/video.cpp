@@ -1,0 +1,331 @@
+#include "exportacion/video.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+#include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "exportacion/mezcla_audio.h"
+#include "nucleo/presentacion.h"
+#include "renderizador/renderizador.h"
+
+namespace exportacion {
+
+namespace {
+
+struct Segmento {
+  bool transicion;
+  size_t diapositiva;
+  double duracion;
+};
+
+// Everything one export holds, released in one place whatever the way out.
+struct Recursos {
+  AVFormatContext* salida = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVFrame* cuadroVideo = nullptr;
+  AVFrame* cuadroAudio = nullptr;
+  AVFrame* origen = nullptr;  // the cairo surface's pixels, not owned
+  AVPacket* paquete = nullptr;
+  SwsContext* conversor = nullptr;
+  cairo_surface_t* superficie = nullptr;
+  cairo_t* cr = nullptr;
+  bool abierto = false;
+  ~Recursos() {
+    if (cr) cairo_destroy(cr);
+    if (superficie) cairo_surface_destroy(superficie);
+    sws_freeContext(conversor);
+    av_packet_free(&paquete);
+    av_frame_free(&cuadroVideo);
+    av_frame_free(&cuadroAudio);
+    if (origen) origen->data[0] = nullptr;
+    av_frame_free(&origen);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    if (salida && abierto) avio_closep(&salida->pb);
+    avformat_free_context(salida);
+  }
+};
+
+bool escribirFrame(AVFormatContext* fmt, AVCodecContext* codec, AVStream* flujo, AVFrame* cuadro, AVPacket* pkt) {
+  if (avcodec_send_frame(codec, cuadro) < 0) return false;
+  for (;;) {
+    const int r = avcodec_receive_packet(codec, pkt);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+    if (r < 0) return false;
+    av_packet_rescale_ts(pkt, codec->time_base, flujo->time_base);
+    pkt->stream_index = flujo->index;
+    if (av_interleaved_write_frame(fmt, pkt) < 0) return false;
+  }
+}
+
+// The temporary file beside the target, created here and only here, so that a failure removes
+// nothing of the user's: the usual name when it is free, else a numbered one.
+std::string crearTemporal(const std::string& ruta) {
+  for (int i = 0; i < 100; ++i) {
+    std::string t = ruta + (i == 0 ? std::string() : "." + std::to_string(i)) + ".tmp.mp4";
+    const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return t;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: one thread converting a 1280×720
+// frame took longer than x264 took to encode it.
+SwsContext* crearConversor(int W, int H) {
+  SwsContext* c = sws_alloc_context();
+  if (!c) return nullptr;
+  const unsigned nucleos = std::thread::hardware_concurrency();
+  av_opt_set_int(c, "srcw", W, 0);
+  av_opt_set_int(c, "srch", H, 0);
+  av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
+  av_opt_set_int(c, "dstw", W, 0);
+  av_opt_set_int(c, "dsth", H, 0);
+  av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
+  av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 8), 0);
+  if (sws_init_context(c, nullptr, nullptr) < 0) {
+    sws_freeContext(c);
+    return nullptr;
+  }
+  return c;
+}
+
+bool fallar(std::string& error, const char* mensaje) {
+  error = mensaje;
+  return false;
+}
+
+}  // namespace
+
+bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta, int fps,
+                   const std::function<bool(double)>& progreso, std::string& error) {
+  error.clear();
+  const size_t nd = p.diapositivas.size();
+  std::vector<Segmento> segmentos;
+  for (size_t i = 0; i < nd; ++i) {
+    segmentos.push_back({false, i, double(p.diapositivas[i].duracion)});
+    if (i + 1 < nd && p.diapositivas[i].transicion.tipo != 0) segmentos.push_back({true, i, p.duracionTransicion});
+  }
+  double total = 0;
+  for (const Segmento& s : segmentos) total += s.duracion;
+  if (segmentos.empty() || !(total > 0)) return fallar(error, "La presentación no tiene duración.");
+  if (fps <= 0) fps = 30;
+  if (!progreso(0.0)) return false;
+
+  std::vector<float> mezcla;
+  if (!mezclarAudio(p, total, mezcla, error)) return false;
+  const int64_t largoMezcla = int64_t(mezcla.size() / 2);
+  if (!progreso(0.05)) return false;
+
+  const nucleo::Dimensiones dims = nucleo::dimensiones(p.aspecto);
+  const int W = dims.ancho;
+  const int H = dims.alto;
+
+  std::string temporal;
+  // Whatever the way out, the temporary file goes (after the file is closed) unless it became the target.
+  struct Limpieza {
+    std::string* ruta;
+    bool conservar = false;
+    ~Limpieza() {
+      if (!conservar && !ruta->empty()) std::remove(ruta->c_str());
+    }
+  } limpieza{&temporal};
+  Recursos x;
+
+  if (avformat_alloc_output_context2(&x.salida, nullptr, "mp4", (ruta + ".tmp.mp4").c_str()) < 0 || !x.salida)
+    return fallar(error, "No se pudo crear el contenedor MP4.");
+  const bool cabeceraGlobal = x.salida->oformat->flags & AVFMT_GLOBALHEADER;
+
+  const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!h264) return fallar(error, "No hay codificador H.264 disponible.");
+  AVStream* flujoVideo = avformat_new_stream(x.salida, nullptr);
+  x.video = avcodec_alloc_context3(h264);
+  if (!flujoVideo || !x.video) return fallar(error, "No se pudo abrir el codificador H.264.");
+  x.video->codec_id = AV_CODEC_ID_H264;
+  x.video->width = W;
+  x.video->height = H;
+  x.video->pix_fmt = AV_PIX_FMT_YUV420P;
+  x.video->time_base = AVRational{1, fps};
+  x.video->framerate = AVRational{fps, 1};
+  x.video->gop_size = 2 * fps;
+  av_opt_set(x.video->priv_data, "preset", "veryfast", 0);
+  av_opt_set(x.video->priv_data, "crf", "21", 0);
+  if (cabeceraGlobal) x.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(x.video, h264, nullptr) < 0 || avcodec_parameters_from_context(flujoVideo->codecpar, x.video) < 0)
+    return fallar(error, "No se pudo abrir el codificador H.264.");
+  flujoVideo->time_base = x.video->time_base;
+
+  const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  if (!aac) return fallar(error, "No hay codificador AAC disponible.");
+  AVStream* flujoAudio = avformat_new_stream(x.salida, nullptr);
+  x.audio = avcodec_alloc_context3(aac);
+  if (!flujoAudio || !x.audio) return fallar(error, "No se pudo abrir el codificador AAC.");
+  x.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  x.audio->sample_rate = kMuestreo;
+  av_channel_layout_default(&x.audio->ch_layout, 2);
+  x.audio->bit_rate = 128000;
+  x.audio->time_base = AVRational{1, kMuestreo};
+  if (cabeceraGlobal) x.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(x.audio, aac, nullptr) < 0 || avcodec_parameters_from_context(flujoAudio->codecpar, x.audio) < 0)
+    return fallar(error, "No se pudo abrir el codificador AAC.");
+  flujoAudio->time_base = x.audio->time_base;
+  const int A = x.audio->frame_size > 0 ? x.audio->frame_size : 1024;
+
+  temporal = crearTemporal(ruta);
+  if (temporal.empty() || avio_open(&x.salida->pb, temporal.c_str(), AVIO_FLAG_WRITE) < 0)
+    return fallar(error, "No se pudo crear el archivo de salida.");
+  x.abierto = true;
+  if (avformat_write_header(x.salida, nullptr) < 0) return fallar(error, "No se pudo escribir el encabezado MP4.");
+
+  x.cuadroVideo = av_frame_alloc();
+  if (!x.cuadroVideo) return fallar(error, "Sin memoria (video).");
+  x.cuadroVideo->format = AV_PIX_FMT_YUV420P;
+  x.cuadroVideo->width = W;
+  x.cuadroVideo->height = H;
+  if (av_frame_get_buffer(x.cuadroVideo, 0) < 0) return fallar(error, "Sin memoria (video).");
+  x.cuadroAudio = av_frame_alloc();
+  if (!x.cuadroAudio) return fallar(error, "Sin memoria (audio).");
+  x.cuadroAudio->format = AV_SAMPLE_FMT_FLTP;
+  x.cuadroAudio->sample_rate = kMuestreo;
+  av_channel_layout_default(&x.cuadroAudio->ch_layout, 2);
+  x.cuadroAudio->nb_samples = A;
+  if (av_frame_get_buffer(x.cuadroAudio, 0) < 0) return fallar(error, "Sin memoria (audio).");
+  x.paquete = av_packet_alloc();
+  if (!x.paquete) return fallar(error, "Sin memoria (video).");
+
+  x.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  x.cr = cairo_create(x.superficie);
+  if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
+  x.conversor = crearConversor(W, H);
+  if (!x.conversor) return fallar(error, "No se pudo crear el conversor de color.");
+  x.origen = av_frame_alloc();
+  if (!x.origen) return fallar(error, "Sin memoria (video).");
+  x.origen->format = AV_PIX_FMT_BGRA;
+  x.origen->width = W;
+  x.origen->height = H;
+  x.origen->data[0] = cairo_image_surface_get_data(x.superficie);
+  x.origen->linesize[0] = cairo_image_surface_get_stride(x.superficie);
+
+  const int64_t F = int64_t(std::ceil(total * fps));
+  int64_t f = 0;
+  int64_t a = 0;
+
+  // A still stretch of a slide gives the same picture frame after frame: it is drawn and converted
+  // once, and the encoder gets the same frame again.
+  std::vector<renderizador::EstadoElemento> estados, estadosPrevios;
+  size_t segmentoPrevio = SIZE_MAX;
+  auto mismoCuadro = [&](size_t k, const nucleo::Diapositiva& d, double local) {
+    estados.clear();
+    for (const nucleo::Elemento* e : d.elementosOrdenados())
+      estados.push_back(renderizador::Renderizador::resolverEstado(*e, local, dims));
+    const bool igual = k == segmentoPrevio && estados == estadosPrevios;
+    segmentoPrevio = k;
+    std::swap(estados, estadosPrevios);
+    return igual;
+  };
+
+  auto escribirVideo = [&](int64_t cuadro) {
+    // Integer frame times: frame f starts at f / fps exactly, with no rounding drift.
+    const double t = double(cuadro) / fps;
+    size_t k = 0;
+    double inicio = 0;
+    for (; k < segmentos.size(); ++k) {
+      if (inicio + segmentos[k].duracion > t) break;
+      inicio += segmentos[k].duracion;
+    }
+    if (k == segmentos.size()) {
+      k = segmentos.size() - 1;
+      inicio -= segmentos[k].duracion;
+    }
+    const Segmento& s = segmentos[k];
+    const double local = std::max(0.0, t - inicio);
+    const nucleo::Diapositiva& d = p.diapositivas[s.diapositiva];
+    bool repetido = false;
+    if (s.transicion) segmentoPrevio = SIZE_MAX;
+    else repetido = mismoCuadro(k, d, local);
+    if (av_frame_make_writable(x.cuadroVideo) < 0) return false;
+    if (!repetido) {
+      // A background that is not opaque must not let the previous frame show through.
+      cairo_save(x.cr);
+      cairo_set_source_rgb(x.cr, 1, 1, 1);
+      cairo_paint(x.cr);
+      cairo_restore(x.cr);
+      if (s.transicion) {
+        r.dibujarTransicion(x.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion,
+                            local / std::max(s.duracion, 0.01));
+      } else {
+        r.dibujarFrame(x.cr, p, d, local);
+      }
+      cairo_surface_flush(x.superficie);
+      // Should drawing ever leave the context in error, the next frame starts from a fresh one.
+      if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(x.cr);
+        x.cr = cairo_create(x.superficie);
+        segmentoPrevio = SIZE_MAX;
+      }
+      if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
+    }
+    x.cuadroVideo->pts = cuadro;
+    return escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete);
+  };
+  auto escribirAudio = [&] {
+    if (av_frame_make_writable(x.cuadroAudio) < 0) return false;
+    float* izq = reinterpret_cast<float*>(x.cuadroAudio->data[0]);
+    float* der = reinterpret_cast<float*>(x.cuadroAudio->data[1]);
+    for (int k = 0; k < A; ++k) {
+      const int64_t i = a + k;
+      izq[k] = i < largoMezcla ? mezcla[size_t(i) * 2] : 0.0f;
+      der[k] = i < largoMezcla ? mezcla[size_t(i) * 2 + 1] : 0.0f;
+    }
+    x.cuadroAudio->pts = a;
+    a += A;
+    return escribirFrame(x.salida, x.audio, flujoAudio, x.cuadroAudio, x.paquete);
+  };
+
+  while (f < F) {
+    // Audio first, until it reaches the next video frame's time: a / 44100 < f / fps, in integers.
+    if (a * fps < f * kMuestreo && a < largoMezcla) {
+      if (!escribirAudio()) return fallar(error, "Falló la codificación.");
+    } else {
+      if (!escribirVideo(f)) return fallar(error, "Falló la codificación.");
+      ++f;
+    }
+    if (!progreso(std::min(0.05 + 0.95 * double(f) / double(std::max<int64_t>(F, 1)), 0.999))) return false;
+  }
+  while (a < largoMezcla) {
+    if (!escribirAudio()) return fallar(error, "Falló la codificación.");
+    if (!progreso(0.999)) return false;
+  }
+  escribirFrame(x.salida, x.video, flujoVideo, nullptr, x.paquete);
+  escribirFrame(x.salida, x.audio, flujoAudio, nullptr, x.paquete);
+  if (av_write_trailer(x.salida) < 0) return fallar(error, "No se pudo finalizar el archivo.");
+  x.abierto = false;
+  if (avio_closep(&x.salida->pb) < 0) return fallar(error, "No se pudo finalizar el archivo.");
+
+  // One step: the target is either the old file or the new one, never missing.
+  if (std::rename(temporal.c_str(), ruta.c_str()) != 0) return fallar(error, "No se pudo escribir el archivo final.");
+  limpieza.conservar = true;
+  progreso(1.0);
+  return true;
+}
+
+}  // namespace exportacion
