@@ -61,6 +61,11 @@ public:
   void insertarForma(nucleo::TipoForma tipo);
   void insertarImagen();
 
+  // Exports and import (ventana_exportar.cpp).
+  void exportarPdf();
+  void exportarVideo();
+  void importarPowerPoint();
+
   // Edit commands shared by menus and toolbar.
   void deshacer();
   void rehacer();

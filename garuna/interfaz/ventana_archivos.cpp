@@ -9,6 +9,7 @@
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
+#include "shared/interfaz/dialogo_guardar.h"
 
 namespace interfaz {
 namespace {
@@ -110,13 +111,9 @@ bool VentanaPrincipal::guardarEn(const std::string& ruta) {
 }
 
 bool VentanaPrincipal::guardarComo() {
-  QFileDialog dialogo(this, QString::fromUtf8("Guardar presentación"), almacen->carpeta, QString::fromUtf8(kFiltro));
-  dialogo.setAcceptMode(QFileDialog::AcceptSave);
-  // The dialog adds the extension itself, so it asks before replacing a file of that name.
-  dialogo.setDefaultSuffix("grz");
-  dialogo.selectFile(QString::fromUtf8("Sin título.grz"));
-  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
-  const QString ruta = dialogo.selectedFiles().first();
+  const QString ruta = zorvani::pedirRutaGuardar(this, QString::fromUtf8("Guardar presentación"),
+                                                 almacen->carpeta + QString::fromUtf8("/Sin título.grz"),
+                                                 QString::fromUtf8(kFiltro), "grz");
   if (ruta.isEmpty()) return false;
   return guardarEn(ruta.toStdString());
 }

@@ -120,7 +120,8 @@ void VentanaPrincipal::configurarBarra1() {
       crearGrupo("Reproducir", "g_reproducir",
                  {mkIconBtn(u("▶"), "Reproducir", {}), mkIconBtn(u("⛶"), "Presentar", {})}),
       crearGrupo("Exportar", "g_exportar",
-                 {mkIconBtn("PDF", "PDF", {}, negrita(10)), mkIconBtn("MP4", "Video", {}, negrita(10))}),
+                 {mkIconBtn("PDF", "PDF", [this] { exportarPdf(); }, negrita(10)),
+                  mkIconBtn("MP4", "Video", [this] { exportarVideo(); }, negrita(10))}),
   };
   btnTitulo->setMenu(menuTitulo);
   btnTitulo->setPopupMode(QToolButton::InstantPopup);

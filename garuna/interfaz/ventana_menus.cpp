@@ -30,13 +30,13 @@ void VentanaPrincipal::construirMenus() {
   QMenu* archivo = barraMenus->addMenu(u("&Archivo"));
   entrada(archivo, "&Nuevo", [this] { nuevo(); }, QKeySequence::keyBindings(QKeySequence::New));
   entrada(archivo, "&Abrir…", [this] { abrir(); }, QKeySequence::keyBindings(QKeySequence::Open));
-  entrada(archivo, "&Importar presentación PowerPoint…", [] {});
+  entrada(archivo, "&Importar presentación PowerPoint…", [this] { importarPowerPoint(); });
   archivo->addSeparator();
   entrada(archivo, "&Guardar", [this] { guardar(); }, QKeySequence::keyBindings(QKeySequence::Save));
   entrada(archivo, "Guardar &como…", [this] { guardarComo(); }, QKeySequence::keyBindings(QKeySequence::SaveAs));
   archivo->addSeparator();
-  entrada(archivo, "Exportar &PDF…", [] {});
-  entrada(archivo, "Exportar &video…", [] {});
+  entrada(archivo, "Exportar &PDF…", [this] { exportarPdf(); });
+  entrada(archivo, "Exportar &video…", [this] { exportarVideo(); });
   archivo->addSeparator();
   entrada(archivo, "&Salir", [this] { close(); }, QKeySequence::keyBindings(QKeySequence::Quit));
 
