@@ -57,6 +57,8 @@ VentanaPrincipal::VentanaPrincipal()
     QMessageBox::critical(this, "Garuna", QString::fromUtf8("No se pudo inicializar el renderizador (FreeType/GDI+)."),
                           QMessageBox::Ok);
   }
+  motor.presentacion = &presentacion;
+  motor.detener();
   almacen = std::make_unique<almacen::AlmacenLocal>(generadorMiniaturas, QString());
 
   vistaDiapositiva = new GarunaWidget(&presentacion, &editor, &renderizador, this);
@@ -85,6 +87,8 @@ VentanaPrincipal::VentanaPrincipal()
     aplicarTema();
   });
   statusBar()->addPermanentWidget(btnModo, 0);
+  timerPlay = new QTimer(this);
+  timerPlay->setInterval(16);
 
   construirMenus();
   configurarBarra1();
@@ -105,7 +109,8 @@ VentanaPrincipal::VentanaPrincipal()
 void VentanaPrincipal::conectar() {
   connect(vistaDiapositiva, &GarunaWidget::seleccionCambiada, this, [this] { alCambiarSeleccion(); });
   connect(vistaDiapositiva, &GarunaWidget::documentoCambiado, this, [this] { alCambiarDocumento(); });
-  connect(vistaDiapositiva, &GarunaWidget::salirDePreview, this, [this] { detenerPlayLocal(); });
+  connect(vistaDiapositiva, &GarunaWidget::salirDePreview, this, [this] { detenerPlayLocal(true); });
+  connect(timerPlay, &QTimer::timeout, this, [this] { tickPreview(); });
   connect(panelDiapositivas, &PanelDiapositivas::diapositivaElegida, this,
           [this](uint64_t i) { alElegirDiapositiva(size_t(i)); });
   connect(panelDiapositivas, &PanelDiapositivas::documentoCambiado, this, [this] { alCambiarDocumento(); });
@@ -131,12 +136,12 @@ void VentanaPrincipal::alElegirDiapositiva(size_t indice) {
   detenerPlayLocal();
   vistaDiapositiva->confirmarEdicionTexto();
   editor.irADiapositiva(indice);
+  motor.buscarLocal(editor.diapositivaActual, 0);
   panelDiapositivas->sincronizarSeleccion();
   inspector->sincronizar();
   vistaDiapositiva->update();
 }
 
-void VentanaPrincipal::detenerPlayLocal() { vistaDiapositiva->fijarTiempoPreview(-1); }
 
 void VentanaPrincipal::actualizarTitulo() {
   const QString nombre = presentacion.ruta.empty() ? QString::fromUtf8("Sin título")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,11 @@
 #include "renderizador/renderizador.h"
 #include "nucleo/presentacion.h"
 #include "shared/interfaz/reserva_autosave.h"
+#include "temporal/motor_tiempo.h"
 
 class QAction;
 class QPushButton;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -69,11 +72,17 @@ public:
   // Edit commands shared by menus and toolbar.
   void deshacer();
   void rehacer();
-  void detenerPlayLocal();
+  // Preview and show (ventana_reproducir.cpp).
+  void alternarPlayLocal();
+  void detenerPlayLocal(bool vistaEdicion = true);
+  void tickPreview();
+  void alBuscarTiempo();
+  void presentar(bool desdeElInicio);
 
   nucleo::Presentacion presentacion;
   editor::Editor editor;
   renderizador::Renderizador renderizador;
+  temporal::MotorTiempo motor;
   std::unique_ptr<almacen::AlmacenLocal> almacen;
   GarunaWidget* vistaDiapositiva = nullptr;
   PanelDiapositivas* panelDiapositivas = nullptr;
@@ -85,6 +94,9 @@ public:
   bool modoOscuro = true;
   QPushButton* btnModo = nullptr;
   QAction* accionModoOscuro = nullptr;
+  QTimer* timerPlay = nullptr;
+  QElapsedTimer relojPlay;
+  int64_t ultimoTickMs = 0;
   // The copy this instance holds for the open document, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;

@@ -43,6 +43,8 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
   detenerPlayLocal();
   presentacion = std::move(nueva);
   editor.fijarPresentacion(&presentacion);
+  motor.presentacion = &presentacion;
+  motor.detener();
   renderizador.limpiarCacheImagenes();
   panelDiapositivas->refrescar();
   inspector->sincronizar();

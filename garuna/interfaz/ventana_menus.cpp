@@ -74,8 +74,8 @@ void VentanaPrincipal::construirMenus() {
   });
 
   QMenu* presentar = barraMenus->addMenu(u("&Presentación"));
-  entrada(presentar, "Desde el &inicio", [] {}, {QKeySequence("F5")});
-  entrada(presentar, "Desde la diapositiva &actual", [] {}, {QKeySequence("Shift+F5")});
+  entrada(presentar, "Desde el &inicio", [this] { this->presentar(true); }, {QKeySequence("F5")});
+  entrada(presentar, "Desde la diapositiva &actual", [this] { this->presentar(false); }, {QKeySequence("Shift+F5")});
 }
 
 }  // namespace interfaz
