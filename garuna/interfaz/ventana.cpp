@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "interfaz/estilos.h"
+#include "interfaz/barra_tiempo.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/inspector.h"
 #include "interfaz/panel_diapositivas.h"
@@ -65,7 +66,7 @@ VentanaPrincipal::VentanaPrincipal()
   // The slide list, the inspector and the timeline fill these panes.
   panelDiapositivas = new PanelDiapositivas(&presentacion, &editor, &renderizador, this);
   inspector = new Inspector(&presentacion, &editor, this);
-  barraTiempo = new QWidget(this);
+  barraTiempo = new BarraTiempo(&presentacion, &editor, &motor, this);
   panelDiapositivas->setMinimumWidth(150);
   panelDiapositivas->setMaximumWidth(240);
   inspector->setMinimumWidth(230);
@@ -115,6 +116,11 @@ void VentanaPrincipal::conectar() {
           [this](uint64_t i) { alElegirDiapositiva(size_t(i)); });
   connect(panelDiapositivas, &PanelDiapositivas::documentoCambiado, this, [this] { alCambiarDocumento(); });
   connect(inspector, &Inspector::documentoCambiado, this, [this] { alCambiarDocumento(); });
+  connect(barraTiempo, &BarraTiempo::tiempoBuscado, this, [this] { alBuscarTiempo(); });
+  connect(barraTiempo, &BarraTiempo::reproducirLocal, this, [this] { alternarPlayLocal(); });
+  connect(barraTiempo, &BarraTiempo::presentar, this, [this] { presentar(true); });
+  connect(barraTiempo, &BarraTiempo::documentoCambiado, this, [this] { alCambiarDocumento(); });
+  connect(barraTiempo, &BarraTiempo::canalEditado, this, [this] { actualizarTitulo(); });
   connect(panelDiapositivas, &PanelDiapositivas::edicionPorEmpezar, this,
           [this] { vistaDiapositiva->confirmarEdicionTexto(); });
 }
@@ -122,6 +128,7 @@ void VentanaPrincipal::conectar() {
 void VentanaPrincipal::alCambiarDocumento() {
   panelDiapositivas->refrescarActual();
   inspector->sincronizar();
+  barraTiempo->repintar();
   vistaDiapositiva->update();
   actualizarTitulo();
   actualizarBotonesHistorial();
@@ -129,6 +136,7 @@ void VentanaPrincipal::alCambiarDocumento() {
 
 void VentanaPrincipal::alCambiarSeleccion() {
   inspector->sincronizar();
+  barraTiempo->repintar();
   vistaDiapositiva->update();
 }
 
@@ -167,6 +175,7 @@ void VentanaPrincipal::actualizarBotonesHistorial() {
 void VentanaPrincipal::aplicarTema() {
   qApp->setStyleSheet(modoOscuro ? QSS_OSCURO() : QSS_CLARO());
   vistaDiapositiva->fijarModoOscuro(modoOscuro);
+  barraTiempo->fijarModoOscuro(modoOscuro);
   if (btnModo) btnModo->setText(QString::fromUtf8(modoOscuro ? "☾ Modo oscuro" : "☀ Modo claro"));
   if (accionModoOscuro && accionModoOscuro->isChecked() != modoOscuro) accionModoOscuro->setChecked(modoOscuro);
 }
@@ -193,6 +202,7 @@ void VentanaPrincipal::tras(bool hecho, size_t diapositivasAntes, const std::str
     if (n > 0 && editor.diapositivaActual >= n) editor.diapositivaActual = n - 1;
     editor.deseleccionar();
     panelDiapositivas->refrescar();
+    barraTiempo->refrescar();
   }
   alCambiarDocumento();
 }

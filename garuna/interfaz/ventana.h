@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace interfaz {
 
+class BarraTiempo;
 class GarunaWidget;
 class Inspector;
 class PanelDiapositivas;
@@ -87,7 +88,7 @@ public:
   GarunaWidget* vistaDiapositiva = nullptr;
   PanelDiapositivas* panelDiapositivas = nullptr;
   Inspector* inspector = nullptr;
-  QWidget* barraTiempo = nullptr;
+  BarraTiempo* barraTiempo = nullptr;
   QToolBar* barra = nullptr;
   QToolButton* btnDeshacer = nullptr;
   QToolButton* btnRehacer = nullptr;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "interfaz/barra_tiempo.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/inspector.h"
 #include "interfaz/panel_diapositivas.h"
@@ -47,6 +48,8 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
   motor.detener();
   renderizador.limpiarCacheImagenes();
   panelDiapositivas->refrescar();
+  barraTiempo->documentoReemplazado();
+  barraTiempo->refrescar();
   inspector->sincronizar();
   vistaDiapositiva->fijarTiempoPreview(-1);
   actualizarTitulo();

@@ -1,6 +1,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "interfaz/barra_tiempo.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/inspector.h"
 #include "interfaz/panel_diapositivas.h"
@@ -24,7 +25,10 @@ void VentanaPrincipal::alternarPlayLocal() {
 void VentanaPrincipal::detenerPlayLocal(bool vistaEdicion) {
   if (timerPlay && timerPlay->isActive()) timerPlay->stop();
   motor.pausar();
-  if (vistaEdicion && vistaDiapositiva) vistaDiapositiva->fijarTiempoPreview(-1);
+  if (vistaEdicion && vistaDiapositiva) {
+    vistaDiapositiva->fijarTiempoPreview(-1);
+    barraTiempo->repintar();
+  }
 }
 
 void VentanaPrincipal::tickPreview() {
@@ -32,6 +36,7 @@ void VentanaPrincipal::tickPreview() {
   motor.avanzar(double(ahora - ultimoTickMs) / 1000.0);
   ultimoTickMs = ahora;
   vistaDiapositiva->fijarTiempoPreview(motor.tiempo);
+  barraTiempo->repintar();
   // At the slide's end the last frame stays on the canvas.
   if (motor.estado == temporal::EstadoMotor::Detenido) timerPlay->stop();
 }
@@ -45,6 +50,7 @@ void VentanaPrincipal::alBuscarTiempo() {
   vistaDiapositiva->fijarTiempoPreview(motor.tiempo);
   panelDiapositivas->sincronizarSeleccion();
   inspector->sincronizar();
+  barraTiempo->repintar();
 }
 
 void VentanaPrincipal::presentar(bool desdeElInicio) {
