@@ -21,6 +21,7 @@ PantallaPresentacion::PantallaPresentacion(nucleo::Presentacion* presentacion,
   motor.presentacion = presentacion;
   motor.detener();
   motor.iniciarPresentacion(primera);
+  audio.preparar(*presentacion);
   temporizador = new QTimer(this);
   temporizador->setInterval(16);
   connect(temporizador, &QTimer::timeout, this, [this] { tick(); });
@@ -34,6 +35,8 @@ void PantallaPresentacion::tick() {
   const double dt = double(ahora - ultimoMs) / 1000.0;
   ultimoMs = ahora;
   const bool cambio = motor.avanzar(dt);
+  audio.tick(motor.tiempoAbsoluto(), motor.estado == temporal::EstadoMotor::Reproduciendo ||
+                                         motor.estado == temporal::EstadoMotor::EnTransicion);
   if (motor.estado == temporal::EstadoMotor::Terminado) {
     close();
     return;
@@ -85,6 +88,7 @@ void PantallaPresentacion::paintEvent(QPaintEvent*) {
 
 void PantallaPresentacion::closeEvent(QCloseEvent* e) {
   temporizador->stop();
+  audio.detener();
   QWidget::closeEvent(e);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "interfaz/reproductor_audio.h"
 #include "temporal/motor_tiempo.h"
 
 class QTimer;
@@ -30,6 +31,7 @@ public:
   nucleo::Presentacion* presentacion;
   renderizador::Renderizador* renderizador;
   temporal::MotorTiempo motor;
+  ReproductorAudio audio;
   QTimer* temporizador = nullptr;
   QElapsedTimer reloj;
   int64_t ultimoMs = 0;

@@ -10,6 +10,7 @@
 #include "almacen/almacen_local.h"
 #include "editor/editor.h"
 #include "renderizador/renderizador.h"
+#include "interfaz/reproductor_audio.h"
 #include "nucleo/presentacion.h"
 #include "shared/interfaz/reserva_autosave.h"
 #include "temporal/motor_tiempo.h"
@@ -84,6 +85,7 @@ public:
   editor::Editor editor;
   renderizador::Renderizador renderizador;
   temporal::MotorTiempo motor;
+  ReproductorAudio audio;
   std::unique_ptr<almacen::AlmacenLocal> almacen;
   GarunaWidget* vistaDiapositiva = nullptr;
   PanelDiapositivas* panelDiapositivas = nullptr;

@@ -17,6 +17,7 @@ void VentanaPrincipal::alternarPlayLocal() {
   }
   vistaDiapositiva->confirmarEdicionTexto();
   motor.reproducirDiapositiva(editor.diapositivaActual);
+  audio.preparar(presentacion);
   relojPlay.restart();
   ultimoTickMs = 0;
   timerPlay->start();
@@ -24,6 +25,7 @@ void VentanaPrincipal::alternarPlayLocal() {
 
 void VentanaPrincipal::detenerPlayLocal(bool vistaEdicion) {
   if (timerPlay && timerPlay->isActive()) timerPlay->stop();
+  audio.detener();
   motor.pausar();
   if (vistaEdicion && vistaDiapositiva) {
     vistaDiapositiva->fijarTiempoPreview(-1);
@@ -35,16 +37,22 @@ void VentanaPrincipal::tickPreview() {
   const int64_t ahora = relojPlay.elapsed();
   motor.avanzar(double(ahora - ultimoTickMs) / 1000.0);
   ultimoTickMs = ahora;
+  audio.tick(motor.tiempoAbsoluto(), motor.estado == temporal::EstadoMotor::Reproduciendo ||
+                                         motor.estado == temporal::EstadoMotor::EnTransicion);
   vistaDiapositiva->fijarTiempoPreview(motor.tiempo);
   barraTiempo->repintar();
   // At the slide's end the last frame stays on the canvas.
-  if (motor.estado == temporal::EstadoMotor::Detenido) timerPlay->stop();
+  if (motor.estado == temporal::EstadoMotor::Detenido) {
+    timerPlay->stop();
+    audio.detener();
+  }
 }
 
 void VentanaPrincipal::alBuscarTiempo() {
   vistaDiapositiva->confirmarEdicionTexto();
   if (timerPlay->isActive()) {
     timerPlay->stop();
+    audio.detener();
     motor.pausar();
   }
   vistaDiapositiva->fijarTiempoPreview(motor.tiempo);
