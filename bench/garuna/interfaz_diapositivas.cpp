@@ -4,19 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
+#include "escena.h"
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 
 namespace {
-
-QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "bench";
-  static char* argv[] = {nombre, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
 
 void llenar(interfaz::VentanaPrincipal& v, int diapositivas) {
   for (int i = 0; i < diapositivas; ++i) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interfaz/reproductor_audio.h"
 #include "interfaz/vista_tiempo.h"
 #include "nucleo/presentacion.h"
 #include "temporal/motor_tiempo.h"
@@ -28,14 +29,6 @@ namespace interfaz {
 namespace {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
-
-// Audio handed to Qt Multimedia goes through a temporary file named with an allowed suffix only.
-QString sufijoAudio(const QString& ruta) {
-  const QString s = QFileInfo(ruta).suffix().toLower();
-  for (const char* permitido : {"wav", "mp3", "ogg", "m4a", "flac", "aac"})
-    if (s == permitido) return s;
-  return "wav";
-}
 
 }  // namespace
 
@@ -227,7 +220,7 @@ void BarraTiempo::agregarClipACanal(unsigned long long i) {
             [](const nucleo::ClipAudio& a, const nucleo::ClipAudio& b) { return a.inicio < b.inicio; });
   presentacion->modificado = true;
 
-  auto* temporal = new QTemporaryFile(QDir::tempPath() + "/garuna_probe_XXXXXX." + sufijoAudio(ruta), this);
+  auto* temporal = new QTemporaryFile(QDir::tempPath() + "/garuna_probe_XXXXXX." + ReproductorAudio::sufijo(QFileInfo(ruta).fileName()), this);
   if (temporal->open() && temporal->write(leidos) == leidos.size() && temporal->flush()) {
     auto* sonda = new QMediaPlayer(this);
     sonda->setAudioOutput(new QAudioOutput(sonda));
