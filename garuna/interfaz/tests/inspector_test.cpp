@@ -317,3 +317,31 @@ TEST(Inspector, LosValoresGuardadosFueraDeRangoSobrevivenAOtraEdicion) {
   EXPECT_EQ(b.p.diapositivas[0].transicion.tipo, 9);
   EXPECT_EQ(b.p.diapositivas[0].transicion.direccion, 3);
 }
+
+#include "interfaz/garuna_widget.h"
+#include "interfaz/ventana.h"
+
+TEST(Inspector, LoEscritoVaASuElementoAntesDeUnClicEnOtro) {
+  interfaz::VentanaPrincipal v;
+  v.resize(1400, 800);
+  v.show();
+  QApplication::setActiveWindow(&v);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+  v.insertarForma(nucleo::TipoForma::Circulo);
+  const uint64_t primero = *v.editor.seleccion.begin();
+  nucleo::Elemento otra = forma();
+  otra.x = 900;
+  otra.y = 400;
+  const uint64_t segundo = v.editor.insertarElemento(otra);
+  v.editor.seleccionarIds({primero});
+  v.alCambiarSeleccion();
+  v.inspector->x->setFocus();
+  v.inspector->x->selectAll();
+  QTest::keyClicks(v.inspector->x, "77");
+  // The click on the other element takes the focus first: the box is committed to the first one.
+  QTest::mouseClick(v.vistaDiapositiva, Qt::LeftButton, {}, v.vistaDiapositiva->aWidget(950, 450).toPoint());
+  EXPECT_EQ(v.editor.seleccion, (std::set<uint64_t>{segundo}));
+  EXPECT_DOUBLE_EQ(v.presentacion.diapositivas[0].buscarElemento(primero)->x, 77);
+  EXPECT_DOUBLE_EQ(v.presentacion.diapositivas[0].buscarElemento(segundo)->x, 900);
+  v.presentacion.modificado = false;
+}
