@@ -87,3 +87,32 @@ void CuadroDeShowA3840EnUnFundido(benchmark::State& estado) {
 BENCHMARK(CuadroDeShowA3840EnUnFundido)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Starting the preview writes every clip to its temporary file before the first sound.
+void ReproducirHastaElPrimerSonido20ClipsDe50MB(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  const nucleo::BytesCompartidos datos(std::vector<uint8_t>(50u << 20, 0x80));
+  for (int i = 0; i < 20; ++i) {
+    nucleo::ClipAudio c;
+    c.nombre = "clip" + std::to_string(i) + ".wav";
+    c.datos = datos;
+    c.inicio = i;
+    c.duracion = 5;
+    v.presentacion.canales[size_t(i % 2)].clips.push_back(c);
+  }
+  for (auto _ : estado) {
+    v.alternarPlayLocal();
+    v.tickPreview();
+    estado.PauseTiming();
+    v.detenerPlayLocal(true);
+    QApplication::processEvents();
+    estado.ResumeTiming();
+  }
+  v.presentacion.modificado = false;
+}
+BENCHMARK(ReproducirHastaElPrimerSonido20ClipsDe50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
