@@ -397,6 +397,10 @@ Inspector::ControlesAnimacion Inspector::construirGrupoAnimacion(const QString& 
     c.anclas[size_t(i)]->setCheckable(true);
     c.anclas[size_t(i)]->setAutoExclusive(true);
     c.anclas[size_t(i)]->setFixedSize(22, 22);
+    // Buttons without text: the border shows the cells that are not pressed.
+    c.anclas[size_t(i)]->setStyleSheet(
+        "QToolButton { min-width: 0px; min-height: 0px; border: 1px solid #4A7FA8; border-radius: 3px; }"
+        "QToolButton:checked { background: #1A6BAF; border-color: #2E7FC2; }");
     rejilla->addWidget(c.anclas[size_t(i)], i / 3, i % 3);
   }
   c.anclas[4]->setChecked(true);
