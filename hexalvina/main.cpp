@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 
 #include "interfaz/ventana.h"
@@ -18,6 +17,6 @@ int main(int argc, char** argv) {
   interfaz::VentanaPrincipal ventana;
   ventana.showMaximized();
   const QStringList argumentos = QCoreApplication::arguments();
-  if (argumentos.size() > 1 && QFileInfo(argumentos.at(1)).isFile()) ventana.abrirArchivo(argumentos.at(1));
+  if (argumentos.size() > 1) ventana.abrirDesdeLineaDeComandos(argumentos.at(1));
   return app.exec();
 }

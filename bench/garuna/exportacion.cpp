@@ -113,14 +113,21 @@ double exportar(benchmark::State& state, const nucleo::Presentacion& p) {
   return segundos;
 }
 
+// Arg 1: the star of every slide turns all the time, so no two frames are alike; arg 0: it stands
+// still, so once the entries are over the frames of a slide repeat.
 void BM_Video5Minutos(benchmark::State& state) {
-  const nucleo::Presentacion p = cincoMinutos();
+  nucleo::Presentacion p = cincoMinutos();
+  if (state.range(0) == 0) {
+    for (nucleo::Diapositiva& d : p.diapositivas) {
+      for (nucleo::Elemento& e : d.elementos) e.pistas.clear();
+    }
+  }
   double segundos = 0;
   for (auto _ : state) segundos = exportar(state, p);
   state.counters["cuadros_por_s"] = std::ceil(p.duracionTotal() * 30) / segundos;
   state.counters["veces_tiempo_real"] = p.duracionTotal() / segundos;
 }
-BENCHMARK(BM_Video5Minutos)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Video5Minutos)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Two 5 s slides with a fade (321 frames): exported, and the same frames, rendered and converted
 // beforehand, through libx264 alone with the export's settings.

@@ -11,17 +11,7 @@
 
 namespace {
 
-QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "bench";
-  static char* argv[] = {nombre, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void ArrastreDe100PasosSobre500000Celdas(benchmark::State& estado) {
-  aplicacion();
   interfaz::VentanaPrincipal v;
   nucleo::Hoja& hoja = v.libro.hoja(0);
   for (int f = 0; f < 25000; ++f) {
@@ -59,3 +49,15 @@ void ArrastreDe100PasosSobre500000Celdas(benchmark::State& estado) {
 BENCHMARK(ArrastreDe100PasosSobre500000Celdas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// The application lives on main's stack: a static one was destroyed in the exit handlers, after
+// the platform plugin it needs, and the program crashed on its way out.
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

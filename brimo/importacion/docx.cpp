@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "importacion/zip.h"
 #include "nucleo/normalizacion.h"
+#include "shared/nucleo/binario.h"
 
 namespace importacion {
 
@@ -148,9 +152,21 @@ bool leerDocumentoXml(const std::string& xml, ResultadoDocx& resultado) {
 }
 
 bool importarDocx(const std::string& ruta, ResultadoDocx& resultado) {
-  std::string parte;
-  if (!extraerDeZip(ruta, "word/document.xml", parte)) return false;
-  return leerDocumentoXml(parte, resultado);
+  // A package past what a document can be is refused unread; memory running out on the way is
+  // "No se pudo leer el documento Word.", the open document kept.
+  const int fd = zorvani::abrirRegular(ruta);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool cabe = fstat(fd, &st) == 0 && uint64_t(st.st_size) <= kMaxBytesDocx;
+  close(fd);
+  if (!cabe) return false;
+  try {
+    std::string parte;
+    if (!extraerDeZip(ruta, "word/document.xml", parte)) return false;
+    return leerDocumentoXml(parte, resultado);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 std::string avisoOmitidos(const ResultadoDocx& r) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace importacion {
 // A part that would make more blocks or runs than this is refused: the editor could not hold it.
 inline constexpr size_t kMaxParrafosDocx = 1000000;
 inline constexpr size_t kMaxFragmentosDocx = 2000000;
+// A package larger than this (512 MiB) is refused before it is read.
+inline constexpr uint64_t kMaxBytesDocx = uint64_t(1) << 29;
 
 struct ResultadoDocx {
   std::vector<nucleo::Nodo> bloques;  // paragraphs only, each with at least one run

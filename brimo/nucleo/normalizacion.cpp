@@ -9,6 +9,9 @@ namespace {
 
 // Largest length kept from a file: 5 m of paper, far beyond any page the editor shows.
 constexpr float kLongitudMaxima = 14400.0f;
+// The smallest page side kept (half an inch): below it margins scaled into a subnormal page never
+// settled, and each load shrank them again.
+constexpr float kPaginaMinima = 36.0f;
 
 float finitoO(float v, float porDefecto) { return std::isfinite(v) ? v : porDefecto; }
 
@@ -103,8 +106,8 @@ void normalizarSeccion(Seccion& s) {
   s.alto = finitoO(s.alto, def.alto);
   if (s.ancho <= 0.0f) s.ancho = def.ancho;
   if (s.alto <= 0.0f) s.alto = def.alto;
-  s.ancho = std::min(s.ancho, kLongitudMaxima);
-  s.alto = std::min(s.alto, kLongitudMaxima);
+  s.ancho = std::clamp(s.ancho, kPaginaMinima, kLongitudMaxima);
+  s.alto = std::clamp(s.alto, kPaginaMinima, kLongitudMaxima);
   s.margenSuperior = longitud(s.margenSuperior, def.margenSuperior);
   s.margenInferior = longitud(s.margenInferior, def.margenInferior);
   s.margenIzquierdo = longitud(s.margenIzquierdo, def.margenIzquierdo);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "nucleo/documento.h"
 #include "nucleo/normalizacion.h"
@@ -24,8 +25,12 @@ constexpr size_t kMinFlotante = 4;
 constexpr size_t kMinCeldaV3 = 34;  // paragraph (29) + background + alignment
 
 // Tables of versions 1 and 2 carry no cells, so a 9-byte record could ask for 32 000 of them;
-// the whole file may create this many plus one per 8 bytes it holds.
+// the whole file may create this many plus one per 64 bytes it holds. Each such table costs its
+// cells plus kCosteTablaVieja (the table itself weighs a few cells), so what one byte of file may
+// become stays a few bytes of memory: 4 million one-cell tables no longer take gigabytes.
 constexpr uint64_t kCeldasPorDefectoBase = 64000;
+constexpr uint64_t kBytesPorCeldaPorDefecto = 64;
+constexpr uint64_t kCosteTablaVieja = 2;
 
 // Writer that flushes to the temporary file as it goes, so a document with large photos is not
 // held twice in memory; with no file it just collects the bytes.
@@ -40,6 +45,7 @@ public:
       return;
     }
     vaciar();
+    escritos_ += n;
     archivo_->escribir(p, n);
   }
   void quizaVaciar() {
@@ -47,11 +53,14 @@ public:
   }
   void vaciar() {
     if (!archivo_ || buf_.datos().empty()) return;
+    escritos_ += buf_.datos().size();
     archivo_->escribir(buf_.datos().data(), buf_.datos().size());
     buf_.datos().clear();
   }
+  uint64_t total() const { return escritos_ + buf_.datos().size(); }
 
 private:
+  uint64_t escritos_ = 0;
   zorvani::EscrituraSegura* archivo_;
   zorvani::EscritorBinario buf_;
 };
@@ -304,7 +313,7 @@ bool leerTabla(Lector& l, NodoTabla& t) {
     if (filas > kMaxFilasTabla || columnas > kMaxColumnasTabla) return false;
     const int32_t f = filas < 1 ? 1 : filas;
     const int32_t c = columnas < 1 ? 1 : columnas;
-    const uint64_t celdas = uint64_t(f) * uint64_t(c);
+    const uint64_t celdas = uint64_t(f) * uint64_t(c) + kCosteTablaVieja;
     if (celdas > l.presupuestoCeldas) return false;
     l.presupuestoCeldas -= celdas;
     t = tablaNueva(f, c, 453.54f);
@@ -387,11 +396,25 @@ int Serializador::guardar(const Documento& doc, const std::string& ruta) {
   if (!archivo.abrir()) return kArchivoEscritura;
   Salida s(&archivo);
   escribirDocumento(s, doc);
+  s.vaciar();
+  // Never a file the reader would refuse: the previous one stays.
+  if (s.total() > kMaxBytesDocumento) return kArchivoEscritura;
   if (archivo.fallo() || !archivo.confirmar()) return kArchivoEscritura;
   return kArchivoBien;
 }
 
 int Serializador::desdeBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones) {
+  // Out of memory while reading: a file this machine cannot open, reported as damaged, the open
+  // document kept.
+  try {
+    return leerBytes(datos, tam, secciones);
+  } catch (const std::bad_alloc&) {
+    return kArchivoMalformado;
+  }
+}
+
+int Serializador::leerBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones) {
+  if (tam > kMaxBytesDocumento) return kArchivoMalformado;
   zorvani::LectorBinario in(datos, tam);
   uint8_t firma[4];
   if (!in.bytes(firma, 4) || std::memcmp(firma, kFirma, 4) != 0) return kArchivoFirma;
@@ -400,7 +423,7 @@ int Serializador::desdeBytes(const uint8_t* datos, size_t tam, std::vector<Secci
   const uint32_t n = in.u32();
   if (!in.bien() || n == 0 || !in.cuentaCabe(n, kMinSeccion)) return kArchivoMalformado;
 
-  Lector l{in, version, kCeldasPorDefectoBase + tam / 8};
+  Lector l{in, version, kCeldasPorDefectoBase + tam / kBytesPorCeldaPorDefecto};
   std::vector<Seccion> nuevas(n);
   for (Seccion& s : nuevas)
     if (!leerSeccion(l, s)) return kArchivoMalformado;
@@ -412,7 +435,9 @@ int Serializador::desdeBytes(const uint8_t* datos, size_t tam, std::vector<Secci
 int Serializador::cargar(const std::string& ruta, Documento& doc) {
   std::vector<uint8_t> bytes;
   bool noAbre = false;
-  if (!zorvani::leerArchivo(ruta, bytes, noAbre)) return noAbre ? kArchivoNoAbre : kArchivoMalformado;
+  // A file past the format's limit is refused before anything is read.
+  if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesDocumento))
+    return noAbre ? kArchivoNoAbre : kArchivoMalformado;
   std::vector<Seccion> nuevas;
   const int codigo = desdeBytes(bytes.data(), bytes.size(), nuevas);
   if (codigo != kArchivoBien) return codigo;

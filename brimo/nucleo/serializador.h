@@ -23,6 +23,13 @@ public:
   // The same in memory, for tests, the fuzzer and callers that already hold the bytes.
   static std::vector<uint8_t> aBytes(const Documento& doc);
   static int desdeBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones);
+
+  // The largest file read or written (1 GiB): far beyond any school document, and a bigger one is
+  // refused before it is read rather than filling memory.
+  static constexpr uint64_t kMaxBytesDocumento = uint64_t(1) << 30;
+
+private:
+  static int leerBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones);
 };
 
 }  // namespace nucleo

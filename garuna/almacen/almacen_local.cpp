@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <utility>
 
 #include "nucleo/presentacion.h"
@@ -22,6 +23,18 @@ constexpr int kAnchoMiniatura = 240;
 constexpr int kLimiteLecturaMb = 64;
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// The "*.grz" of the folder that are (or link to) regular files, newest first. QDir::Files lets a
+// link to a FIFO through, and reading it for the thumbnail hung the list.
+QFileInfoList archivosRegulares(const QDir& dir) {
+  QFileInfoList regulares;
+  for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.grz")}, QDir::Files, QDir::Time)) {
+    struct stat st {};
+    if (stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode))
+      regulares << info;
+  }
+  return regulares;
+}
 
 // Decimal slide count of the PNG text entry; 0 when missing, not a number or out of int range.
 int cuentaDeTexto(const QString& texto) {
@@ -56,7 +69,7 @@ QString AlmacenLocal::origen() const { return QStringLiteral("Este equipo"); }
 bool AlmacenLocal::hayPresentaciones() {
   const QDir dir(carpeta);
   if (!dir.exists()) return false;
-  return !dir.entryList({QStringLiteral("*.grz")}, QDir::Files).isEmpty();
+  return !archivosRegulares(dir).isEmpty();
 }
 
 int AlmacenLocal::cargar(const QString& ruta, nucleo::Presentacion& destino) {
@@ -79,8 +92,7 @@ std::vector<InfoPresentacion> AlmacenLocal::listar() {
   const QString cache = dir.filePath(QString::fromLatin1(CARPETA_CACHE));
   QDir().mkpath(cache);
 
-  const QFileInfoList archivos =
-      dir.entryInfoList({QStringLiteral("*.grz")}, QDir::Files, QDir::Time);
+  const QFileInfoList archivos = archivosRegulares(dir);
   for (const QFileInfo& archivo : archivos) {
     InfoPresentacion info;
     info.ruta = archivo.absoluteFilePath();

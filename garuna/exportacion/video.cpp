@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -119,6 +120,8 @@ bool fallar(std::string& error, const char* mensaje) {
 bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta, int fps,
                    const std::function<bool(double)>& progreso, std::string& error) {
   error.clear();
+  // The encoders' progress lines would fill the terminal of every export; errors still reach it.
+  av_log_set_level(AV_LOG_ERROR);
   const size_t nd = p.diapositivas.size();
   std::vector<Segmento> segmentos;
   for (size_t i = 0; i < nd; ++i) {

@@ -210,6 +210,9 @@ int Serializador::guardar(const Presentacion& presentacion, const std::string& r
     if (!archivo.abrir()) return 3;
     SalidaPresentacion salida(&archivo);
     if (!escribirPresentacion(salida, presentacion)) return 3;  // the destructor removes the temporary
+    salida.volcar(true);
+    // Never a file the reader would refuse.
+    if (archivo.escritos() > kMaxBytesPresentacion) return 3;
     return archivo.confirmar() ? 0 : 3;
   } catch (const std::bad_alloc&) {
     return 3;
@@ -444,7 +447,8 @@ int Serializador::cargar(const std::string& ruta, Presentacion& destino) {
   try {
     std::vector<uint8_t> bytes;
     bool noAbre = false;
-    if (!zorvani::leerArchivo(ruta, bytes, noAbre)) return noAbre ? 1 : 2;
+    // Past the format's limit the file is refused before anything is read.
+    if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesPresentacion)) return noAbre ? 1 : 2;
     Presentacion fresca;
     if (cargarMemoria(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), fresca) != 0) return 2;
     fresca.ruta = ruta;

@@ -41,6 +41,9 @@ private:
 class Serializador {
 public:
   static constexpr uint32_t kVersion = 1;
+  // The largest file read or written (1 GiB, room for many media blobs of kLimiteArchivo); a
+  // bigger one is refused before it is read.
+  static constexpr uint64_t kMaxBytesPresentacion = uint64_t(1) << 30;
 
   // Writes through a temporary file in the same folder renamed over `ruta` in one step: on any
   // failure the previous file is untouched. Content past kLimiteArchivo is refused with 3.

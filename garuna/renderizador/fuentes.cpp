@@ -1,9 +1,7 @@
 #include "renderizador/fuentes.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <hb-ft.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "nucleo/presentacion.h"
 #include "renderizador/color.h"
+#include "shared/nucleo/localizador_fuentes.h"
 
 namespace renderizador {
 
@@ -19,18 +18,17 @@ namespace {
 struct Familia {
   const char* nombre;
   const char* archivos[4];  // regular, negrita, cursiva, negrita cursiva; "" = la regular
-  const char* equivalente;  // installed family with the same metrics
 };
 
 const Familia FAMILIAS[] = {
-    {"Arial", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}, "Liberation Sans"},
-    {"Calibri", {"calibri.ttf", "calibrib.ttf", "calibrii.ttf", "calibriz.ttf"}, "Carlito"},
-    {"Times New Roman", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}, "Liberation Serif"},
-    {"Verdana", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}, "DejaVu Sans"},
-    {"Tahoma", {"tahoma.ttf", "tahomabd.ttf", "", ""}, "DejaVu Sans"},
-    {"Georgia", {"georgia.ttf", "georgiab.ttf", "georgiai.ttf", "georgiaz.ttf"}, "DejaVu Serif"},
-    {"Courier New", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}, "Liberation Mono"},
-    {"Comic Sans MS", {"comic.ttf", "comicbd.ttf", "comici.ttf", "comicz.ttf"}, "Comic Neue"},
+    {"Arial", {"arial.ttf", "arialbd.ttf", "ariali.ttf", "arialbi.ttf"}},
+    {"Calibri", {"calibri.ttf", "calibrib.ttf", "calibrii.ttf", "calibriz.ttf"}},
+    {"Times New Roman", {"times.ttf", "timesbd.ttf", "timesi.ttf", "timesbi.ttf"}},
+    {"Verdana", {"verdana.ttf", "verdanab.ttf", "verdanai.ttf", "verdanaz.ttf"}},
+    {"Tahoma", {"tahoma.ttf", "tahomabd.ttf", "", ""}},
+    {"Georgia", {"georgia.ttf", "georgiab.ttf", "georgiai.ttf", "georgiaz.ttf"}},
+    {"Courier New", {"cour.ttf", "courbd.ttf", "couri.ttf", "courbi.ttf"}},
+    {"Comic Sans MS", {"comic.ttf", "comicbd.ttf", "comici.ttf", "comicz.ttf"}},
 };
 
 const Familia* buscarFamilia(const std::string& nombre) {
@@ -44,38 +42,6 @@ const Familia* buscarFamilia(const std::string& nombre) {
 int columna(const Familia& f, bool negrita, bool cursiva) {
   const int c = (negrita && cursiva) ? 3 : cursiva ? 2 : negrita ? 1 : 0;
   return f.archivos[c][0] ? c : 0;
-}
-
-bool existeArchivo(const std::string& ruta) {
-  struct stat st;
-  return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The file fontconfig picks for the family in that style, only when its match is that very family
-// (fontconfig otherwise answers with whatever font it likes best).
-std::string archivoFontconfig(const char* familia, bool negrita, bool cursiva) {
-  FcPattern* patron = FcPatternCreate();
-  if (!patron) return {};
-  FcPatternAddString(patron, FC_FAMILY, reinterpret_cast<const FcChar8*>(familia));
-  FcPatternAddInteger(patron, FC_WEIGHT, negrita ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(patron, FC_SLANT, cursiva ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, patron, FcMatchPattern);
-  FcDefaultSubstitute(patron);
-  FcResult resultado;
-  FcPattern* elegido = FcFontMatch(nullptr, patron, &resultado);
-  std::string ruta;
-  if (elegido) {
-    FcChar8* fam = nullptr;
-    FcChar8* archivo = nullptr;
-    if (FcPatternGetString(elegido, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        FcPatternGetString(elegido, FC_FILE, 0, &archivo) == FcResultMatch &&
-        std::strcmp(reinterpret_cast<const char*>(fam), familia) == 0) {
-      ruta = reinterpret_cast<const char*>(archivo);
-    }
-    FcPatternDestroy(elegido);
-  }
-  FcPatternDestroy(patron);
-  return ruta;
 }
 
 // One FreeType library for the whole process, never released: cairo may keep faces of it alive
@@ -119,17 +85,9 @@ std::string Renderizador::ImplFuentes::rutaArchivoFuente(const std::string& fami
   const Familia* f = buscarFamilia(familia);
   if (!f) return {};
   const int c = columna(*f, negrita, cursiva);
-  for (const std::string& carpeta : origen.carpetas) {
-    if (carpeta.empty()) continue;
-    std::string ruta = carpeta;
-    if (ruta.back() != '/') ruta += '/';
-    ruta += f->archivos[c];
-    if (existeArchivo(ruta)) return ruta;
-  }
-  if (origen.fontconfig) {
-    std::string ruta = archivoFontconfig(f->equivalente, c == 1 || c == 3, c == 2 || c == 3);
-    if (!ruta.empty()) return ruta;
-  }
+  const zorvani::LocalizadorFuentes localizador{origen.carpetas, origen.fontconfig};
+  std::string ruta = localizador.buscar(familia, f->archivos[c], c == 1 || c == 3, c == 2 || c == 3);
+  if (!ruta.empty()) return ruta;
   // Not found anywhere: a name that fails to open, so the failure is recorded like a missing file.
   return origen.carpetas.empty() ? std::string(f->archivos[c]) : origen.carpetas.front() + "/" + f->archivos[c];
 }

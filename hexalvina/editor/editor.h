@@ -131,7 +131,12 @@ public:
   std::string copiarTSV() const;
   void cortar();
   void pegar();
-  void pegarTSV(const std::string& texto);
+  // Pasted text stores at most kMaxCeldasPegadas cells: a whole-grid paste of the system clipboard
+  // would take gigabytes. Past it, or when memory runs out, nothing changes (the sheet comes back
+  // from its snapshot) and the caller says why.
+  enum class Pegado { Hecho, Nada, Demasiadas, SinMemoria };
+  static constexpr size_t kMaxCeldasPegadas = 1000000;
+  Pegado pegarTSV(const std::string& texto);
 
   // ---- Rows, columns, merge, sort ----
   void insertarFilas(int32_t pos, int32_t n);
@@ -165,7 +170,8 @@ private:
 };
 
 // The sort order of ordenarSeleccion, by the left cell of each row (null: missing or empty):
-// numbers before texts and formulas (compared by entry bytes) before rows without a key.
+// numbers before texts (Spanish collation, editor/colacion.h) before rows without a key; a formula
+// by its cached value.
 bool filaVaAntes(const nucleo::Celda* a, const nucleo::Celda* b, bool ascendente);
 
 // Moves cells, merges, sizes and frozen panes of a sheet along one axis: n > 0 inserts n lines

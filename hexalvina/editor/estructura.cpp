@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "editor/colacion.h"
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
 
@@ -135,14 +136,7 @@ bool Editor::fusionarSeleccion() {
 }
 
 bool filaVaAntes(const nucleo::Celda* a, const nucleo::Celda* b, bool ascendente) {
-  if (!a) return false;
-  if (!b) return true;
-  const bool na = a->tipo == nucleo::TipoCelda::Numero, nb = b->tipo == nucleo::TipoCelda::Numero;
-  if (na && nb) return ascendente ? a->numero < b->numero : a->numero > b->numero;
-  if (na != nb) return na;
-  // Byte order over the shorter length, then the shorter first: std::string's compare.
-  const int cmp = a->entrada.compare(b->entrada);
-  return ascendente ? cmp < 0 : cmp > 0;
+  return claveVaAntes(claveDeOrden(a), claveDeOrden(b), ascendente);
 }
 
 void Editor::ordenarSeleccion(bool ascendente) {
@@ -157,7 +151,7 @@ void Editor::ordenarSeleccion(bool ascendente) {
 
   struct FilaDatos {
     std::map<int32_t, nucleo::Celda> celdas;
-    const nucleo::Celda* clave = nullptr;
+    ClaveOrden clave;
   };
   // Only rows that hold cells are materialised; the others are empty rows without a key, and a
   // stable sort puts them after every keyed row in their own order.
@@ -168,24 +162,25 @@ void Editor::ordenarSeleccion(bool ascendente) {
   });
   for (auto& [f, datos] : llenas) {
     const auto it = datos.celdas.find(r.col1);
-    if (it != datos.celdas.end() && it->second.tipo != nucleo::TipoCelda::Vacia) datos.clave = &it->second;
+    if (it != datos.celdas.end()) datos.clave = claveDeOrden(&it->second);
   }
+  const auto conClave = [](const FilaDatos& d) { return d.clave.clase != ClaveOrden::Clase::Ninguna; };
   std::vector<int32_t> orden;  // source rows of the sorted block, -1 for an empty row
   {
     std::vector<size_t> indices(llenas.size());
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = i;
     std::stable_sort(indices.begin(), indices.end(), [&](size_t x, size_t y) {
-      return filaVaAntes(llenas[x].second.clave, llenas[y].second.clave, ascendente);
+      return claveVaAntes(llenas[x].second.clave, llenas[y].second.clave, ascendente);
     });
     // Keyless rows (empty rows included) keep their order after the keyed ones.
     for (size_t i : indices)
-      if (llenas[i].second.clave) orden.push_back(int32_t(i));
+      if (conClave(llenas[i].second)) orden.push_back(int32_t(i));
     size_t j = 0;
     for (int32_t f = r.fila1; f <= r.fila2; ++f) {
       while (j < llenas.size() && llenas[j].first < f) ++j;
       const bool llena = j < llenas.size() && llenas[j].first == f;
       if (!llena) orden.push_back(-1);
-      else if (!llenas[j].second.clave) orden.push_back(int32_t(j));
+      else if (!conClave(llenas[j].second)) orden.push_back(int32_t(j));
     }
   }
   // Clear the block, then write the rows back in their new order.
@@ -194,8 +189,15 @@ void Editor::ordenarSeleccion(bool ascendente) {
   for (size_t i = 0; i < orden.size(); ++i) {
     if (orden[i] < 0) continue;
     const int32_t destino = r.fila1 + int32_t(i);
-    for (auto& [c, celda] : llenas[size_t(orden[i])].second.celdas)
+    const int32_t origen = llenas[size_t(orden[i])].first;
+    for (auto& [c, celda] : llenas[size_t(orden[i])].second.celdas) {
+      // A formula moves with its row as a paste would: its relative references follow the row,
+      // so a pupil's total keeps adding that pupil's marks.
+      if (celda.tipo == nucleo::TipoCelda::Formula && destino != origen)
+        celda.entrada =
+            "=" + motor_formulas::Motor::ajustarReferencias(celda.entrada.substr(1), destino - origen, 0);
       h->celdas.insert_or_assign(nucleo::claveMapaCelda(destino, c), std::move(celda));
+    }
   }
   libro->modificado = true;
   motor->recalcularTodo();

@@ -1,5 +1,6 @@
 // The editor's clipboard: the internal copy with formats and merges, and the tab-separated text.
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "editor/editor.h"
@@ -107,43 +108,75 @@ void Editor::pegar() {
   libro->modificado = true;
 }
 
-void Editor::pegarTSV(const std::string& texto) {
-  if (!hojaActiva()) return;
+Editor::Pegado Editor::pegarTSV(const std::string& texto) {
+  if (!hojaActiva()) return Pegado::Nada;
+  const Rango r = seleccion();
+  // Counted before anything is copied or stored: the non-empty fields that land inside the grid.
+  size_t celdas = 0;
+  {
+    int64_t fila = r.fila1, col = r.col1;
+    bool campoLleno = false;
+    for (char c : texto) {
+      if (c == '\r') continue;
+      if (c == '\t' || c == '\n') {
+        if (campoLleno && fila < nucleo::kMaxFilas && col < nucleo::kMaxColumnas) ++celdas;
+        campoLleno = false;
+        if (c == '\t') ++col;
+        else col = r.col1, ++fila;
+      } else {
+        campoLleno = true;
+      }
+    }
+    if (campoLleno && fila < nucleo::kMaxFilas && col < nucleo::kMaxColumnas) ++celdas;
+  }
+  if (celdas > kMaxCeldasPegadas) return Pegado::Demasiadas;
   std::string limpio;
-  limpio.reserve(texto.size());
+  try {
+    limpio.reserve(texto.size());
+  } catch (const std::bad_alloc&) {
+    return Pegado::SinMemoria;
+  }
   for (char c : texto)
     if (c != '\r') limpio += c;
   while (!limpio.empty() && limpio.back() == '\n') limpio.pop_back();
   // Only line ends: there is nothing to paste, so no snapshot either.
-  if (limpio.empty()) return;
+  if (limpio.empty()) return Pegado::Nada;
   registrarHistorial();
-  const Rango r = seleccion();
   const int32_t activa = libro->activa;
-  int32_t fila = r.fila1;
-  size_t inicio = 0;
-  while (inicio <= limpio.size()) {
-    if (fila > nucleo::kMaxFilas - 1) break;
-    size_t fin = limpio.find('\n', inicio);
-    if (fin == std::string::npos) fin = limpio.size();
-    // TABs are looked for inside the line only: a search running on into the following lines
-    // made a long single-column paste quadratic.
-    const std::string_view linea(limpio.data() + inicio, fin - inicio);
-    int32_t col = r.col1;
-    size_t campo = 0;
-    while (col < nucleo::kMaxColumnas) {
-      size_t tab = linea.find('\t', campo);
-      if (tab == std::string_view::npos) tab = linea.size();
-      const size_t largo = tab - campo;
-      if (largo <= nucleo::kMaxLongitudTexto)
-        motor->establecerCelda(activa, fila, col, std::string(linea.substr(campo, largo)));
-      ++col;
-      if (tab == linea.size()) break;
-      campo = tab + 1;
+  try {
+    int32_t fila = r.fila1;
+    size_t inicio = 0;
+    while (inicio <= limpio.size()) {
+      if (fila > nucleo::kMaxFilas - 1) break;
+      size_t fin = limpio.find('\n', inicio);
+      if (fin == std::string::npos) fin = limpio.size();
+      // TABs are looked for inside the line only: a search running on into the following lines
+      // made a long single-column paste quadratic.
+      const std::string_view linea(limpio.data() + inicio, fin - inicio);
+      int32_t col = r.col1;
+      size_t campo = 0;
+      while (col < nucleo::kMaxColumnas) {
+        size_t tab = linea.find('\t', campo);
+        if (tab == std::string_view::npos) tab = linea.size();
+        const size_t largo = tab - campo;
+        if (largo <= nucleo::kMaxLongitudTexto)
+          motor->establecerCelda(activa, fila, col, std::string(linea.substr(campo, largo)));
+        ++col;
+        if (tab == linea.size()) break;
+        campo = tab + 1;
+      }
+      ++fila;
+      inicio = fin + 1;
     }
-    ++fila;
-    inicio = fin + 1;
+  } catch (const std::bad_alloc&) {
+    // The half-pasted sheet goes back to its snapshot; nothing of the attempt is kept.
+    std::string().swap(limpio);
+    deshacer();
+    pilaRehacer.clear();
+    return Pegado::SinMemoria;
   }
   libro->modificado = true;
+  return Pegado::Hecho;
 }
 
 }  // namespace editor

@@ -39,9 +39,6 @@ VentanaPrincipal::VentanaPrincipal()
       reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
   setWindowIcon(QIcon(":/icono.png"));
   resize(1280, 720);
-  QTimer::singleShot(0, this, [this] {
-    if (barra) setMinimumWidth(barra->sizeHint().width());
-  });
   configurarUI();
   configurarMenus();
   aplicarTema();
@@ -50,9 +47,18 @@ VentanaPrincipal::VentanaPrincipal()
   actualizarRutaAutosave();
 
   auto* autosave = new QTimer(this);
+  autosave->setObjectName("autosave");
   autosave->setInterval(30000);
   connect(autosave, &QTimer::timeout, this, [this] {
-    if (libro.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(libro, rutaAutosave);
+    if (!libro.modificado) return;
+    if (!rutaAutosave.empty()) {
+      nucleo::Autosave::guardar(libro, rutaAutosave);
+    } else if (!avisoSinAutosave) {
+      // No private folder for the copy: better none than one others can read.
+      avisoSinAutosave = true;
+      statusBar()->showMessage(
+          QString::fromUtf8("No se guardan copias automáticas: no hay una carpeta privada para ellas."), 15000);
+    }
   });
   autosave->start();
 
@@ -162,6 +168,7 @@ void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
   motor.recalcularTodo();
   editor.vaciarHistorial();
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
 }
 
 void VentanaPrincipal::nuevoLibro() {
@@ -171,21 +178,14 @@ void VentanaPrincipal::nuevoLibro() {
   motor.recalcularTodo();
   editor.vaciarHistorial();
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   refrescarTodo();
   actualizarRutaAutosave();
 }
 
 void VentanaPrincipal::abrirLibro() {
   terminarEdicionPendiente();
-  if (libro.modificado) {
-    switch (preguntarGuardar()) {
-      case QMessageBox::Save:
-        if (!guardarLibro()) return;
-        break;
-      case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); break;
-      default: return;
-    }
-  }
+  if (!confirmarDescarte()) return;
   abrirDesdeDialogo();
 }
 
@@ -209,6 +209,15 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
   actualizarRutaAutosave();
   ofrecerRecuperacion();
   return true;
+}
+
+void VentanaPrincipal::abrirDesdeLineaDeComandos(const QString& ruta) {
+  // Work recovered at start-up is asked about as on closing, never silently replaced.
+  terminarEdicionPendiente();
+  if (!confirmarDescarte()) return;
+  // A folder, a FIFO or a damaged file gets the same message from the loader. The path is made
+  // absolute, as the file dialog gives it.
+  abrirArchivo(QFileInfo(ruta).absoluteFilePath());
 }
 
 bool VentanaPrincipal::guardarLibro() {

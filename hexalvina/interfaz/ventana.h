@@ -30,6 +30,8 @@ public:
   VentanaPrincipal();
 
   bool abrirArchivo(const QString& ruta);
+  // The file named on the command line, opened after the recovery question.
+  void abrirDesdeLineaDeComandos(const QString& ruta);
   bool guardarLibro();
   bool guardarLibroComo();
   void nuevoLibro();
@@ -94,6 +96,7 @@ public:
   // The copy this instance holds for the open workbook, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
+  bool avisoSinAutosave = false;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

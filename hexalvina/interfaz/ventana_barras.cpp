@@ -127,10 +127,35 @@ void VentanaPrincipal::menuPestana(const QPoint& p) {
   else if (elegida == eliminar) eliminarHoja(i);
 }
 
+namespace {
+
+// At most `maximo` characters of a UTF-8 name, "…" when cut. Only the start is converted: a sheet
+// name may be megabytes long, and laying out a whole one in a tab took many seconds per refresh.
+QString nombreAcortado(const std::string& nombre, int maximo) {
+  size_t n = 0;
+  int caracteres = 0;
+  while (n < nombre.size() && caracteres < maximo) {
+    ++n;
+    while (n < nombre.size() && (static_cast<unsigned char>(nombre[n]) & 0xC0) == 0x80) ++n;
+    ++caracteres;
+  }
+  QString corto = QString::fromUtf8(nombre.data(), qsizetype(n));
+  if (n < nombre.size()) corto += QChar(0x2026);
+  return corto;
+}
+
+}  // namespace
+
 void VentanaPrincipal::actualizarPestanas() {
   const bool antes = pestanas->blockSignals(true);
   while (pestanas->count() > 0) pestanas->removeTab(0);
-  for (int i = 0; i < libro.numHojas(); ++i) pestanas->addTab(QString::fromStdString(libro.hoja(i).nombre));
+  for (int i = 0; i < libro.numHojas(); ++i) {
+    // Long names are elided in the tab; the tooltip shows the name (itself bounded, for a
+    // megabyte name would freeze the tooltip too).
+    const std::string& nombre = libro.hoja(i).nombre;
+    const int pestana = pestanas->addTab(nombreAcortado(nombre, 31));
+    if (nombre.size() > 31) pestanas->setTabToolTip(pestana, nombreAcortado(nombre, 2000));
+  }
   pestanas->setCurrentIndex(libro.activa);
   pestanas->blockSignals(antes);
 }
@@ -140,6 +165,7 @@ void VentanaPrincipal::cambiarHoja(int i) {
   terminarEdicionPendiente();
   libro.activa = i;
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   actualizarBarraFormulas();
   actualizarResumen();
   hoja->refrescar();
@@ -150,6 +176,7 @@ void VentanaPrincipal::agregarHoja() {
   if (!libro.agregarHoja()) return;
   libro.activa = libro.numHojas() - 1;
   editor.seleccionar(0, 0);
+  hoja->mostrarDesdeElInicio();
   refrescarTodo();
 }
 

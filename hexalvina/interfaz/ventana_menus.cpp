@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QToolBar>
@@ -233,10 +235,35 @@ void VentanaPrincipal::configurarBarra() {
   grupos << crearGrupo("Celdas", "g_celdas",
                        {mkIconBtn(QString::fromUtf8("⊞"), "Fusionar", false, refresco([this] { editor.fusionarSeleccion(); }), ninguno, nullptr, Ninguna),
                         mkIconBtn(QString::fromUtf8("⊟"), "Separar", false, refresco([this] { editor.separarFusion(); }), ninguno, nullptr, Ninguna)});
-  for (int i = 0; i < grupos.size(); ++i) {
-    barra->addWidget(grupos[i]);
-    if (i + 1 < grupos.size()) barra->addSeparator();
-  }
+  // The groups scroll sideways in a window narrower than they are (1024 px school netbooks), so
+  // the window itself never has to be wider than the screen.
+  auto* contenido = new QWidget;
+  contenido->setObjectName("contenido_barra");
+  auto* fila = new QHBoxLayout(contenido);
+  fila->setContentsMargins(0, 0, 0, 0);
+  fila->setSpacing(4);
+  for (QFrame* grupo : grupos) fila->addWidget(grupo);
+  fila->addStretch(1);
+  auto* desplazable = new QScrollArea;
+  desplazable->setObjectName("barra_desplazable");
+  desplazable->setFrameShape(QFrame::NoFrame);
+  desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  desplazable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  desplazable->setWidgetResizable(true);
+  desplazable->setWidget(contenido);
+  desplazable->viewport()->setAutoFillBackground(false);
+  desplazable->setStyleSheet(
+      "QScrollArea#barra_desplazable, QScrollArea#barra_desplazable > QWidget, QWidget#contenido_barra "
+      "{ background: transparent; }");
+  desplazable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  contenido->setMinimumWidth(contenido->sizeHint().width());
+  desplazable->setFixedHeight(contenido->sizeHint().height());
+  // Room for the scroll bar only while it shows, so it never covers the buttons' labels.
+  QScrollBar* lateral = desplazable->horizontalScrollBar();
+  connect(lateral, &QScrollBar::rangeChanged, desplazable, [desplazable, contenido, lateral](int, int maximo) {
+    desplazable->setFixedHeight(contenido->sizeHint().height() + (maximo > 0 ? lateral->sizeHint().height() : 0));
+  });
+  barra->addWidget(desplazable);
 }
 
 void VentanaPrincipal::establecerZoom(int porcentaje) {
@@ -279,8 +306,14 @@ void VentanaPrincipal::mostrarAcercaDe() {
 }
 
 void VentanaPrincipal::reportarProblema() {
-  QDesktopServices::openUrl(QUrl(QString::fromUtf8("mailto:soporte@zorvani.example?subject=Reporte%20de%20un%20problema%20en%20Hexalvina%201.0"),
-                                 QUrl::TolerantMode));
+  const bool abierto = QDesktopServices::openUrl(
+      QUrl(QString::fromUtf8("mailto:soporte@zorvani.example?subject=Reporte%20de%20un%20problema%20en%20Hexalvina%201.0"),
+           QUrl::TolerantMode));
+  // Without a mail program the platform refuses the link: the address is then shown instead.
+  if (!abierto)
+    QMessageBox::information(this, "Hexalvina",
+                             QString::fromUtf8("No hay un programa de correo configurado.\n"
+                                               "Podés escribirnos a soporte@zorvani.example."));
 }
 
 }  // namespace interfaz

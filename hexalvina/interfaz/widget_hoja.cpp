@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,14 @@ void WidgetHoja::actualizarScrollbars() {
   verticalScrollBar()->setRange(0, std::max(0, contenido.height() - h));
   horizontalScrollBar()->setPageStep(std::max(1, w));
   verticalScrollBar()->setPageStep(std::max(1, h));
+}
+
+void WidgetHoja::mostrarDesdeElInicio() {
+  actualizarScrollbars();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  sincronizarPintor();
+  viewport()->update();
 }
 
 void WidgetHoja::asegurarVisible() {
@@ -366,8 +375,17 @@ void WidgetHoja::pegar() {
   const QString texto = QApplication::clipboard()->text();
   const bool hayCeldas = !editor.portapapeles.celdas.empty();
   if (!texto.isEmpty()) {
-    if (texto == textoCopiado && hayCeldas) editor.pegar();
-    else editor.pegarTSV(texto.toStdString());
+    if (texto == textoCopiado && hayCeldas) {
+      editor.pegar();
+    } else {
+      const editor::Editor::Pegado hecho = editor.pegarTSV(texto.toStdString());
+      if (hecho == editor::Editor::Pegado::Demasiadas)
+        QMessageBox::warning(this, "Hexalvina",
+                             QString::fromUtf8("El texto tiene más de 1.000.000 de celdas: no se pegó."));
+      else if (hecho == editor::Editor::Pegado::SinMemoria)
+        QMessageBox::warning(this, "Hexalvina",
+                             QString::fromUtf8("No hay memoria suficiente para pegar ese texto: no se pegó."));
+    }
   } else if (hayCeldas) {
     editor.pegar();
   }

@@ -29,6 +29,8 @@ public:
   void establecerZoom(int porciento);
   int zoom() const { return zoomPorciento; }
   void asegurarVisible();
+  // Scrolls back to the top-left: a new sheet or workbook is shown from A1 (frozen panes stay).
+  void mostrarDesdeElInicio();
   void actualizarScrollbars();
   void copiar();
   void cortar();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
 
@@ -19,7 +18,9 @@ constexpr uint32_t kMaxCeldas = 50000000;
 constexpr size_t kBytesCabecera = 16;
 constexpr size_t kBytesMinimoHoja = 4 + 4 + 4 + 4 + 4 + 4 + 4;
 constexpr size_t kBytesMinimoCelda = 34;
-constexpr uint64_t kMaxBytesArchivo = uint64_t(1) << 32;
+// The largest workbook file read or written (1 GiB; the 10^6-cell benchmark's is 49 MB): a bigger
+// one is refused before it is read.
+constexpr uint64_t kMaxBytesArchivo = uint64_t(1) << 30;
 
 // What the editor can produce; a file cannot bring anything else in.
 constexpr int32_t kAnchoMinimo = 20, kAnchoMaximo = 600;
@@ -324,15 +325,12 @@ int Serializador::guardar(const Libro& libro, const std::string& ruta) {
   } catch (const std::bad_alloc&) {
     return 3;
   }
+  if (bytes.size() > kMaxBytesArchivo) return 3;  // never a file the reader would refuse
   return zorvani::guardarBytes(ruta, bytes);
 }
 
 int Serializador::cargar(const std::string& ruta, Libro& libro) {
-  // Only regular files: opening a FIFO or a device would block or never end.
-  struct stat st {};
-  if (stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  // Far beyond any workbook the model could hold; such a file is not read into memory.
-  if (uint64_t(st.st_size) > kMaxBytesArchivo) return 2;
+  // leerArchivo takes only regular files (a FIFO would block) and refuses one past the limit unread.
   try {
     std::vector<uint8_t> bytes;
     bool noAbre = false;

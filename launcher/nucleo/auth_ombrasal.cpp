@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <memory>
 #include <QNetworkRequest>
 #include <QTimer>
 
@@ -100,14 +101,24 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
       req, QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("clave"), clave}})
                .toJson(QJsonDocument::Compact));
   limitarDuracion(respuesta, kEsperaLogin);
-  connect(respuesta, &QNetworkReply::downloadProgress, this, [respuesta](qint64 recibidos, qint64) {
-    if (recibidos > kMaxRespuesta && !respuesta->property(kExcedida).toBool()) {
+  // Qt stops reading from the socket once its buffer holds the cap, and the body is taken as it
+  // arrives: a huge reply costs about the cap, not the 100 MB Qt buffered before the progress
+  // signal could cut it.
+  respuesta->setReadBufferSize(kMaxRespuesta + 1);
+  auto cuerpo = std::make_shared<QByteArray>();
+  const auto tomar = [respuesta, cuerpo] {
+    if (respuesta->property(kExcedida).toBool()) return;
+    cuerpo->append(respuesta->read(kMaxRespuesta + 1 - cuerpo->size()));
+    if (cuerpo->size() > kMaxRespuesta || respuesta->bytesAvailable() > 0) {
       respuesta->setProperty(kExcedida, true);
+      cuerpo->clear();
       respuesta->abort();
     }
-  });
-  connect(respuesta, &QNetworkReply::finished, this, [this, respuesta] {
+  };
+  connect(respuesta, &QNetworkReply::readyRead, this, tomar);
+  connect(respuesta, &QNetworkReply::finished, this, [this, respuesta, cuerpo, tomar] {
     respuesta->deleteLater();
+    tomar();
     const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A reply cut for its size is still judged by its status: a large error page stays an error.
     if (respuesta->property(kExcedida).toBool() && estado < 400) {
@@ -119,7 +130,7 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
                                       : tr("No se pudo conectar con Ombrasal."));
       return;
     }
-    const QJsonObject objeto = QJsonDocument::fromJson(respuesta->read(kMaxRespuesta + 1)).object();
+    const QJsonObject objeto = QJsonDocument::fromJson(*cuerpo).object();
     const QString token = objeto.value(QStringLiteral("token")).toString();
     // The member is who the server says answered this very request; without an id it is no one.
     const QString id = objeto.value(QStringLiteral("id")).toString();

@@ -1,8 +1,11 @@
 #include "shared/nucleo/carpeta_temporal.h"
 
+#include "shared/nucleo/binario.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,13 +15,31 @@ namespace {
 // File names longer than this are refused by the file system (NAME_MAX on Linux).
 constexpr size_t kMaxNombreArchivo = 255;
 
+// A folder on the way to the autosave folder: made when missing; an existing one may be a link
+// (home folders are often redirected) as long as it leads to a folder the user owns.
 bool crearCarpeta(const std::string& ruta) {
   if (ruta.empty()) return false;
   struct stat st {};
-  if (lstat(ruta.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (lstat(ruta.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    return S_ISLNK(st.st_mode) && stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+  }
   const size_t barra = ruta.find_last_of('/', ruta.size() > 1 ? ruta.size() - 2 : 0);
   if (barra != std::string::npos && barra > 0) crearCarpeta(ruta.substr(0, barra));
   return mkdir(ruta.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The autosave folder itself: a real folder (never a link), owned by the user and private, checked
+// on the opened descriptor so what is checked is what is used.
+bool carpetaPrivada(const std::string& ruta) {
+  if (mkdir(ruta.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  const int fd = open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+  if (ok && (st.st_mode & 0777) != 0700) ok = fchmod(fd, 0700) == 0;
+  close(fd);
+  return ok;
 }
 
 uint32_t fnv1a(const std::string& s) {
@@ -54,8 +75,7 @@ std::string carpetaTemporal() {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string zorvani = base + "/zorvani";
   const std::string carpeta = zorvani + "/temporal";
-  if (!crearCarpeta(base) || !crearCarpeta(zorvani) || !crearCarpeta(carpeta)) return std::string();
-  chmod(carpeta.c_str(), 0700);
+  if (!crearCarpeta(base) || !crearCarpeta(zorvani) || !carpetaPrivada(carpeta)) return std::string();
   return carpeta + "/";
 }
 
@@ -103,10 +123,10 @@ std::string rutaAutosave(const std::string& prefijo, const std::string& ruta, co
 }
 
 bool archivoLegible(const std::string& ruta) {
-  if (ruta.empty()) return false;
-  FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
+  // A FIFO at the autosave path must not stop the program before its window shows.
+  const int fd = abrirRegular(ruta);
+  if (fd < 0) return false;
+  close(fd);
   return true;
 }
 

@@ -5,7 +5,8 @@
 namespace zorvani {
 
 // Private per-user folder for autosave copies: the generic cache location plus
-// "/zorvani/temporal/", created with mode 0700, always ending in "/". Empty when it cannot be made.
+// "/zorvani/temporal/", always ending in "/". The cache folder may be a link to a folder the user
+// owns; the last folder is a real one, the user's, mode 0700. Empty when no such folder can be had.
 std::string carpetaTemporal();
 
 // The autosave file of a document, inside carpetaTemporal(): prefix, base name of `ruta` (or

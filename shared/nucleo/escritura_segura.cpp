@@ -55,6 +55,7 @@ void EscrituraSegura::escribir(const void* datos, size_t n) {
     return;
   }
   if (n && std::fwrite(datos, 1, n, archivo_) != n) fallo_ = true;
+  escritos_ += n;
 }
 
 bool EscrituraSegura::confirmar() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
   // Write through these so that one failed write fails the whole save.
   void escribir(const void* datos, size_t n);
   bool fallo() const { return fallo_; }
+  // Bytes written so far, so a writer can refuse a file its reader would refuse.
+  uint64_t escritos() const { return escritos_; }
   bool confirmar();
   void descartar();
 
@@ -28,6 +31,7 @@ private:
   std::string temporal_;
   FILE* archivo_ = nullptr;
   bool fallo_ = false;
+  uint64_t escritos_ = 0;
 };
 
 }  // namespace zorvani

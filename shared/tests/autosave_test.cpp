@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "shared/nucleo/autosave.h"
@@ -138,4 +139,67 @@ TEST(Autosave, LosCodigosDelSerializadorPasanSinCambios) {
   EXPECT_EQ(Autosave::cargar(carpetaEsperada() + "no_existe.brt", doc), 1);
   EXPECT_EQ(doc.texto, "x");
   EXPECT_EQ(Autosave::guardar(doc, "/proc/no/se/puede.brt"), 3);
+}
+
+// Where the autosave folder may and may not be: the cache folder may be a link to a folder of the
+// user's (redirected homes); the last folder is private; without one there is no copy at all.
+TEST(Autosave, LaCarpetaPrivadaSegunLoQueHayEnElDisco) {
+  const std::string tmp = std::getenv("TMPDIR");
+  struct Caso {
+    const char* nombre;
+    std::function<std::string()> preparar;  // returns XDG_CACHE_HOME
+    bool hayCarpeta;
+  } casos[] = {
+      {"cache enlazada",
+       [&] {
+         mkdir((tmp + "/real").c_str(), 0755);
+         symlink((tmp + "/real").c_str(), (tmp + "/enlace").c_str());
+         return tmp + "/enlace";
+       },
+       true},
+      {"carpeta final abierta a todos",
+       [&] {
+         mkdir((tmp + "/abierta").c_str(), 0755);
+         mkdir((tmp + "/abierta/zorvani").c_str(), 0755);
+         mkdir((tmp + "/abierta/zorvani/temporal").c_str(), 0777);
+         return tmp + "/abierta";
+       },
+       true},
+      {"carpeta final enlazada",
+       [&] {
+         mkdir((tmp + "/trampa").c_str(), 0700);
+         mkdir((tmp + "/trampa/zorvani").c_str(), 0700);
+         mkdir((tmp + "/ajena").c_str(), 0777);
+         symlink((tmp + "/ajena").c_str(), (tmp + "/trampa/zorvani/temporal").c_str());
+         return tmp + "/trampa";
+       },
+       false},
+      {"cache que es un archivo",
+       [&] {
+         std::ofstream(tmp + "/archivo") << "x";
+         return tmp + "/archivo";
+       },
+       false},
+  };
+  for (const Caso& c : casos) {
+    const std::string cache = c.preparar();
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const std::string carpeta = zorvani::carpetaTemporal();
+    if (!c.hayCarpeta) {
+      EXPECT_EQ(carpeta, "") << c.nombre;
+      EXPECT_EQ(Autosave::generarRuta("/docs/notas.brm"), "") << c.nombre << ": no copy anywhere else";
+      continue;
+    }
+    EXPECT_EQ(carpeta, cache + "/zorvani/temporal/") << c.nombre;
+    struct stat st {};
+    ASSERT_EQ(lstat(carpeta.c_str(), &st), 0) << c.nombre;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.nombre;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.nombre;
+    EXPECT_EQ(st.st_uid, geteuid()) << c.nombre;
+    EXPECT_EQ(Autosave::generarRuta("").rfind(carpeta, 0), 0u) << c.nombre;
+  }
+  // Neither a cache folder nor a home: no copy, never one in the working folder.
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(Autosave::generarRuta(""), "");
 }

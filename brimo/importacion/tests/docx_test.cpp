@@ -5,8 +5,12 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
 
 #include "importacion/tests/zip_prueba.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 namespace {
 
@@ -248,3 +252,29 @@ TEST(LeerDocumentoXml, ParteConDemasiadosParrafosSeRechaza) {
 }
 
 }  // namespace
+
+// Hostile packages, each imported in a child process under an address-space limit: the import
+// fails ("No se pudo leer el documento Word."), never aborts or hangs, the result left as it was.
+TEST(Docx, PaquetesHostilesFallanSinAbortarNiColgarse) {
+  const std::string tmp = std::getenv("TMPDIR");
+  const std::string disperso = tmp + "/disperso.docx", fifo = tmp + "/tuberia.docx";
+  {
+    std::ofstream f(disperso, std::ios::binary);
+    f << "PK\x03\x04";
+    f.seekp((int64_t(1) << 31) - 1);
+    f.put('\0');
+  }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& ruta : {disperso, fifo, tmp}) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&ruta] {
+          importacion::ResultadoDocx r;
+          r.tablasOmitidas = true;
+          if (importacion::importarDocx(ruta, r)) return 1;
+          return r.tablasOmitidas && r.bloques.empty() ? 0 : 2;
+        },
+        size_t(2) << 30, 20);
+    EXPECT_TRUE(fin.termino()) << ruta << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << ruta;
+  }
+}

@@ -8,10 +8,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStandardPaths>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "almacen/almacen_local.h"
 #include "nucleo/presentacion.h"
 #include "nucleo/serializador.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 using almacen::AlmacenLocal;
 using almacen::InfoPresentacion;
@@ -215,4 +219,51 @@ TEST(AlmacenLocal, CargarDevuelveLosCodigosDelArchivo) {
   EXPECT_EQ(diapositivas, 0);
   EXPECT_TRUE(almacen.generarMiniatura(ruta, diapositivas).isNull());  // no function
   EXPECT_EQ(diapositivas, 3);
+}
+
+// A FIFO among the presentations, or a link to one, must not hang the list (nobody ever writes to
+// it); a link to a real presentation still shows. Run apart, so a hang shows as a signal.
+TEST(AlmacenLocal, UnaTuberiaOUnEnlaceAUnaNoCuelgaLaLista) {
+  AlmacenLocal almacen(nullptr, carpetaPrueba());
+  guardarPresentacion(almacen.carpeta + "/Clase.grz", 1, kDiez);
+  const std::string carpeta = almacen.carpeta.toStdString();
+  ASSERT_EQ(mkfifo((carpeta + "/tuberia.grz").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((carpeta + "/tuberia.grz").c_str(), (carpeta + "/enlace.grz").c_str()), 0);
+  ASSERT_EQ(symlink((carpeta + "/Clase.grz").c_str(), (carpeta + "/atajo.grz").c_str()), 0);
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&almacen] {
+        const auto lista = almacen.listar();
+        if (!almacen.hayPresentaciones()) return 3;
+        return lista.size() == 2 ? 0 : 10 + int(lista.size());
+      },
+      0, 10);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
+}
+
+// The presentation file's own hostile cases: a FIFO, a folder and a sparse 2 GiB file.
+TEST(AlmacenLocal, ArchivosHostilesDanSuCodigo) {
+  AlmacenLocal almacen(nullptr, carpetaPrueba());
+  const std::string carpeta = almacen.carpeta.toStdString();
+  ASSERT_EQ(mkfifo((carpeta + "/tuberia.grz").c_str(), 0600), 0);
+  {
+    std::ofstream f(carpeta + "/enorme.grz", std::ios::binary);
+    f << "GRN1";
+    f.seekp((int64_t(1) << 31) - 1);
+    f.put('\0');
+  }
+  struct Caso {
+    std::string ruta;
+    int codigo;
+  } casos[] = {{carpeta + "/tuberia.grz", 1}, {carpeta, 1}, {carpeta + "/enorme.grz", 2}};
+  for (const Caso& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&c] {
+          nucleo::Presentacion p;
+          return nucleo::Serializador::cargar(c.ruta, p);
+        },
+        size_t(2) << 30, 10);
+    EXPECT_TRUE(fin.termino()) << c.ruta << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, c.codigo) << c.ruta;
+  }
 }

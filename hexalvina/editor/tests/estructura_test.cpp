@@ -125,6 +125,7 @@ TEST(Estructura, ComparadorDeOrden) {
   ta.entrada = "B";
   fx.tipo = nucleo::TipoCelda::Formula;
   fx.entrada = "=1";
+  fx.valor = nucleo::Valor::deNumero(1);
   struct Caso {
     const nucleo::Celda* a;
     const nucleo::Celda* b;
@@ -132,8 +133,8 @@ TEST(Estructura, ComparadorDeOrden) {
   };
   const Caso casos[] = {
       {&n2, &n10, true, false}, {&n10, &n2, false, true}, {&n10, &tb, true, true},  // numbers first
-      {&tb, &n2, false, false}, {&ta, &tb, true, false},                         // bytes: "B" < "b"
-      {&fx, &ta, true, false},                                                   // "=1" < "B"
+      {&tb, &n2, false, false}, {&ta, &tb, true, false},                         // a tie: bytes, "B" < "b"
+      {&fx, &ta, true, true}, {&fx, &n2, true, false},                           // by its value 1
       {&tb, nullptr, true, true}, {nullptr, &tb, false, false}, {nullptr, nullptr, false, false},
       {&n2, &n2, false, false},
   };
@@ -177,6 +178,48 @@ TEST(Estructura, OrdenarSeleccion) {
   const size_t instantaneas = b.ed.pilaDeshacer.size();
   b.ed.ordenarSeleccion(true);
   EXPECT_EQ(b.ed.pilaDeshacer.size(), instantaneas) << "refused, no snapshot";
+}
+
+// A teacher's class list: names as Spanish sorts them, each pupil's total formula following its
+// row (relative references shifted, absolute ones kept), a formula key by its value; undo restores.
+TEST(Estructura, OrdenarUnaListaDeClase) {
+  Banco b;
+  const char* nombres[] = {"Ana", "Pérez", "Zoe", "bruno", "Óscar", "álvarez", "ñandú", "nora"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string fila = std::to_string(i + 2);
+    b.poner("A" + fila, nombres[i]);
+    b.poner("B" + fila, std::to_string(i + 1));
+    b.poner("C" + fila, "=B" + fila + "*2+$E$1");
+  }
+  b.poner("E1", "1000");
+  b.elegir("A2", "C9");
+  b.ed.ordenarSeleccion(true);
+  const char* esperado[] = {"álvarez", "Ana", "bruno", "nora", "ñandú", "Óscar", "Pérez", "Zoe"};
+  const int puntos[] = {6, 1, 4, 8, 7, 5, 2, 3};
+  for (int i = 0; i < 8; ++i) {
+    const std::string fila = std::to_string(i + 2);
+    EXPECT_EQ(b.entrada("A" + fila), esperado[i]) << fila;
+    EXPECT_EQ(b.entrada("C" + fila), "=B" + fila + "*2+$E$1") << fila;
+    EXPECT_EQ(b.celda("C" + fila)->valor.numero, puntos[i] * 2 + 1000) << esperado[i] << "'s total stays with the name";
+  }
+  b.ed.deshacer();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(b.entrada("A" + std::to_string(i + 2)), nombres[i]);
+
+
+  // A formula key compares by its value, not its text ("=100" < "=9" as bytes).
+  Banco c;
+  const char* claves[] = {"=100", "=9", "=10"};
+  for (int i = 0; i < 3; ++i) {
+    c.poner("A" + std::to_string(i + 1), claves[i]);
+    c.poner("B" + std::to_string(i + 1), claves[i] + 1);
+  }
+  c.elegir("A1", "B3");
+  c.ed.ordenarSeleccion(true);
+  for (int i = 0; i < 3; ++i) {
+    const char* orden[] = {"9", "10", "100"};
+    EXPECT_EQ(c.entrada("A" + std::to_string(i + 1)), std::string("=") + orden[i]);
+    EXPECT_EQ(c.entrada("B" + std::to_string(i + 1)), orden[i]);
+  }
 }
 
 TEST(Estructura, UnBloqueQueEmpiezaAntesDeLaGrillaPierdeSuParteDeFuera) {

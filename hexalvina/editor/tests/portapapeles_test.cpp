@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "shared/tests/soporte/hijo_limitado.h"
 #include "prueba_editor.h"
 
 TEST(Portapapeles, PegarDesplazaLasFormulasYSeleccionaElBloque) {
@@ -141,4 +145,62 @@ TEST(Portapapeles, CortarCopiaYBorra) {
   b.ed.deshacer();
   EXPECT_EQ(b.entrada("A1"), "5");
   EXPECT_TRUE(b.ed.portapapeles.tieneCeldas()) << "undo leaves the clipboard alone";
+}
+
+namespace {
+
+// `filas` lines of 702 fields "1".
+std::string grilla(int filas) {
+  std::string linea;
+  for (int c = 0; c < nucleo::kMaxColumnas; ++c) linea += c ? "\t1" : "1";
+  linea += '\n';
+  std::string texto;
+  texto.reserve(linea.size() * size_t(filas));
+  for (int f = 0; f < filas; ++f) texto += linea;
+  return texto;
+}
+
+// Address space in use now, so a child's limit leaves it only `extra` bytes more.
+size_t espacioEnUso() {
+  std::ifstream statm("/proc/self/statm");
+  size_t paginas = 0;
+  statm >> paginas;
+  return paginas * size_t(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// A whole-grid text from the system clipboard (65 536 × 702 cells) is refused before anything is
+// stored; one that fits the cell bound but not the memory left comes back from its snapshot. Each
+// runs in a child under an address-space limit.
+TEST(Portapapeles, UnPegadoEnormeSeRechazaYElLibroQuedaComoEstaba) {
+  struct Caso {
+    const char* nombre;
+    int filas;
+    size_t extra;
+    editor::Editor::Pegado esperado;
+  } casos[] = {
+      {"whole grid", nucleo::kMaxFilas, size_t(2) << 30, editor::Editor::Pegado::Demasiadas},
+      {"past the memory left", 1400, size_t(60) << 20, editor::Editor::Pegado::SinMemoria},
+      {"a sheet's worth", 100, size_t(1) << 30, editor::Editor::Pegado::Hecho},
+  };
+  for (const Caso& c : casos) {
+    const std::string texto = grilla(c.filas);
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          Banco b;
+          b.poner("A1", "propio");
+          b.ed.seleccionar(0, 0);
+          const size_t historial = b.ed.pilaDeshacer.size();
+          const editor::Editor::Pegado hecho = b.ed.pegarTSV(texto);
+          if (hecho != c.esperado) return 10 + int(hecho);
+          if (hecho == editor::Editor::Pegado::Hecho) return b.entrada("ZZ100") == "1" ? 0 : 2;
+          return b.entrada("A1") == "propio" && b.hoja().celdas.size() == 1 && b.ed.pilaDeshacer.size() == historial
+                     ? 0
+                     : 3;
+        },
+        espacioEnUso() + c.extra, 60);
+    EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.nombre;
+  }
 }

@@ -14,20 +14,26 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 using interfaz::VentanaPrincipal;
 
@@ -574,4 +580,159 @@ TEST(Ventana, DosInstanciasNoSeTocanLasCopias) {
   VentanaPrincipal tras;
   ASSERT_NE(celda(tras, 0, 0), nullptr);
   EXPECT_EQ(celda(tras, 0, 0)->entrada, "del hijo");
+}
+
+// With the cache folder unusable there is no autosave copy anywhere, and the user is told once.
+TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
+  const std::string archivo = std::string(std::getenv("TMPDIR")) + "/no_es_carpeta";
+  std::ofstream(archivo) << "x";
+  setenv("XDG_CACHE_HOME", archivo.c_str(), 1);
+  VentanaPrincipal v;
+  EXPECT_EQ(v.rutaAutosave, "");
+  v.editor.establecerContenido(0, 0, "1");
+  v.libro.modificado = true;
+  auto* tic = v.findChild<QTimer*>("autosave");
+  ASSERT_NE(tic, nullptr);
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_NE(s(v.statusBar()->currentMessage()).find("no hay una carpeta privada"), std::string::npos);
+  v.statusBar()->clearMessage();
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "") << "said once";
+  EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.hxt"}).isEmpty());
+}
+
+// Without a mail program the platform refuses the link: the address is shown instead.
+TEST(Ventana, ReportarUnProblemaSinCorreoMuestraLaDireccion) {
+  VentanaPrincipal v;
+  QString aviso;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Ok);
+  });
+  v.reportarProblema();
+  EXPECT_NE(s(aviso).find("soporte@zorvani.example"), std::string::npos) << s(aviso);
+}
+
+// A new workbook, another sheet or an opened file starts at A1 in view, wherever the old one was.
+TEST(Ventana, UnLibroOUnaHojaNuevaSeMuestraDesdeArriba) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  const auto irAZ100 = [&v] {
+    v.cuadroNombre->setText("Z100");
+    v.saltarAReferencia();
+    ASSERT_GT(v.hoja->horizontalScrollBar()->value(), 0);
+    ASSERT_GT(v.hoja->verticalScrollBar()->value(), 0);
+  };
+  const auto enA1 = [&v](const char* cuando) {
+    EXPECT_EQ(v.hoja->horizontalScrollBar()->value(), 0) << cuando;
+    EXPECT_EQ(v.hoja->verticalScrollBar()->value(), 0) << cuando;
+    EXPECT_EQ(v.editor.filaActiva, 0) << cuando;
+    EXPECT_EQ(v.cuadroNombre->text(), "A1") << cuando;
+  };
+  irAZ100();
+  v.nuevoLibro();
+  enA1("new workbook");
+  irAZ100();
+  v.agregarHoja();
+  enA1("added sheet");
+  irAZ100();
+  v.cambiarHoja(0);
+  enA1("switched sheet");
+  const QString ruta = documentos() + "/vista.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("x"), ruta.toStdString()), 0);
+  irAZ100();
+  v.libro.modificado = false;
+  ASSERT_TRUE(v.abrirArchivo(ruta));
+  enA1("opened file");
+}
+
+// The file named on the command line after a crash: the recovered work is asked about first, and
+// a folder or a FIFO gets the loader's message instead of being ignored.
+TEST(Ventana, ElArchivoDeLaLineaDeComandosTrasUnaCaida) {
+  ASSERT_EQ(nucleo::Autosave::guardar(libroCon("recuperado"), nucleo::Autosave::generarRuta("")), 0);
+  const QString ruta = documentos() + "/otro.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("del archivo"), ruta.toStdString()), 0);
+  alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Yes); });
+  VentanaPrincipal v;
+  ASSERT_EQ(celda(v, 0, 0)->entrada, "recuperado");
+  QString pregunta;
+  alAbrirseUnDialogo([&](QWidget* d) {
+    pregunta = textoDeCaja(d);
+    pulsarBotonDeCaja(d, QMessageBox::Cancel);
+  });
+  v.abrirDesdeLineaDeComandos(ruta);
+  EXPECT_FALSE(pregunta.isEmpty());
+  EXPECT_EQ(celda(v, 0, 0)->entrada, "recuperado") << "cancel keeps the recovered work";
+  EXPECT_TRUE(nucleo::Autosave::hayPendiente(v.rutaAutosave));
+
+  const std::string fifo = s(documentos()) + "/tuberia.hxv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const QString& malo : {documentos(), QString::fromStdString(fifo)}) {
+    QString aviso;
+    v.libro.modificado = false;
+    alAbrirseUnDialogo([&](QWidget* d) {
+      aviso = textoDeCaja(d);
+      pulsarBotonDeCaja(d, QMessageBox::Ok);
+    });
+    v.abrirDesdeLineaDeComandos(malo);
+    EXPECT_EQ(s(aviso), "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.") << s(malo);
+  }
+}
+
+// On a 1024 × 600 netbook screen the window fits and every toolbar button can be scrolled to.
+TEST(Ventana, CabeEnUnaPantallaDe1024YCadaBotonSeAlcanza) {
+  VentanaPrincipal v;
+  v.resize(1024, 600);
+  v.show();
+  QApplication::processEvents();
+  EXPECT_LE(v.minimumSizeHint().width(), 1024);
+  EXPECT_LE(v.width(), 1024);
+  auto* area = v.barra->findChild<QScrollArea*>("barra_desplazable");
+  ASSERT_NE(area, nullptr);
+  const auto botones = area->widget()->findChildren<QToolButton*>();
+  ASSERT_FALSE(botones.isEmpty());
+  for (QToolButton* b : botones) {
+    area->ensureWidgetVisible(b, 0, 0);
+    QApplication::processEvents();
+    const QRect enVentana(b->mapTo(&v, QPoint(0, 0)), b->size());
+    const QRect visible(area->viewport()->mapTo(&v, QPoint(0, 0)), area->viewport()->size());
+    EXPECT_TRUE(visible.contains(enVentana)) << s(b->toolTip()) << " at " << enVentana.x();
+    EXPECT_TRUE(v.rect().contains(enVentana)) << s(b->toolTip());
+  }
+}
+
+// A 10 MB sheet name (the file allows 16 MiB) shows elided in its tab, the name in the tooltip
+// (bounded too); laying the whole name out made every refresh, edit and undo cost seconds.
+TEST(Ventana, UnNombreDeHojaEnormeSeMuestraAcortado) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  const std::string enorme = "Ñandú " + std::string(10 << 20, 'x');
+  v.libro.hoja(0).nombre = enorme;
+  v.agregarHoja();
+  v.refrescarTodo();
+  const QString pestana = v.pestanas->tabText(0);
+  EXPECT_LE(pestana.size(), 32);
+  EXPECT_TRUE(pestana.startsWith(QString::fromUtf8("Ñandú xx")));
+  EXPECT_TRUE(pestana.endsWith(QChar(0x2026)));
+  EXPECT_LE(v.pestanas->tabToolTip(0).size(), 2001);
+  EXPECT_TRUE(v.pestanas->tabToolTip(0).startsWith(QString::fromUtf8("Ñandú xxxxxxxx")));
+  EXPECT_LT(v.pestanas->tabRect(0).width(), v.width() / 2) << "the tab never covers the grid";
+  EXPECT_EQ(s(v.pestanas->tabText(1)), v.libro.hoja(1).nombre) << "short names unchanged";
+  EXPECT_TRUE(v.pestanas->tabToolTip(1).isEmpty());
+}
+
+// A FIFO at the autosave path used to stop the program before its window ever showed: it is no
+// pending work. Run apart, so a hang shows as a signal.
+TEST(Ventana, UnaTuberiaEnLaRutaDeLaCopiaNoDetieneElArranque) {
+  ASSERT_EQ(mkfifo(nucleo::Autosave::generarRuta("").c_str(), 0600), 0);
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [] {
+        VentanaPrincipal v;
+        return v.libro.modificado ? 1 : 0;
+      },
+      0, 10);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
 }

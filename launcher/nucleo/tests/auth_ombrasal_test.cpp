@@ -10,7 +10,15 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "nucleo/auth_ombrasal.h"
 #include "soporte/ayuda.h"
@@ -363,4 +371,45 @@ TEST(AuthOmbrasal, NiLaClaveNiElTokenAparecenEnMensajes) {
   iniciarSesion(inseguro, "ana", "clave-secreta");
   qInstallMessageHandler(nullptr);
   for (const QString& m : mensajes) EXPECT_FALSE(m.contains("secret")) << m.toStdString();
+}
+
+// A 100 MB login reply from a server in another process: the client's memory stays near the
+// 64 KB cap (Qt buffered most of the reply before the cut used to act).
+TEST(AuthOmbrasal, UnaRespuestaEnormeNoSeGuardaEnMemoria) {
+  const int escucha = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(escucha, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+  ASSERT_EQ(listen(escucha, 1), 0);
+  socklen_t largo = sizeof dir;
+  getsockname(escucha, reinterpret_cast<sockaddr*>(&dir), &largo);
+  const pid_t servidor = fork();
+  if (servidor == 0) {
+    alarm(30);
+    const int c = accept(escucha, nullptr, nullptr);
+    char peticion[4096];
+    (void)!read(c, peticion, sizeof peticion);
+    const std::string cabecera = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(100 << 20) + "\r\n\r\n{\"token\":\"t\",\"id\":\"u\",\"r\":\"";
+    (void)!write(c, cabecera.data(), cabecera.size());
+    const std::string bloque(1 << 20, 'r');
+    for (int i = 0; i < 100; ++i)
+      if (write(c, bloque.data(), bloque.size()) < 0) break;
+    _exit(0);
+  }
+  close(escucha);
+  rusage antes{};
+  getrusage(RUSAGE_SELF, &antes);
+  AuthOmbrasal cliente(QUrl(QString("http://127.0.0.1:%1").arg(ntohs(dir.sin_port))));
+  const Resultado r = iniciarSesion(cliente, "ana", "s3creto", 20000);
+  EXPECT_FALSE(r.exito);
+  EXPECT_EQ(r.argumentos.value(0).toString(), kInvalida);
+  rusage despues{};
+  getrusage(RUSAGE_SELF, &despues);
+  EXPECT_LT(despues.ru_maxrss - antes.ru_maxrss, 16 * 1024)
+      << "peak grew by " << despues.ru_maxrss - antes.ru_maxrss << " KiB";
+  kill(servidor, SIGKILL);
+  waitpid(servidor, nullptr, 0);
 }

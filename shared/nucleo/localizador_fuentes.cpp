@@ -1,4 +1,4 @@
-#include "renderizador/localizador_fuentes.h"
+#include "shared/nucleo/localizador_fuentes.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace renderizador {
+namespace zorvani {
 namespace {
 
 bool esArchivoRegular(const std::string& ruta) {
@@ -14,14 +14,14 @@ bool esArchivoRegular(const std::string& ruta) {
   return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string buscarConFontconfig(const std::string& familia) {
+std::string buscarConFontconfig(const std::string& familia, bool negrita, bool cursiva) {
   if (!FcInit()) return {};
   std::string ruta;
   FcPattern* patron = FcPatternCreate();
   if (!patron) return {};
   FcPatternAddString(patron, FC_FAMILY, reinterpret_cast<const FcChar8*>(familia.c_str()));
-  FcPatternAddInteger(patron, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(patron, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddInteger(patron, FC_WEIGHT, negrita ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(patron, FC_SLANT, cursiva ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, patron, FcMatchPattern);
   FcDefaultSubstitute(patron);
   FcResult resultado = FcResultNoMatch;
@@ -57,7 +57,8 @@ std::string familiaCompatible(const std::string& familia) {
   return {};
 }
 
-std::string LocalizadorFuentes::buscar(const std::string& familia, const std::string& archivo) const {
+std::string LocalizadorFuentes::buscar(const std::string& familia, const std::string& archivo, bool negrita,
+                                       bool cursiva) const {
   if (!archivo.empty() && archivo.find('/') == std::string::npos) {
     for (const std::string& carpeta : carpetas) {
       if (carpeta.empty()) continue;
@@ -69,7 +70,7 @@ std::string LocalizadorFuentes::buscar(const std::string& familia, const std::st
   }
   if (!usarFontconfig) return {};
   const std::string compatible = familiaCompatible(familia);
-  return compatible.empty() ? std::string() : buscarConFontconfig(compatible);
+  return compatible.empty() ? std::string() : buscarConFontconfig(compatible, negrita, cursiva);
 }
 
-}  // namespace renderizador
+}  // namespace zorvani
