@@ -184,17 +184,17 @@ void VentanaPrincipal::deshacer() {
   vistaDiapositiva->confirmarEdicionTexto();
   const std::string nombre = editor.historial.nombreDeshacer();
   const size_t antes = presentacion.diapositivas.size();
-  tras(editor.deshacer(), antes, nombre);
+  trasDeshacerORehacer(editor.deshacer(), antes, nombre);
 }
 
 void VentanaPrincipal::rehacer() {
   vistaDiapositiva->confirmarEdicionTexto();
   const std::string nombre = editor.historial.nombreRehacer();
   const size_t antes = presentacion.diapositivas.size();
-  tras(editor.rehacer(), antes, nombre);
+  trasDeshacerORehacer(editor.rehacer(), antes, nombre);
 }
 
-void VentanaPrincipal::tras(bool hecho, size_t diapositivasAntes, const std::string& nombre) {
+void VentanaPrincipal::trasDeshacerORehacer(bool hecho, size_t diapositivasAntes, const std::string& nombre) {
   if (!hecho) return;
   const size_t n = presentacion.diapositivas.size();
   if (n != diapositivasAntes || nombre == "Nueva diapositiva" || nombre == "Eliminar diapositiva" ||

@@ -117,7 +117,7 @@ private:
   int preguntarDescarte();
   // After an undo or redo: a step that changed the slide list rebuilds the list and keeps the
   // current slide in range.
-  void tras(bool hecho, size_t diapositivasAntes, const std::string& nombre);
+  void trasDeshacerORehacer(bool hecho, size_t diapositivasAntes, const std::string& nombre);
 };
 
 }  // namespace interfaz

@@ -1,4 +1,6 @@
+#include <QLabel>
 #include <QPointer>
+#include <cmath>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,4 +80,24 @@ TEST(Pantalla, UnaDiapositivaVerticalVaConBandas) {
   EXPECT_EQ(QColor(foto.pixel(640, 10)), QColor(Qt::red));
   EXPECT_EQ(QColor(foto.pixel(640, 710)), QColor(Qt::red));
   delete pantalla;
+}
+
+#include "interfaz/barra_tiempo.h"
+#include "interfaz/vista_tiempo.h"
+
+TEST(Preview, UnaBusquedaDuranteLaReproduccionLaDetieneEnElMomentoBuscado) {
+  VentanaPrincipal v;
+  v.presentacion.diapositivas[0].duracion = 10;
+  v.resize(1400, 800);
+  v.show();
+  v.alternarPlayLocal();
+  QTest::qWait(50);
+  ASSERT_TRUE(v.timerPlay->isActive());
+  interfaz::VistaTiempo* vista = v.barraTiempo->vista;
+  const double x = 8 + 4.0 * vista->pxPorSegundo();
+  QTest::mouseClick(vista, Qt::LeftButton, {}, QPoint(int(std::lround(x)), 20));
+  EXPECT_FALSE(v.timerPlay->isActive());
+  EXPECT_NEAR(v.motor.tiempo, 4.0, 0.1);
+  EXPECT_NEAR(v.vistaDiapositiva->tiempoPreview, v.motor.tiempo, 1e-9) << "the sought frame, not the editing view";
+  EXPECT_EQ(v.barraTiempo->etiqueta->text().left(3).toStdString(), "4,0");
 }
