@@ -12,7 +12,7 @@ paquetes=(
   libsqlite3-dev zlib1g-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core fonts-comic-neue
-  fonts-freefont-ttf
+  fonts-freefont-ttf fonts-symbola
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 for arg in "$@"; do

@@ -16,7 +16,10 @@ void moverDiapo(nucleo::Presentacion& p, uint64_t a, uint64_t b) {
 
 }  // namespace
 
-void CmdAgregarDiapositiva::aplicar(nucleo::Presentacion& p) { p.insertarDiapositiva(indice); }
+void CmdAgregarDiapositiva::aplicar(nucleo::Presentacion& p) {
+  nucleo::Diapositiva& nueva = p.insertarDiapositiva(indice);
+  if (contenido) nueva = *contenido;
+}
 
 void CmdAgregarDiapositiva::revertir(nucleo::Presentacion& p) {
   // An index past the end was appended; the appended slide is the last one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "editor/comando.h"
@@ -13,11 +14,15 @@ namespace editor {
 class CmdAgregarDiapositiva : public Comando {
 public:
   explicit CmdAgregarDiapositiva(uint64_t indice) : indice(indice) {}
+  // Inserts `contenido` instead of a default slide (a duplicate), so redo brings the copy back.
+  CmdAgregarDiapositiva(uint64_t indice, nucleo::Diapositiva contenido)
+      : indice(indice), contenido(std::move(contenido)) {}
   void aplicar(nucleo::Presentacion& p) override;
   void revertir(nucleo::Presentacion& p) override;
   std::string nombre() const override { return "Nueva diapositiva"; }
 
   uint64_t indice;
+  std::optional<nucleo::Diapositiva> contenido;
 };
 
 class CmdEliminarDiapositiva : public Comando {

@@ -1,0 +1,180 @@
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "interfaz/barra_tiempo.h"
+#include "interfaz/garuna_widget.h"
+#include "interfaz/inspector.h"
+#include "interfaz/panel_diapositivas.h"
+#include "interfaz/ventana.h"
+#include "nucleo/serializador.h"
+#include "shared/interfaz/dialogo_guardar.h"
+
+namespace interfaz {
+namespace {
+
+const char kFiltro[] = "Presentaciones de Garuna (*.grz)";
+
+void avisar(QWidget* padre, const char* texto) {
+  QMessageBox::warning(padre, "Garuna", QString::fromUtf8(texto), QMessageBox::Ok);
+}
+
+}  // namespace
+
+int VentanaPrincipal::preguntarDescarte() {
+  QMessageBox caja(QMessageBox::Question, "Garuna", QString::fromUtf8("Hay cambios sin guardar. ¿Querés guardarlos?"),
+                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  caja.setDefaultButton(QMessageBox::NoButton);
+  caja.exec();
+  return caja.standardButton(caja.clickedButton());
+}
+
+bool VentanaPrincipal::confirmarDescarte() {
+  if (!presentacion.modificado) return true;
+  switch (preguntarDescarte()) {
+    case QMessageBox::Save: return guardar();
+    case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); return true;
+    default: return false;
+  }
+}
+
+void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
+  detenerPlayLocal();
+  presentacion = std::move(nueva);
+  editor.fijarPresentacion(&presentacion);
+  motor.presentacion = &presentacion;
+  motor.detener();
+  renderizador.limpiarCacheImagenes();
+  panelDiapositivas->refrescar();
+  barraTiempo->documentoReemplazado();
+  barraTiempo->refrescar();
+  inspector->sincronizar();
+  vistaDiapositiva->fijarTiempoPreview(-1);
+  actualizarTitulo();
+  // The history went with the old document.
+  actualizarBotonesHistorial();
+}
+
+void VentanaPrincipal::reiniciarPresentacion() {
+  instalarPresentacion(nucleo::Presentacion());
+  actualizarRutaAutosave();
+}
+
+void VentanaPrincipal::nuevo() {
+  // Typed text counts as a change: commit it before asking whether there is one.
+  vistaDiapositiva->confirmarEdicionTexto();
+  if (confirmarDescarte()) reiniciarPresentacion();
+}
+
+bool VentanaPrincipal::abrir() {
+  vistaDiapositiva->confirmarEdicionTexto();
+  return confirmarDescarte() && abrirDesdeDialogo();
+}
+
+bool VentanaPrincipal::abrirDesdeDialogo() {
+  const QString ruta = QFileDialog::getOpenFileName(this, QString::fromUtf8("Abrir presentación"), almacen->carpeta,
+                                                    QString::fromUtf8(kFiltro));
+  if (ruta.isEmpty()) return false;
+  return cargarArchivo(ruta);
+}
+
+bool VentanaPrincipal::cargarArchivo(const QString& ruta) {
+  nucleo::Presentacion nueva;
+  const int r = nucleo::Serializador::cargar(ruta.toStdString(), nueva);
+  if (r != 0) {
+    avisar(this, r == 1 ? "No se encontró el archivo." : "El archivo no es una presentación de Garuna válida.");
+    return false;
+  }
+  instalarPresentacion(std::move(nueva));
+  statusBar()->showMessage(QString::fromUtf8("Presentación abierta"), 3000);
+  actualizarRutaAutosave();
+  ofrecerRecuperacion();
+  return true;
+}
+
+bool VentanaPrincipal::guardar() {
+  if (presentacion.ruta.empty()) return guardarComo();
+  return guardarEn(presentacion.ruta);
+}
+
+bool VentanaPrincipal::guardarEn(const std::string& ruta) {
+  vistaDiapositiva->confirmarEdicionTexto();
+  if (nucleo::Serializador::guardar(presentacion, ruta) != 0) {
+    avisar(this, "No se pudo guardar el archivo.");
+    return false;
+  }
+  // The document takes a new path only once it is saved there.
+  presentacion.ruta = ruta;
+  presentacion.modificado = false;
+  nucleo::Autosave::descartar(rutaAutosave);
+  actualizarRutaAutosave();
+  actualizarTitulo();
+  statusBar()->showMessage("Guardado", 3000);
+  return true;
+}
+
+bool VentanaPrincipal::guardarComo() {
+  const QString ruta = zorvani::pedirRutaGuardar(this, QString::fromUtf8("Guardar presentación"),
+                                                 almacen->carpeta + QString::fromUtf8("/Sin título.grz"),
+                                                 QString::fromUtf8(kFiltro), "grz");
+  if (ruta.isEmpty()) return false;
+  return guardarEn(ruta.toStdString());
+}
+
+void VentanaPrincipal::autoguardar() {
+  if (presentacion.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(presentacion, rutaAutosave);
+}
+
+void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(presentacion.ruta); }
+
+void VentanaPrincipal::ofrecerRecuperacion() {
+  if (!reserva.hayPendiente()) return;
+  QMessageBox caja(QMessageBox::Question, "Garuna",
+                   QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"),
+                   QMessageBox::Yes | QMessageBox::No, this);
+  caja.setDefaultButton(QMessageBox::NoButton);
+  // Closing the box decides nothing: a hidden escape button keeps the copy for the next start.
+  QPushButton* cerrar = caja.addButton(QMessageBox::Cancel);
+  cerrar->hide();
+  caja.setEscapeButton(cerrar);
+  caja.exec();
+  const int respuesta = caja.standardButton(caja.clickedButton());
+  if (respuesta == QMessageBox::No) {
+    nucleo::Autosave::descartar(rutaAutosave);
+    return;
+  }
+  if (respuesta != QMessageBox::Yes) return;
+  const std::string ruta = presentacion.ruta;
+  nucleo::Presentacion recuperada;
+  if (nucleo::Autosave::cargar(rutaAutosave, recuperada) != 0) {
+    avisar(this, "No se pudo recuperar el trabajo sin guardar.");
+    return;
+  }
+  recuperada.ruta = ruta;
+  recuperada.modificado = true;
+  instalarPresentacion(std::move(recuperada));
+  statusBar()->showMessage("Trabajo recuperado", 4000);
+}
+
+}  // namespace interfaz
+
+namespace interfaz {
+
+void VentanaPrincipal::abrirLineaDeComandos(const QStringList& argumentos) {
+  bool demo = false;
+  QString ruta;
+  for (int i = 1; i < argumentos.size(); ++i) {
+    if (argumentos.at(i) == QLatin1String("--demo")) demo = true;
+    else if (ruta.isEmpty()) ruta = argumentos.at(i);
+  }
+  const bool abrirRuta = !demo && !ruta.isEmpty() && QFileInfo(ruta).isFile();
+  if (!demo && !abrirRuta) return;
+  // Work recovered at start-up is modified: ask before the command line replaces it.
+  if (!confirmarDescarte()) return;
+  if (demo) cargarDemo();
+  else cargarArchivo(ruta);
+}
+
+}  // namespace interfaz
