@@ -185,7 +185,7 @@ TEST(Portapapeles, UnPegadoEnormeSeRechazaYElLibroQuedaComoEstaba) {
       {"a sheet's worth", 100, size_t(1) << 30, editor::Editor::Pegado::Hecho},
   };
   for (const Caso& c : casos) {
-    if (c.esperado == editor::Editor::Pegado::SinMemoria && !prueba::kLimitaMemoria) continue;
+    if (c.esperado == editor::Editor::Pegado::SinMemoria && !prueba::kMemoriaMedible) continue;
     const std::string texto = grilla(c.filas);
     const prueba::FinHijo fin = prueba::enHijoLimitado(
         [&] {

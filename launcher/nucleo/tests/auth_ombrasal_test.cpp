@@ -23,6 +23,7 @@
 #include "nucleo/auth_ombrasal.h"
 #include "soporte/ayuda.h"
 #include "soporte/servidor_http.h"
+#include "shared/tests/soporte/memoria_medible.h"
 
 using namespace velmora;
 using prueba::PeticionHttp;
@@ -408,8 +409,9 @@ TEST(AuthOmbrasal, UnaRespuestaEnormeNoSeGuardaEnMemoria) {
   EXPECT_EQ(r.argumentos.value(0).toString(), kInvalida);
   rusage despues{};
   getrusage(RUSAGE_SELF, &despues);
-  EXPECT_LT(despues.ru_maxrss - antes.ru_maxrss, 16 * 1024)
-      << "peak grew by " << despues.ru_maxrss - antes.ru_maxrss << " KiB";
+  if (prueba::kMemoriaMedible)
+    EXPECT_LT(despues.ru_maxrss - antes.ru_maxrss, 16 * 1024)
+        << "peak grew by " << despues.ru_maxrss - antes.ru_maxrss << " KiB";
   kill(servidor, SIGKILL);
   waitpid(servidor, nullptr, 0);
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "memoria_medible.h"
+
 namespace prueba {
 
 // What became of a hostile case run apart: its exit code, or the signal that ended it (SIGALRM:
@@ -18,28 +20,13 @@ struct FinHijo {
   bool termino() const { return senal == 0; }
 };
 
-// False under AddressSanitizer: its shadow memory needs terabytes of address space, so no limit
-// is set, and its operator new ends the process instead of throwing std::bad_alloc anyway. A case
-// that expects to run out of memory only means something when this holds.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kLimitaMemoria = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kLimitaMemoria = false;
-#else
-inline constexpr bool kLimitaMemoria = true;
-#endif
-#else
-inline constexpr bool kLimitaMemoria = true;
-#endif
-
 // Runs `caso` in a forked child under an address-space limit of `limiteBytes` (0: none) and an
 // alarm of `segundos`; the child exits with what `caso` returns. A reader that hangs, aborts or
 // allocates past the limit shows here instead of taking the test program down.
 inline FinHijo enHijoLimitado(const std::function<int()>& caso, size_t limiteBytes, unsigned segundos = 20) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (kLimitaMemoria && limiteBytes) {
+    if (kMemoriaMedible && limiteBytes) {
       const rlimit limite{limiteBytes, limiteBytes};
       setrlimit(RLIMIT_AS, &limite);
     }
