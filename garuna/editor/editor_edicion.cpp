@@ -85,6 +85,9 @@ void Editor::actualizarArrastre(double x, double y) {
     const double multiplo = std::round(r / kPasoAjuste) * kPasoAjuste;
     if (std::fabs(r - multiplo) < kMargenAjuste) r = multiplo;
     g.rotacion = std::fmod(r, 360.0);
+    // A small turn the other way snaps to -0: the angle the element had, but not its bytes, and
+    // the release records no step for it.
+    if (g.rotacion == 0) g.rotacion = 0;
     escribirSiValida(*d, g, false);
     return;
   }

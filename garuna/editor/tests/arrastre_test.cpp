@@ -53,7 +53,7 @@ TEST(Arrastre, RotarSeAjustaAMultiplosDe45) {
   struct Caso {
     double giro, esperado;
   };
-  const Caso casos[] = {{43.5, 45}, {41, 41}, {2.5, 0}, {-30, -30}, {-43.5, -45}, {91, 90}, {200, -160}};
+  const Caso casos[] = {{43.5, 45}, {41, 41}, {2.5, 0}, {-2.5, 0}, {-30, -30}, {-43.5, -45}, {91, 90}, {200, -160}};
   for (const Caso& c : casos) {
     nucleo::Presentacion p;
     const uint64_t id = poner(p, caja(0, 0, 100, 100));  // centre (50, 50)
@@ -63,6 +63,8 @@ TEST(Arrastre, RotarSeAjustaAMultiplosDe45) {
     const double a = c.giro * M_PI / 180;
     ed.actualizarArrastre(50 + 100 * std::cos(a), 50 + 100 * std::sin(a));
     EXPECT_NEAR(elem(p, id).rotacion, c.esperado, 1e-9) << c.giro;
+    // Snapped back to where it was, the element is unchanged to the bit: no step will record it.
+    if (c.esperado == 0) EXPECT_FALSE(std::signbit(elem(p, id).rotacion)) << c.giro;
     ed.confirmarArrastre();
     EXPECT_EQ(ed.historial.nombreDeshacer(), c.esperado == 0 ? "" : "Rotar") << c.giro;
   }
