@@ -2,41 +2,11 @@
 
 #include <QChar>
 
+#include "nucleo/utf8.h"
+
 namespace corrector {
 
-uint32_t decodificar(const std::string& s, size_t& i, bool& valido) {
-  const size_t n = s.size();
-  const uint8_t b = uint8_t(s[i]);
-  valido = true;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  size_t largo = 0;
-  uint32_t cp = 0;
-  uint32_t minimo = 0;
-  if ((b & 0xE0) == 0xC0) {
-    largo = 2, cp = b & 0x1F, minimo = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    largo = 3, cp = b & 0x0F, minimo = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    largo = 4, cp = b & 0x07, minimo = 0x10000;
-  }
-  bool bien = largo != 0 && i + largo <= n;
-  for (size_t k = 1; bien && k < largo; ++k) {
-    const uint8_t c = uint8_t(s[i + k]);
-    if ((c & 0xC0) != 0x80) bien = false;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (bien && (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) bien = false;
-  if (!bien) {
-    valido = false;
-    ++i;
-    return b;
-  }
-  i += largo;
-  return cp;
-}
+uint32_t decodificar(const std::string& s, size_t& i, bool& valido) { return nucleo::decodificarUtf8(s, i, valido); }
 
 uint32_t decodeUtf8(const std::string& s, size_t& i) {
   bool valido = true;
