@@ -2,7 +2,12 @@
 
 #include <hunspell.hxx>
 
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <unordered_map>
 
 #include "corrector/texto.h"
@@ -26,22 +31,88 @@ bool esPalabraSuelta(const std::string& palabra) {
 
 }  // namespace
 
+// Answers are Hunspell's own, which the personal and ignored lists never change: the lists are
+// looked up afresh on every question, so the kept answers stay valid when they grow.
 struct Corrector::Privado {
   std::unique_ptr<Hunspell> hunspell;
+  std::string rutaAff, rutaDic;
   mutable std::unordered_map<std::string, bool> correctas;
+
+  mutable std::mutex cerrojo;  // guards what follows, shared with the background thread
   mutable std::unordered_map<std::string, std::vector<std::string>> sugeridas;
+  mutable std::deque<std::string> cola;
+  mutable std::unordered_set<std::string> pedidas;
+  mutable std::condition_variable hayTrabajo;
+  bool parar = false;
+  std::function<void()> listas;
+  std::thread fondo;
+
+  void trabajar(std::string aff, std::string dic);
 };
 
+void Corrector::Privado::trabajar(std::string aff, std::string dic) {
+  Hunspell propio(aff.c_str(), dic.c_str(), nullptr);
+  std::unique_lock<std::mutex> bloqueo(cerrojo);
+  for (;;) {
+    hayTrabajo.wait(bloqueo, [&] { return parar || !cola.empty(); });
+    if (parar) return;
+    const std::string palabra = std::move(cola.front());
+    cola.pop_front();
+    bloqueo.unlock();
+    std::vector<std::string> lista = propio.suggest(palabra);
+    if (lista.size() > kMaxSugerencias) lista.resize(kMaxSugerencias);
+    bloqueo.lock();
+    if (parar) return;
+    if (sugeridas.size() >= kMaxRespuestas) sugeridas.clear();
+    sugeridas[palabra] = std::move(lista);
+    pedidas.erase(palabra);
+    if (cola.empty() && listas) {
+      const std::function<void()> avisar = listas;
+      bloqueo.unlock();
+      avisar();
+      bloqueo.lock();
+    }
+  }
+}
+
 Corrector::Corrector() : p_(std::make_unique<Privado>()) {}
-Corrector::~Corrector() = default;
+Corrector::~Corrector() { detenerFondo(); }
+
+void Corrector::detenerFondo() {
+  {
+    std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+    p_->parar = true;
+  }
+  p_->hayTrabajo.notify_all();
+  if (p_->fondo.joinable()) p_->fondo.join();
+  std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+  p_->parar = false;
+  p_->cola.clear();
+  p_->pedidas.clear();
+}
+
+void Corrector::sugerirEnSegundoPlano(std::function<void()> listas) {
+  detenerFondo();
+  p_->listas = std::move(listas);
+  if (p_->hunspell) p_->fondo = std::thread(&Privado::trabajar, p_.get(), p_->rutaAff, p_->rutaDic);
+}
 
 bool Corrector::cargar(const std::string& rutaAff, const std::string& rutaDic) {
+  const bool enFondo = p_->fondo.joinable();
+  detenerFondo();
   p_->hunspell = std::make_unique<Hunspell>(rutaAff.c_str(), rutaDic.c_str(), nullptr);
-  olvidarRespuestas();
+  p_->rutaAff = rutaAff;
+  p_->rutaDic = rutaDic;
+  p_->correctas.clear();
+  {
+    std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+    p_->sugeridas.clear();
+  }
   bool util = false;
   for (const char* palabra : kPalabrasComunes)
     if (p_->hunspell->spell(std::string(palabra))) util = true;
   if (!util) p_->hunspell.reset();
+  if (enFondo || p_->listas) sugerirEnSegundoPlano(p_->listas);
   return listo();
 }
 
@@ -60,18 +131,29 @@ bool Corrector::palabraCorrecta(const std::string& palabra) const {
 bool Corrector::enPersonal(const std::string& palabra) const { return personal_.count(aMinuscula(palabra)) != 0; }
 
 void Corrector::ignorar(const std::string& palabra) {
-  if (ignoradas_.insert(aMinuscula(palabra)).second) olvidarRespuestas();
+  ignoradas_.insert(aMinuscula(palabra));
 }
 
 bool Corrector::ignorada(const std::string& palabra) const { return ignoradas_.count(aMinuscula(palabra)) != 0; }
 
 std::vector<std::string> Corrector::sugerencias(const std::string& palabra) const {
   if (!p_->hunspell) return {};
-  auto it = p_->sugeridas.find(palabra);
-  if (it != p_->sugeridas.end()) return it->second;
-  if (p_->sugeridas.size() >= kMaxRespuestas) p_->sugeridas.clear();
+  {
+    std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+    auto it = p_->sugeridas.find(palabra);
+    if (it != p_->sugeridas.end()) return it->second;
+    if (p_->fondo.joinable()) {
+      if (p_->pedidas.insert(palabra).second) {
+        p_->cola.push_back(palabra);
+        p_->hayTrabajo.notify_one();
+      }
+      return {};
+    }
+  }
   std::vector<std::string> lista = p_->hunspell->suggest(palabra);
   if (lista.size() > kMaxSugerencias) lista.resize(kMaxSugerencias);
+  std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+  if (p_->sugeridas.size() >= kMaxRespuestas) p_->sugeridas.clear();
   p_->sugeridas.emplace(palabra, lista);
   return lista;
 }
@@ -79,7 +161,6 @@ std::vector<std::string> Corrector::sugerencias(const std::string& palabra) cons
 void Corrector::cargarPersonal(const std::string& ruta) {
   rutaPersonal_ = ruta;
   personal_.clear();
-  olvidarRespuestas();
   std::ifstream archivo(ruta, std::ios::binary);
   if (!archivo) return;
   std::string linea;
@@ -96,7 +177,6 @@ void Corrector::agregarAlPersonal(const std::string& palabra) {
   std::string clave = aMinuscula(palabra);
   if (clave.empty() || personal_.count(clave)) return;
   personal_.insert(std::move(clave));
-  olvidarRespuestas();
   if (rutaPersonal_.empty()) return;
   bool faltaSalto = false;
   {
@@ -111,11 +191,6 @@ void Corrector::agregarAlPersonal(const std::string& palabra) {
   // A list edited by hand may lack its final line break: the new word gets a line of its own.
   if (faltaSalto) archivo << '\n';
   archivo << palabra << '\n';
-}
-
-void Corrector::olvidarRespuestas() const {
-  p_->correctas.clear();
-  p_->sugeridas.clear();
 }
 
 }  // namespace corrector

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,7 +44,14 @@ public:
   bool enPersonal(const std::string& palabra) const;
   void ignorar(const std::string& palabra);
   bool ignorada(const std::string& palabra) const;
+  // Hunspell's suggestions, asked once per distinct word. In the background mode a word not yet
+  // answered gives none for now and is queued.
   std::vector<std::string> sugerencias(const std::string& palabra) const;
+
+  // Suggestions for new words cost tens of milliseconds each: from now on they are computed on a
+  // thread of their own (with its own Hunspell instance), and `listas` is called from that thread
+  // whenever the queue runs empty, so the caller can analyse again.
+  void sugerirEnSegundoPlano(std::function<void()> listas);
 
   void cargarPersonal(const std::string& ruta);
   // Adds one word (no control characters, no spaces) to the list and appends it to the file.
@@ -57,7 +65,7 @@ public:
 
 private:
   struct Privado;
-  void olvidarRespuestas() const;
+  void detenerFondo();
 
   std::unique_ptr<Privado> p_;
   std::set<std::string> personal_;

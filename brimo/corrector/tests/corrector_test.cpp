@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "corrector/corrector.h"
 #include "corrector/texto.h"
@@ -166,6 +170,34 @@ TEST(ListaPersonal, IgnorarNoEscribeArchivo) {
   EXPECT_TRUE(c.ignorada("MARTA"));
   EXPECT_FALSE(c.enPersonal("Marta"));
   EXPECT_FALSE(std::filesystem::exists(ruta));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Corrector, SugerenciasEnSegundoPlanoLleganUnaVezPorPalabra) {
+  corrector::Corrector c;
+  ASSERT_TRUE(c.cargar(kDatos + "/mini.aff", kDatos + "/mini.dic"));
+  std::mutex m;
+  std::condition_variable cv;
+  int avisos = 0;
+  c.sugerirEnSegundoPlano([&] {
+    std::lock_guard<std::mutex> l(m);
+    ++avisos;
+    cv.notify_all();
+  });
+  EXPECT_TRUE(c.sugerencias("caza").empty());  // queued, not answered yet
+  EXPECT_TRUE(c.sugerencias("caza").empty());  // asked once only
+  {
+    std::unique_lock<std::mutex> l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return avisos > 0; }));
+  }
+  const auto s = c.sugerencias("caza");
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(s.front(), "casa");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(avisos, 1);
 }
 
 }  // namespace
