@@ -284,9 +284,7 @@ void Renderizador::colsVisibles(const QSize& vista, std::vector<int>& cols) cons
 void Renderizador::dibujar(QPainter& p, const QSize& vista, const SeleccionVista& sel) const {
   if (!hoja || !tema) return;
   p.fillRect(QRect(QPoint(0, 0), vista), tema->fondoCelda);
-  QFont fuente("Segoe UI");
-  fuente.setPointSizeF(10 * zoom);
-  p.setFont(fuente);
+  p.setFont(fuenteCeldas());
   dibujarCeldas(p, vista, sel);
   dibujarEncabezados(p, vista, sel);
   const int f = columnasFijas();
@@ -359,17 +357,14 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
   }
   if (celda->tipo == nucleo::TipoCelda::Vacia) return;
 
-  nucleo::Valor valor;
-  if (celda->tipo == nucleo::TipoCelda::Numero) {
-    valor.tipo = nucleo::TipoValor::Numero;
-    valor.numero = celda->numero;
-  } else if (celda->tipo == nucleo::TipoCelda::Formula) {
-    valor = celda->valor;
-  } else {
-    valor.tipo = nucleo::TipoValor::Texto;
-    valor.texto = celda->entrada;
-  }
-  const std::string texto = nucleo::textoVisible(valor, fmt);
+  QFont fuente = p.font();
+  fuente.setWeight(fmt.negrita ? QFont::Bold : QFont::Normal);
+  fuente.setItalic(fmt.cursiva);
+  fuente.setUnderline(fmt.subrayado);
+  const int margen = escalar(4);
+  const QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
+  nucleo::TipoValor tipo = nucleo::TipoValor::Vacio;
+  const std::string texto = textoQueCabe(*celda, fuente, rectTexto.width(), tipo);
   if (texto.empty()) return;
 
   int alineacion = Qt::AlignVCenter;
@@ -378,22 +373,16 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
     case nucleo::AlineacionH::Centro: alineacion |= Qt::AlignHCenter; break;
     case nucleo::AlineacionH::Derecha: alineacion |= Qt::AlignRight; break;
     default:
-      if (valor.tipo == nucleo::TipoValor::Numero) alineacion |= Qt::AlignRight;
-      else if (valor.tipo == nucleo::TipoValor::Texto) alineacion |= Qt::AlignLeft;
+      if (tipo == nucleo::TipoValor::Numero) alineacion |= Qt::AlignRight;
+      else if (tipo == nucleo::TipoValor::Texto) alineacion |= Qt::AlignLeft;
       else alineacion |= Qt::AlignHCenter;
   }
 
-  QFont fuente = p.font();
-  fuente.setWeight(fmt.negrita ? QFont::Bold : QFont::Normal);
-  fuente.setItalic(fmt.cursiva);
-  fuente.setUnderline(fmt.subrayado);
   p.setFont(fuente);
-  if (valor.tipo == nucleo::TipoValor::Error) p.setPen(tema->textoError);
+  if (tipo == nucleo::TipoValor::Error) p.setPen(tema->textoError);
   else if (fmt.colorTexto != 0) p.setPen(desdeArgb(fmt.colorTexto));
   else p.setPen(tema->textoCelda);
 
-  const int margen = escalar(4);
-  const QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
   p.save();
   p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
   p.drawText(rectTexto, alineacion, QString::fromStdString(texto));
@@ -403,6 +392,43 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
   fuente.setItalic(false);
   fuente.setUnderline(false);
   p.setFont(fuente);
+}
+
+std::string Renderizador::textoQueCabe(const nucleo::Celda& celda, const QFont& fuente, int ancho,
+                                       nucleo::TipoValor& tipo) const {
+  nucleo::Valor valor;
+  if (celda.tipo == nucleo::TipoCelda::Numero) {
+    valor.tipo = nucleo::TipoValor::Numero;
+    valor.numero = celda.numero;
+  } else if (celda.tipo == nucleo::TipoCelda::Formula) {
+    valor = celda.valor;
+  } else if (celda.tipo == nucleo::TipoCelda::Texto) {
+    tipo = nucleo::TipoValor::Texto;
+    return celda.entrada;  // texts are cut at the border
+  }
+  tipo = valor.tipo;
+  if (valor.tipo != nucleo::TipoValor::Numero) return nucleo::textoVisible(valor, celda.formato);
+  const QFontMetrics medidas(fuente);
+  return nucleo::numeroQueCabe(valor.numero, celda.formato, [&](const std::string& t) {
+    return medidas.horizontalAdvance(QString::fromStdString(t)) <= ancho;
+  });
+}
+
+std::string Renderizador::textoMostrado(int r, int c) const {
+  const nucleo::Celda* celda = hoja ? hoja->celda(r, c) : nullptr;
+  if (!celda || celda->tipo == nucleo::TipoCelda::Vacia) return std::string();
+  QFont fuente = fuenteCeldas();
+  fuente.setWeight(celda->formato.negrita ? QFont::Bold : QFont::Normal);
+  fuente.setItalic(celda->formato.cursiva);
+  fuente.setUnderline(celda->formato.subrayado);
+  nucleo::TipoValor tipo = nucleo::TipoValor::Vacio;
+  return textoQueCabe(*celda, fuente, rectCeldaConFusion(r, c).width() - 2 * escalar(4), tipo);
+}
+
+QFont Renderizador::fuenteCeldas() const {
+  QFont fuente("Segoe UI");
+  fuente.setPointSizeF(10 * zoom);
+  return fuente;
 }
 
 void Renderizador::dibujarSeleccion(QPainter& p, const QSize&, const SeleccionVista& sel) const {
@@ -432,37 +458,55 @@ void Renderizador::dibujarEncabezados(QPainter& p, const QSize& vista, const Sel
   p.setFont(fuente);
 
   p.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, kAlto - 1)), tema->fondoEncabezado);
-  p.save();
-  p.setClipRect(QRect(QPoint(kAncho, 0), QPoint(w - 1, kAlto - 1)));
-  for (int c : cols) {
-    const int x = geo.x(c);
-    const int cw = geo.columnas.tam(c);
-    const QRect celda(QPoint(x, 0), QPoint(x + cw - 1, kAlto - 1));
-    const bool elegida = sel.col1 <= c && c <= sel.col2;
-    if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
-    p.setPen(lapiz(tema->lineaGrilla, 1));
-    p.drawLine(x + cw - 1, 0, x + cw - 1, kAlto - 1);
-    p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
-    p.drawText(celda, Qt::AlignCenter, QString::fromStdString(nucleo::nombreColumna(c)));
+  // Frozen and scrolled headers are clipped apart, as their cells are: a scrolled column partly
+  // under the frozen band must not draw its letter over a frozen one.
+  const int f = columnasFijas();
+  const int xF = kAncho + int(geo.wf);
+  for (const bool fijas : {true, false}) {
+    const QRect banda = fijas ? QRect(QPoint(kAncho, 0), QPoint(xF - 1, kAlto - 1))
+                              : QRect(QPoint(xF, 0), QPoint(w - 1, kAlto - 1));
+    if (banda.width() <= 0) continue;
+    p.save();
+    p.setClipRect(banda);
+    for (int c : cols) {
+      if ((c < f) != fijas) continue;
+      const int x = geo.x(c);
+      const int cw = geo.columnas.tam(c);
+      const QRect celda(QPoint(x, 0), QPoint(x + cw - 1, kAlto - 1));
+      const bool elegida = sel.col1 <= c && c <= sel.col2;
+      if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
+      p.setPen(lapiz(tema->lineaGrilla, 1));
+      p.drawLine(x + cw - 1, 0, x + cw - 1, kAlto - 1);
+      p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
+      p.drawText(celda, Qt::AlignCenter, QString::fromStdString(nucleo::nombreColumna(c)));
+    }
+    p.restore();
   }
-  p.restore();
 
   p.fillRect(QRect(QPoint(0, kAlto), QPoint(kAncho - 1, h - 1)), tema->fondoEncabezado);
-  p.save();
-  p.setClipRect(QRect(QPoint(0, kAlto), QPoint(kAncho - 1, h - 1)));
   const int sangria = escalar(6);
-  for (int r : filas) {
-    const int y = geo.y(r);
-    const int rh = geo.filas.tam(r);
-    const QRect celda(QPoint(0, y), QPoint(kAncho - 1, y + rh - 1));
-    const bool elegida = sel.fila1 <= r && r <= sel.fila2;
-    if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
-    p.setPen(lapiz(tema->lineaGrilla, 1));
-    p.drawLine(0, y + rh - 1, kAncho - 1, y + rh - 1);
-    p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
-    p.drawText(celda.adjusted(0, 0, -sangria, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
+  const int g = filasFijas();
+  const int yF = kAlto + int(geo.hf);
+  for (const bool fijas : {true, false}) {
+    const QRect banda = fijas ? QRect(QPoint(0, kAlto), QPoint(kAncho - 1, yF - 1))
+                              : QRect(QPoint(0, yF), QPoint(kAncho - 1, h - 1));
+    if (banda.height() <= 0) continue;
+    p.save();
+    p.setClipRect(banda);
+    for (int r : filas) {
+      if ((r < g) != fijas) continue;
+      const int y = geo.y(r);
+      const int rh = geo.filas.tam(r);
+      const QRect celda(QPoint(0, y), QPoint(kAncho - 1, y + rh - 1));
+      const bool elegida = sel.fila1 <= r && r <= sel.fila2;
+      if (elegida) p.fillRect(celda, tema->fondoEncabezadoSel);
+      p.setPen(lapiz(tema->lineaGrilla, 1));
+      p.drawLine(0, y + rh - 1, kAncho - 1, y + rh - 1);
+      p.setPen(elegida ? tema->textoEncabezadoSel : tema->textoEncabezado);
+      p.drawText(celda.adjusted(0, 0, -sangria, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
+    }
+    p.restore();
   }
-  p.restore();
 
   p.fillRect(QRect(QPoint(0, 0), QPoint(kAncho - 1, kAlto - 1)), tema->fondoEncabezado);
   p.setPen(lapiz(tema->lineaGrilla, 1));

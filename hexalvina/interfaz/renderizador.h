@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QSize>
+#include <string>
 #include <vector>
+
+#include "nucleo/tipos.h"
 
 class QPainter;
 class QPoint;
 
 namespace nucleo {
 class Hoja;
+struct Celda;
 }
 
 namespace renderizador {
@@ -78,10 +83,14 @@ struct Renderizador {
   void dibujarCelda(QPainter& p, int r, int c, const QRect& rect) const;
   void dibujarSeleccion(QPainter& p, const QSize& vista, const SeleccionVista& sel) const;
   void dibujarEncabezados(QPainter& p, const QSize& vista, const SeleccionVista& sel) const;
+  // The text cell (r, c) shows at its width: a number that does not fit shows fewer decimals or "###".
+  std::string textoMostrado(int r, int c) const;
 
 private:
   struct Geometria;
   int escalar(int v) const { return static_cast<int>(v * zoom + 0.5); }
+  QFont fuenteCeldas() const;
+  std::string textoQueCabe(const nucleo::Celda& celda, const QFont& fuente, int ancho, nucleo::TipoValor& tipo) const;
   int columnasFijas() const;
   int filasFijas() const;
 };

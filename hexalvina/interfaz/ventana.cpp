@@ -33,7 +33,10 @@ void avisar(QWidget* padre, const char* texto) {
 
 }  // namespace
 
-VentanaPrincipal::VentanaPrincipal() : motor(&libro), editor(&libro, &motor) {
+VentanaPrincipal::VentanaPrincipal()
+    : motor(&libro),
+      editor(&libro, &motor),
+      reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
   setWindowIcon(QIcon(":/icono.png"));
   resize(1280, 720);
   QTimer::singleShot(0, this, [this] {
@@ -47,9 +50,18 @@ VentanaPrincipal::VentanaPrincipal() : motor(&libro), editor(&libro, &motor) {
   actualizarRutaAutosave();
 
   auto* autosave = new QTimer(this);
+  autosave->setObjectName("autosave");
   autosave->setInterval(30000);
   connect(autosave, &QTimer::timeout, this, [this] {
-    if (libro.modificado) nucleo::Autosave::guardar(libro, rutaAutosave);
+    if (!libro.modificado) return;
+    if (!rutaAutosave.empty()) {
+      nucleo::Autosave::guardar(libro, rutaAutosave);
+    } else if (!avisoSinAutosave) {
+      // No private folder for the copy: better none than one others can read.
+      avisoSinAutosave = true;
+      statusBar()->showMessage(
+          QString::fromUtf8("No se guardan copias automáticas: no hay una carpeta privada para ellas."), 15000);
+    }
   });
   autosave->start();
 
@@ -126,7 +138,7 @@ void VentanaPrincipal::aplicarTema() {
   }
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = nucleo::Autosave::generarRuta(libro.ruta); }
+void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(libro.ruta); }
 
 void VentanaPrincipal::actualizarTitulo() {
   const QString nombre =

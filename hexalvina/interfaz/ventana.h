@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
 #include "nucleo/libro.h"
+#include "shared/interfaz/reserva_autosave.h"
 
 class QAction;
 class QLabel;
@@ -90,7 +91,10 @@ public:
   QLabel* headerMemoria = nullptr;
   bool oscuro = true;
   bool sincronizando = false;
+  // The copy this instance holds for the open workbook, and its path (empty: nothing is autosaved).
+  zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
+  bool avisoSinAutosave = false;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

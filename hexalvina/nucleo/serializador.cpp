@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <utility>
 
@@ -328,11 +327,7 @@ int Serializador::guardar(const Libro& libro, const std::string& ruta) {
 }
 
 int Serializador::cargar(const std::string& ruta, Libro& libro) {
-  // Only regular files: opening a FIFO or a device would block or never end.
-  struct stat st {};
-  if (stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  // Far beyond any workbook the model could hold; such a file is not read into memory.
-  if (uint64_t(st.st_size) > kMaxBytesArchivo) return 2;
+  // leerArchivo takes only regular files (a FIFO would block) and refuses one past the limit unread.
   try {
     std::vector<uint8_t> bytes;
     bool noAbre = false;

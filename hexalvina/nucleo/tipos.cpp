@@ -1,5 +1,6 @@
 #include "nucleo/tipos.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -226,6 +227,43 @@ std::string textoVisible(const Valor& valor, const Formato& formato) {
     case TipoValor::Error: return textoError(valor.error);
     default: return std::string();
   }
+}
+
+std::string numeroQueCabe(double valor, const Formato& formato,
+                          const std::function<bool(const std::string&)>& cabe) {
+  std::string texto = formatearNumero(valor, formato);
+  if (cabe(texto) || texto == kTextoValorInvalido) return texto;
+  switch (formato.formatoNumero) {
+    case FormatoNumero::Numero:
+    case FormatoNumero::Moneda:
+    case FormatoNumero::Porcentaje: {
+      Formato menos = formato;
+      for (int32_t d = std::min<int32_t>(formato.decimales, kMaxDecimales) - 1; d >= 0; --d) {
+        menos.decimales = uint8_t(d);
+        texto = formatearNumero(valor, menos);
+        if (cabe(texto)) return texto;
+      }
+      break;
+    }
+    case FormatoNumero::Fecha: break;
+    default: {
+      // Fewer significant digits, never fewer than the integer part has: past that the text turns
+      // to an exponent, unless it already was one.
+      const bool exponente = texto.find('e') != std::string::npos;
+      for (int digitos = 9; digitos >= 1; --digitos) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::general, digitos);
+        std::string corto(buf, r.ptr);
+        if (!exponente && corto.find('e') != std::string::npos) break;
+        for (char& c : corto)
+          if (c == '.') c = ',';
+        if (cabe(corto)) return corto;
+      }
+    }
+  }
+  std::string numerales = "###";
+  while (numerales.size() < 256 && cabe(numerales + '#')) numerales += '#';
+  return numerales;
 }
 
 bool parsearFecha(const std::string& texto, double& serial) {

@@ -4,6 +4,7 @@
 // None of them depends on the process locale.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -164,6 +165,11 @@ std::string numeroConDecimales(double valor, int32_t decimales, bool miles);
 std::string formatearNumero(double valor, const Formato& formato);
 // The text a cell shows for a value.
 std::string textoVisible(const Valor& valor, const Formato& formato);
+// The text of a number in a cell where `cabe` tells what fits: the formatted text when it fits,
+// else as many decimals as fit under the format (General: fewer significant digits, rounded), else
+// '#' across the cell (at least "###"). A number is never cut: its leading digits would be lost.
+std::string numeroQueCabe(double valor, const Formato& formato,
+                          const std::function<bool(const std::string&)>& cabe);
 
 // d/m/y typed by the user; `serial` is written only on success.
 bool parsearFecha(const std::string& texto, double& serial);

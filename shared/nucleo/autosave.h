@@ -12,8 +12,9 @@ namespace nucleo {
 //   using Autosave = AutosaveGenerico<Documento, Serializador, kPrefijoAutosave, kExtensionAutosave>;
 template <class Doc, class Serializador, const char* Prefijo, const char* Extension>
 struct AutosaveGenerico {
-  static std::string generarRuta(const std::string& ruta) {
-    return zorvani::rutaAutosave(Prefijo, ruta, Extension);
+  // `copia` > 1 names the copies of instances that find the first held (shared/interfaz/reserva_autosave.h).
+  static std::string generarRuta(const std::string& ruta, int copia = 1) {
+    return zorvani::rutaAutosave(Prefijo, ruta, Extension, copia);
   }
   static int guardar(const Doc& doc, const std::string& rutaAutosave) {
     return Serializador::guardar(doc, rutaAutosave);

@@ -1,30 +1,51 @@
 #include "shared/nucleo/binario.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorvani {
 
 bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noAbre, uint64_t maximo) {
   noAbre = false;
   bytes.clear();
-  FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (!f) {
+  // Non-blocking, so a FIFO or a device named as a document cannot stop the program at open; the
+  // type is checked on the opened descriptor, never on a path that can change in between.
+  const int fd = abrirRegular(ruta);
+  if (fd < 0) {
     noAbre = true;
     return false;
   }
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maximo) {
-    std::fclose(f);
-    noAbre = !S_ISREG(st.st_mode);
-    return false;
+  bool bien = fstat(fd, &st) == 0 && uint64_t(st.st_size) <= maximo;
+  try {
+    if (bien) bytes.resize(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    bien = false;
   }
-  bytes.resize(size_t(st.st_size));
-  const size_t leidos = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-  const bool bien = leidos == bytes.size() && !std::ferror(f);
-  std::fclose(f);
-  if (!bien) bytes.clear();
+  for (size_t leidos = 0; bien && leidos < bytes.size();) {
+    const ssize_t n = read(fd, bytes.data() + leidos, bytes.size() - leidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) bien = false;
+    else leidos += size_t(n);
+  }
+  close(fd);
+  if (!bien) std::vector<uint8_t>().swap(bytes);
   return bien;
+}
+
+int abrirRegular(const std::string& ruta) {
+  if (ruta.empty()) return -1;
+  const int fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int guardarBytes(const std::string& ruta, const std::vector<uint8_t>& bytes) {

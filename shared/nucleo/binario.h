@@ -10,10 +10,15 @@
 
 namespace zorvani {
 
-// Reads a whole file into memory; false when it cannot be opened or read. Files past `maximo`
-// bytes are refused rather than allocated.
+// Reads a whole regular file into memory; false when it cannot be opened or read (`noAbre`: it
+// cannot be opened, or is no regular file: a FIFO, a device, a folder). Files past `maximo` bytes
+// are refused before anything is read or allocated.
 bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noAbre,
                  uint64_t maximo = uint64_t(1) << 34);
+
+// Opens `ruta` for reading without ever blocking (a FIFO) and only when the opened file is a
+// regular one; the descriptor (close-on-exec) or -1.
+int abrirRegular(const std::string& ruta);
 
 // Checked little-endian reader over bytes in memory. Every length is checked against what remains;
 // after the first failure every read fails and returns zero values, so callers test `bien()` once

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "shared/nucleo/autosave.h"
@@ -56,8 +58,13 @@ TEST(Autosave, NombreBaseSegunLaRuta) {
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(zorvani::nombreBaseAutosave(c.ruta), c.base) << c.ruta;
-    EXPECT_EQ(Autosave::generarRuta(c.ruta), carpetaEsperada() + "brimo_" + c.base + ".brt") << c.ruta;
+    const std::string copia = Autosave::generarRuta(c.ruta);
+    const std::string inicio = carpetaEsperada() + "brimo_" + c.base + (c.ruta[0] ? "~" : ".brt");
+    EXPECT_EQ(copia.rfind(inicio, 0), 0u) << copia;
+    EXPECT_EQ(copia.substr(copia.size() - 4), ".brt") << copia;
   }
+  EXPECT_EQ(Autosave::generarRuta(""), carpetaEsperada() + "brimo_sin_titulo.brt");
+  EXPECT_EQ(Autosave::generarRuta("", 3), carpetaEsperada() + "brimo_sin_titulo_3.brt");
 }
 
 TEST(Autosave, LaCarpetaTemporalEsPrivadaYTerminaEnBarra) {
@@ -69,8 +76,16 @@ TEST(Autosave, LaCarpetaTemporalEsPrivadaYTerminaEnBarra) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(Autosave, DosDocumentosDelMismoNombreCompartenCopia) {
-  EXPECT_EQ(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/b/informe.brm"));
+// Two same-named files in two folders each keep their own copy; a relative path names the same
+// copy as its absolute spelling.
+TEST(Autosave, CadaRutaAbsolutaTieneSuCopia) {
+  EXPECT_NE(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/b/informe.brm"));
+  EXPECT_EQ(Autosave::generarRuta("/a/informe.brm"), Autosave::generarRuta("/a/informe.brm"));
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  EXPECT_EQ(Autosave::generarRuta("informe.brm"), Autosave::generarRuta(std::string(cwd) + "/informe.brm"));
+  std::free(cwd);
+  EXPECT_NE(Autosave::generarRuta("/a/informe.brm", 2), Autosave::generarRuta("/a/informe.brm"));
 }
 
 TEST(Autosave, UnNombreLarguisimoSeAcortaYSigueSirviendo) {
@@ -124,4 +139,67 @@ TEST(Autosave, LosCodigosDelSerializadorPasanSinCambios) {
   EXPECT_EQ(Autosave::cargar(carpetaEsperada() + "no_existe.brt", doc), 1);
   EXPECT_EQ(doc.texto, "x");
   EXPECT_EQ(Autosave::guardar(doc, "/proc/no/se/puede.brt"), 3);
+}
+
+// Where the autosave folder may and may not be: the cache folder may be a link to a folder of the
+// user's (redirected homes); the last folder is private; without one there is no copy at all.
+TEST(Autosave, LaCarpetaPrivadaSegunLoQueHayEnElDisco) {
+  const std::string tmp = std::getenv("TMPDIR");
+  struct Caso {
+    const char* nombre;
+    std::function<std::string()> preparar;  // returns XDG_CACHE_HOME
+    bool hayCarpeta;
+  } casos[] = {
+      {"cache enlazada",
+       [&] {
+         mkdir((tmp + "/real").c_str(), 0755);
+         symlink((tmp + "/real").c_str(), (tmp + "/enlace").c_str());
+         return tmp + "/enlace";
+       },
+       true},
+      {"carpeta final abierta a todos",
+       [&] {
+         mkdir((tmp + "/abierta").c_str(), 0755);
+         mkdir((tmp + "/abierta/zorvani").c_str(), 0755);
+         mkdir((tmp + "/abierta/zorvani/temporal").c_str(), 0777);
+         return tmp + "/abierta";
+       },
+       true},
+      {"carpeta final enlazada",
+       [&] {
+         mkdir((tmp + "/trampa").c_str(), 0700);
+         mkdir((tmp + "/trampa/zorvani").c_str(), 0700);
+         mkdir((tmp + "/ajena").c_str(), 0777);
+         symlink((tmp + "/ajena").c_str(), (tmp + "/trampa/zorvani/temporal").c_str());
+         return tmp + "/trampa";
+       },
+       false},
+      {"cache que es un archivo",
+       [&] {
+         std::ofstream(tmp + "/archivo") << "x";
+         return tmp + "/archivo";
+       },
+       false},
+  };
+  for (const Caso& c : casos) {
+    const std::string cache = c.preparar();
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const std::string carpeta = zorvani::carpetaTemporal();
+    if (!c.hayCarpeta) {
+      EXPECT_EQ(carpeta, "") << c.nombre;
+      EXPECT_EQ(Autosave::generarRuta("/docs/notas.brm"), "") << c.nombre << ": no copy anywhere else";
+      continue;
+    }
+    EXPECT_EQ(carpeta, cache + "/zorvani/temporal/") << c.nombre;
+    struct stat st {};
+    ASSERT_EQ(lstat(carpeta.c_str(), &st), 0) << c.nombre;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.nombre;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.nombre;
+    EXPECT_EQ(st.st_uid, geteuid()) << c.nombre;
+    EXPECT_EQ(Autosave::generarRuta("").rfind(carpeta, 0), 0u) << c.nombre;
+  }
+  // Neither a cache folder nor a home: no copy, never one in the working folder.
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(Autosave::generarRuta(""), "");
 }

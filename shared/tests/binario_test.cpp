@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shared/nucleo/binario.h"
+#include "shared/nucleo/carpeta_temporal.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 TEST(Binario, EscribeYLeeLittleEndian) {
   zorvani::EscritorBinario e;
@@ -76,4 +81,36 @@ TEST(Binario, LeerArchivoDistingueNoAbreDeLeido) {
   EXPECT_TRUE(zorvani::leerArchivo(ruta, b, noAbre));
   EXPECT_EQ(b, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_FALSE(zorvani::leerArchivo(std::getenv("TMPDIR"), b, noAbre)) << "a folder is not a file";
+}
+
+// A FIFO named as a document must not block the reader (nobody ever writes to it), nor a link to
+// one; a file past the caller's limit is refused before it is read.
+TEST(Binario, LeerArchivoNoSeColganiLeeDeMas) {
+  const std::string tmp = std::getenv("TMPDIR");
+  const std::string fifo = tmp + "/tuberia.brm", enlace = tmp + "/enlace.brm", grande = tmp + "/grande.hxv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), enlace.c_str()), 0);
+  {
+    std::ofstream f(grande, std::ios::binary);
+    f.seekp((int64_t(1) << 31) - 1);  // sparse: 2 GiB announced, nothing on disk
+    f.put('\0');
+  }
+  struct Caso {
+    std::string ruta;
+    uint64_t maximo;
+    bool noAbre;
+  } casos[] = {{fifo, uint64_t(1) << 34, true}, {enlace, uint64_t(1) << 34, true}, {grande, 64u << 20, false}};
+  for (const Caso& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&c] {
+          std::vector<uint8_t> b;
+          bool noAbre = false;
+          if (zorvani::leerArchivo(c.ruta, b, noAbre, c.maximo)) return 1;
+          return noAbre == c.noAbre && b.empty() ? 0 : 2;
+        },
+        256u << 20, 5);
+    EXPECT_TRUE(fin.termino()) << c.ruta << " signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.ruta;
+  }
+  EXPECT_TRUE(prueba::enHijoLimitado([&] { return zorvani::archivoLegible(fifo) ? 1 : 0; }, 0, 5).codigo == 0);
 }

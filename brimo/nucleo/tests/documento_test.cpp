@@ -88,7 +88,7 @@ TEST(Documento, ElPrimerGuardadoBorraElAutosaveSinTituloYApuntaAlNuevo) {
   EXPECT_FALSE(existe(viejo));
   EXPECT_EQ(d.ruta, ruta);
   EXPECT_FALSE(d.modificado);
-  EXPECT_NE(d.rutaAutosave.find("brimo_carta.brt"), std::string::npos);
+  EXPECT_NE(d.rutaAutosave.find("brimo_carta~"), std::string::npos);
   EXPECT_FALSE(d.hayRecuperacionPendiente());
 }
 

@@ -445,7 +445,7 @@ TEST(Serializador, UnMedioMayorQueElLimiteNoSeGuarda) {
 
 TEST(Autosave, UsaElPrefijoYLaExtensionDeGaruna) {
   const std::string ruta = Autosave::generarRuta("/home/ana/Documentos/Garuna/Clase 3.grz");
-  EXPECT_EQ(ruta, std::string(std::getenv("XDG_CACHE_HOME")) + "/zorvani/temporal/garuna_Clase 3.grt");
+  EXPECT_EQ(ruta, std::string(std::getenv("XDG_CACHE_HOME")) + "/zorvani/temporal/garuna_Clase 3~efbbd9c8.grt");
   EXPECT_FALSE(Autosave::hayPendiente(ruta));
   const Presentacion p = prueba::presentacionCompleta();
   ASSERT_EQ(Autosave::guardar(p, ruta), 0);

@@ -230,3 +230,76 @@ TEST(Renderizador, LosDosTemasTienenSusColores) {
   EXPECT_FALSE(renderizador::temaClaro().oscuro);
   EXPECT_TRUE(renderizador::temaOscuro().oscuro);
 }
+
+// A number wider than its cell shows fewer decimals (General: fewer significant digits), and
+// "###" when not even its integer part fits; never its last digits alone.
+TEST(Renderizador, UnNumeroQueNoCabeMuestraMenosDecimalesONumerales) {
+  struct Caso {
+    double valor;
+    nucleo::FormatoNumero formato;
+    int decimales;
+    int ancho;
+    double zoom;
+    const char* esperado;
+  } casos[] = {
+      {100.0 / 7, nucleo::FormatoNumero::General, 2, 88, 1.0, "14,2857143"},
+      {100.0 / 7, nucleo::FormatoNumero::General, 2, 200, 1.0, "14,28571429"},
+      {1000000.0 / 7, nucleo::FormatoNumero::General, 2, 88, 1.0, "142857,143"},
+      {1000000.0 / 7, nucleo::FormatoNumero::General, 2, 50, 1.0, "###"},
+      {-100.0 / 7, nucleo::FormatoNumero::General, 2, 60, 1.0, "-14,286"},
+      {22.0 / 3, nucleo::FormatoNumero::General, 2, 44, 2.0, "7,33"},
+      {1234567.891, nucleo::FormatoNumero::Moneda, 2, 88, 1.0, "$ 1.234.568"},
+      {0.123456, nucleo::FormatoNumero::Porcentaje, 4, 52, 1.0, "12,3%"},
+      {1e15, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "###"},
+      {123456789, nucleo::FormatoNumero::General, 2, 20, 1.0, "###"},
+  };
+  for (const Caso& c : casos) {
+    Pintor p;
+    p.r.zoom = c.zoom;
+    p.hoja.anchosColumna[0] = c.ancho;
+    nucleo::Celda& celda = p.hoja.celdaMut(0, 0);
+    celda.tipo = nucleo::TipoCelda::Numero;
+    celda.numero = c.valor;
+    celda.formato.formatoNumero = c.formato;
+    celda.formato.decimales = uint8_t(c.decimales);
+    const std::string mostrado = p.r.textoMostrado(0, 0);
+    EXPECT_EQ(mostrado.substr(0, 3) == "###" ? std::string("###") : mostrado, c.esperado)
+        << c.valor << " at " << c.ancho << " px, zoom " << c.zoom << ": " << mostrado;
+  }
+  // A formula's number follows the same rule; a text keeps its cut.
+  Pintor p;
+  nucleo::Celda& formula = p.hoja.celdaMut(0, 0);
+  formula.tipo = nucleo::TipoCelda::Formula;
+  formula.entrada = "=PROMEDIO(7;8;7)";
+  formula.valor.tipo = nucleo::TipoValor::Numero;
+  formula.valor.numero = 22.0 / 3;
+  EXPECT_EQ(p.r.textoMostrado(0, 0).substr(0, 2), "7,");
+  nucleo::Celda& texto = p.hoja.celdaMut(0, 1);
+  texto.tipo = nucleo::TipoCelda::Texto;
+  texto.entrada = "un texto mucho más largo que su celda";
+  EXPECT_EQ(p.r.textoMostrado(0, 1), texto.entrada);
+}
+
+// With a frozen row and column, a scrolled column half under the frozen band must not draw its
+// letter over the frozen "A": the frozen header looks the same at any scroll.
+TEST(Renderizador, ElEncabezadoFijoNoSeMezclaConElDesplazado) {
+  Pintor p;
+  p.hoja.filasInmovilizadas = 1;
+  p.hoja.columnasInmovilizadas = 1;
+  const auto encabezadoA = [&p](int scrollX, int scrollY) {
+    p.r.scrollX = scrollX;
+    p.r.scrollY = scrollY;
+    QImage img(800, 300, QImage::Format_RGB32);
+    QPainter pintor(&img);
+    p.r.dibujar(pintor, img.size(), {});
+    pintor.end();
+    return std::pair{img.copy(48, 0, 88, 26), img.copy(0, 26, 48, 24)};
+  };
+  const auto quieto = encabezadoA(0, 0);
+  for (const auto& [x, y] :
+       {std::pair{88 * 5 + 40, 0}, std::pair{0, 24 * 5 + 10}, std::pair{88 * 5 + 40, 24 * 5 + 10}}) {
+    const auto movido = encabezadoA(x, y);
+    EXPECT_EQ(movido.first, quieto.first) << "column header at scroll " << x;
+    EXPECT_EQ(movido.second, quieto.second) << "row header at scroll " << y;
+  }
+}

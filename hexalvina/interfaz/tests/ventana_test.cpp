@@ -12,14 +12,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -478,3 +481,118 @@ TEST(Ventana, AvisoDeFuncionesPorVenirYEnlaceDeReporte) {
 }
 
 #include "ventana_test.moc"
+
+namespace {
+
+nucleo::Libro libroCon(const char* texto) {
+  nucleo::Libro libro;
+  libro.hoja(0).celdaMut(0, 0).tipo = nucleo::TipoCelda::Texto;
+  libro.hoja(0).celdaMut(0, 0).entrada = texto;
+  return libro;
+}
+
+constexpr char kVariableHijo[] = "VELMORA_HEXALVINA_HIJO";
+
+}  // namespace
+
+// Two "notas.hxv" in two folders: each recovers its own unsaved work, never the other's.
+TEST(Ventana, DosLibrosDelMismoNombreRecuperanCadaUnoLoSuyo) {
+  const QString a = documentos() + "/3A", b = documentos() + "/3B";
+  QDir().mkpath(a);
+  QDir().mkpath(b);
+  const std::string rutaA = s(a + "/notas.hxv"), rutaB = s(b + "/notas.hxv");
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("guardado A"), rutaA), 0);
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("guardado B"), rutaB), 0);
+  ASSERT_EQ(nucleo::Autosave::guardar(libroCon("sin guardar A"), nucleo::Autosave::generarRuta(rutaA)), 0);
+  ASSERT_EQ(nucleo::Autosave::guardar(libroCon("sin guardar B"), nucleo::Autosave::generarRuta(rutaB)), 0);
+  for (const auto& [ruta, esperado] : {std::pair{rutaB, "sin guardar B"}, std::pair{rutaA, "sin guardar A"}}) {
+    VentanaPrincipal v;
+    alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Yes); });
+    ASSERT_TRUE(v.abrirArchivo(QString::fromStdString(ruta)));
+    ASSERT_NE(celda(v, 0, 0), nullptr);
+    EXPECT_EQ(celda(v, 0, 0)->entrada, esperado);
+    EXPECT_EQ(v.libro.ruta, ruta);
+  }
+}
+
+// Runs only as the child of the test below: a second Hexalvina holding its untitled copy.
+TEST(VentanaHijo, OtraInstanciaConTrabajoSinGuardar) {
+  if (!std::getenv(kVariableHijo)) GTEST_SKIP() << "only as the child of DosInstancias";
+  VentanaPrincipal v;
+  v.editor.establecerContenido(0, 0, "del hijo");
+  ASSERT_EQ(nucleo::Autosave::guardar(v.libro, v.rutaAutosave), 0);
+  std::printf("copia=%s\n", v.rutaAutosave.c_str());
+  std::fflush(stdout);
+  for (;;) QTest::qWait(1000);
+}
+
+// A running instance's copy is neither offered nor deleted by a second one, which saves elsewhere.
+TEST(Ventana, DosInstanciasNoSeTocanLasCopias) {
+  QProcess hijo;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(kVariableHijo, "1");
+  hijo.setProcessEnvironment(entorno);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=VentanaHijo.*"});
+  ASSERT_TRUE(hijo.waitForStarted(10000));
+  QByteArray salida;
+  const auto marca = [&salida] {
+    const int i = salida.indexOf("copia=");
+    return i >= 0 && salida.indexOf('\n', i) > i ? i : -1;
+  };
+  while (marca() < 0 && hijo.waitForReadyRead(20000)) salida += hijo.readAllStandardOutput();
+  ASSERT_GE(marca(), 0) << salida.constData();
+  const std::string copiaHijo = salida.mid(marca() + 6, salida.indexOf('\n', marca()) - marca() - 6).toStdString();
+  ASSERT_EQ(copiaHijo, nucleo::Autosave::generarRuta(""));
+
+  bool pregunto = false;
+  auto* vigia = new QTimer;
+  QObject::connect(vigia, &QTimer::timeout, [&pregunto] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      pregunto = true;
+      pulsarBotonDeCaja(d, QMessageBox::No);
+    }
+  });
+  vigia->start(10);
+  {
+    VentanaPrincipal v;
+    EXPECT_FALSE(pregunto) << "the running instance's work is not offered";
+    EXPECT_EQ(v.rutaAutosave, nucleo::Autosave::generarRuta("", 2));
+    delete vigia;
+    v.editor.establecerContenido(0, 0, "nuestro");
+    ASSERT_EQ(nucleo::Autosave::guardar(v.libro, v.rutaAutosave), 0);
+    alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Discard); });
+    v.nuevoLibro();  // discarding deletes only our own copy
+    EXPECT_FALSE(nucleo::Autosave::hayPendiente(nucleo::Autosave::generarRuta("", 2)));
+  }
+  EXPECT_TRUE(nucleo::Autosave::hayPendiente(copiaHijo));
+  nucleo::Libro delHijo;
+  ASSERT_EQ(nucleo::Autosave::cargar(copiaHijo, delHijo), 0);
+  EXPECT_EQ(delHijo.hoja(0).celda(0, 0)->entrada, "del hijo");
+
+  // The child dies without saving: its copy is offered to the next instance.
+  hijo.kill();
+  ASSERT_TRUE(hijo.waitForFinished(10000));
+  alAbrirseUnDialogo([](QWidget* d) { pulsarBotonDeCaja(d, QMessageBox::Yes); });
+  VentanaPrincipal tras;
+  ASSERT_NE(celda(tras, 0, 0), nullptr);
+  EXPECT_EQ(celda(tras, 0, 0)->entrada, "del hijo");
+}
+
+// With the cache folder unusable there is no autosave copy anywhere, and the user is told once.
+TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
+  const std::string archivo = std::string(std::getenv("TMPDIR")) + "/no_es_carpeta";
+  std::ofstream(archivo) << "x";
+  setenv("XDG_CACHE_HOME", archivo.c_str(), 1);
+  VentanaPrincipal v;
+  EXPECT_EQ(v.rutaAutosave, "");
+  v.editor.establecerContenido(0, 0, "1");
+  v.libro.modificado = true;
+  auto* tic = v.findChild<QTimer*>("autosave");
+  ASSERT_NE(tic, nullptr);
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_NE(s(v.statusBar()->currentMessage()).find("no hay una carpeta privada"), std::string::npos);
+  v.statusBar()->clearMessage();
+  QMetaObject::invokeMethod(tic, "timeout");
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "") << "said once";
+  EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.hxt"}).isEmpty());
+}

@@ -512,7 +512,7 @@ TEST(Serializador, UnaEscrituraFallidaDa3YDejaElArchivoAnterior) {
 
 TEST(Autosave, CopiaDeSeguridadDelLibro) {
   const std::string ruta = Autosave::generarRuta("/docs/Notas.2024.hxv");
-  EXPECT_EQ(ruta.substr(ruta.rfind('/') + 1), "hexalvina_Notas.2024.hxt");
+  EXPECT_EQ(ruta.substr(ruta.rfind('/') + 1), "hexalvina_Notas.2024~d0b82d6b.hxt");
   EXPECT_EQ(Autosave::generarRuta("").substr(Autosave::generarRuta("").rfind('/') + 1), "hexalvina_sin_titulo.hxt");
   EXPECT_FALSE(Autosave::hayPendiente(ruta));
   Libro libro = libroRico();
