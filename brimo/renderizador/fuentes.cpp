@@ -1,0 +1,342 @@
+#include "renderizador/fuentes.h"
+
+#include FT_OUTLINE_H
+#include <hb-ft.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "renderizador/cache_layout.h"
+#include "renderizador/renderizador_interno.h"
+
+namespace renderizador {
+namespace {
+
+// Caches are bounded so that a long session with many sizes cannot grow without end.
+constexpr size_t kMaxMedidasPorTamano = 200000;
+constexpr size_t kMaxBytesGlifos = size_t(64) << 20;
+// Words are short; a long text (a prefix of a huge word) is not worth keeping.
+constexpr size_t kMaxBytesMedidaGuardada = 64;
+constexpr size_t kMaxConformados = 4;
+
+void liberar(Cara& c) {
+  if (c.fuenteHb) hb_font_destroy(c.fuenteHb);
+  if (c.caraFt) FT_Done_Face(c.caraFt);
+  c = Cara{};
+}
+
+Cara abrir(FT_Library lib, const std::string& ruta) {
+  Cara c;
+  if (ruta.empty() || FT_New_Face(lib, ruta.c_str(), 0, &c.caraFt) != 0) {
+    c.caraFt = nullptr;
+    return c;
+  }
+  c.fuenteHb = hb_ft_font_create_referenced(c.caraFt);
+  return c;
+}
+
+// Glyph size in pixels before the lower bound of 1: subscripts and superscripts at 0.65.
+int pxGlifo(const nucleo::Formato& f, float zoom) {
+  float tam = zoom * f.tamano;
+  if (f.posicion != 0) tam *= 0.65f;
+  return static_cast<int>(tam);
+}
+
+int extraNegrita(const nucleo::Formato& f, int px) {
+  if (!f.negrita) return 0;
+  return px <= 47 ? 1 : std::max(1, px) / 24;
+}
+
+}  // namespace
+
+Renderizador::ImplFuentes::~ImplFuentes() {
+  if (hb) hb_buffer_destroy(hb);
+  for (auto& [nombre, cara] : cache) liberar(cara);
+  cache.clear();
+  liberar(porDefecto);
+}
+
+Cara* Renderizador::ImplFuentes::obtener(const std::string& familia) {
+  if (familia.empty() || familia == "Liberation Serif") return &porDefecto;
+  auto it = cache.find(familia);
+  if (it == cache.end()) {
+    static const std::map<std::string, const char*> kArchivos = {
+        {"Arial", "arial.ttf"},     {"Calibri", "calibri.ttf"}, {"Times New Roman", "times.ttf"},
+        {"Verdana", "verdana.ttf"}, {"Tahoma", "tahoma.ttf"},   {"Georgia", "georgia.ttf"},
+        {"Courier New", "cour.ttf"},
+    };
+    Cara c;
+    auto fila = kArchivos.find(familia);
+    if (fila != kArchivos.end()) c = abrir(libreria, localizador.buscar(familia, fila->second));
+    it = cache.emplace(familia, c).first;
+  }
+  return it->second.caraFt ? &it->second : &porDefecto;
+}
+
+void Renderizador::ImplFuentes::ponerTamano(Cara* c, int px) {
+  px = std::max(1, px);
+  int& actual = tamanos[c->caraFt];
+  if (actual == px) return;
+  FT_Set_Pixel_Sizes(c->caraFt, 0, FT_UInt(px));
+  hb_ft_font_changed(c->fuenteHb);
+  actual = px;
+}
+
+unsigned int Renderizador::ImplFuentes::conformar(const Cara* c, const std::string& texto, hb_glyph_info_t*& info,
+                                                  hb_glyph_position_t*& pos) {
+  if (!hb) hb = hb_buffer_create();
+  hb_buffer_reset(hb);
+  hb_buffer_add_utf8(hb, texto.data(), int(texto.size()), 0, -1);
+  hb_buffer_guess_segment_properties(hb);
+  hb_shape(c->fuenteHb, hb, nullptr, 0);
+  unsigned int n = 0;
+  info = hb_buffer_get_glyph_infos(hb, &n);
+  pos = hb_buffer_get_glyph_positions(hb, &n);
+  return n;
+}
+
+Renderizador::ImplFuentes::Medidas* Renderizador::ImplFuentes::medidasDe(FT_Face cara, int px, int extra) {
+  for (auto& m : medidas) {
+    if (m.cara == cara && m.px == px && m.extra == extra) return &m;
+  }
+  medidas.push_back(Medidas{cara, px, extra, {}});
+  return &medidas.back();
+}
+
+const GlifoRenderizado& Renderizador::ImplFuentes::glifo(Cara* c, int px, bool negrita, bool cursiva,
+                                                          uint32_t indice) {
+  const ClaveGlifo clave{c->caraFt, px, negrita, cursiva, indice};
+  auto it = glifos.find(clave);
+  if (it != glifos.end()) return it->second;
+  if (bytesGlifos > kMaxBytesGlifos) {
+    glifos.clear();
+    bytesGlifos = 0;
+  }
+  GlifoRenderizado g;
+  ponerTamano(c, px);
+  FT_Face cara = c->caraFt;
+  if (FT_Load_Glyph(cara, indice, FT_LOAD_DEFAULT) == 0) {
+    FT_GlyphSlot ranura = cara->glyph;
+    if (ranura->format == FT_GLYPH_FORMAT_OUTLINE) {
+      if (negrita) FT_Outline_Embolden(&ranura->outline, (FT_Pos(std::max(1, px)) * 64) / 24);
+      if (cursiva) {
+        FT_Matrix m{0x10000, 0x4000, 0, 0x10000};
+        FT_Outline_Transform(&ranura->outline, &m);
+      }
+    }
+    if (FT_Render_Glyph(ranura, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_Bitmap& bm = ranura->bitmap;
+      g.valido = true;
+      g.ancho = int(bm.width);
+      g.filas = int(bm.rows);
+      g.izquierda = ranura->bitmap_left;
+      g.arriba = ranura->bitmap_top;
+      const int paso = std::abs(bm.pitch);
+      g.cobertura.resize(size_t(g.ancho) * g.filas);
+      for (int r = 0; r < g.filas; ++r) {
+        std::copy(bm.buffer + size_t(r) * paso, bm.buffer + size_t(r) * paso + g.ancho,
+                  g.cobertura.begin() + size_t(r) * g.ancho);
+      }
+    }
+  }
+  bytesGlifos += g.cobertura.size() + sizeof(g);
+  return glifos.emplace(clave, std::move(g)).first->second;
+}
+
+const Renderizador::ImplFuentes::Conformado& Renderizador::ImplFuentes::conformado(Cara* c, int px, int extra,
+                                                                                   const std::string& texto) {
+  for (const Conformado& k : conformados) {
+    if (k.cara == c->caraFt && k.px == px && k.extra == extra && k.texto == texto) return k;
+  }
+  if (conformados.size() >= kMaxConformados) conformados.erase(conformados.begin());
+  Conformado k;
+  k.cara = c->caraFt;
+  k.px = px;
+  k.extra = extra;
+  k.texto = texto;
+  k.suma.assign(texto.size() + 1, -1);
+  k.seguro.assign(texto.size() + 1, 0);
+  ponerTamano(c, px);
+  hb_glyph_info_t* info = nullptr;
+  hb_glyph_position_t* pos = nullptr;
+  const unsigned int n = conformar(c, texto, info, pos);
+  const bool ltr = hb_buffer_get_direction(hb) != HB_DIRECTION_RTL;
+  int acumulado = 0;
+  for (unsigned int i = 0; i < n; ++i) {
+    const uint32_t cl = std::min<uint32_t>(info[i].cluster, uint32_t(texto.size()));
+    if (ltr && (i == 0 || info[i].cluster != info[i - 1].cluster)) {
+      k.suma[cl] = acumulado;
+      k.seguro[cl] = !(hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
+    }
+    acumulado += (pos[i].x_advance >> 6) + extra;
+  }
+  k.suma[0] = 0;
+  k.seguro[0] = 1;
+  k.suma[texto.size()] = acumulado;
+  k.seguro[texto.size()] = 1;
+  if (!ltr) {
+    for (size_t i = 1; i < texto.size(); ++i) k.seguro[i] = 0;
+  }
+  conformados.push_back(std::move(k));
+  return conformados.back();
+}
+
+int Renderizador::ImplFuentes::prefijoConformado(FT_Face cara, int px, int extra, const std::string& texto) const {
+  for (const Conformado& k : conformados) {
+    if (k.cara != cara || k.px != px || k.extra != extra || k.texto.size() < texto.size()) continue;
+    const size_t n = texto.size();
+    if (!k.seguro[n] || k.suma[n] < 0) continue;
+    if (std::memcmp(k.texto.data(), texto.data(), n) == 0) return k.suma[n];
+  }
+  return -1;
+}
+
+bool Renderizador::inicializar(const std::string& ruta) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  auto impl = std::make_unique<ImplFuentes>(lib);
+  impl->porDefecto = abrir(lib, ruta);
+  if (!impl->porDefecto.caraFt) {
+    impl.reset();
+    FT_Done_FreeType(lib);
+    return false;
+  }
+  if (!localizadorFijado_) {
+    localizador_ = LocalizadorFuentes{};
+    const size_t barra = ruta.find_last_of('/');
+    localizador_.carpetas.push_back(barra == std::string::npos ? std::string(".") : ruta.substr(0, barra));
+  }
+  impl->localizador = localizador_;
+  fuentes.reset();
+  if (libreria) FT_Done_FreeType(libreria);
+  libreria = lib;
+  fuentes = std::move(impl);
+  cacheLayout_->vaciar();
+  return true;
+}
+
+void Renderizador::setLocalizador(const LocalizadorFuentes& localizador) {
+  localizador_ = localizador;
+  localizadorFijado_ = true;
+  if (fuentes) fuentes->localizador = localizador;
+}
+
+int Renderizador::alturaLinea(const nucleo::Formato& f) {
+  const int respaldo = static_cast<int>(zoom * f.tamano * 1.2f);
+  if (!fuentes) return respaldo;
+  Cara* c = fuentes->obtener(f.fuente);
+  fuentes->ponerTamano(c, static_cast<int>(zoom * f.tamano));
+  const int h = int(c->caraFt->size->metrics.height >> 6);
+  return h < 1 ? respaldo : h;
+}
+
+int Renderizador::ascenderDe(const nucleo::Formato& f) {
+  if (!fuentes) return static_cast<int>(f.tamano * zoom);
+  Cara* c = fuentes->obtener(f.fuente);
+  fuentes->ponerTamano(c, static_cast<int>(zoom * f.tamano));
+  return int(c->caraFt->size->metrics.ascender >> 6);
+}
+
+int Renderizador::medirTexto(const std::string& texto, const nucleo::Formato& f) {
+  if (texto.empty() || !fuentes) return 0;
+  Cara* c = fuentes->obtener(f.fuente);
+  const int px = pxGlifo(f, zoom);
+  const int e = extraNegrita(f, px);
+  ImplFuentes::Medidas* m = fuentes->medidasDe(c->caraFt, std::max(1, px), e);
+  auto it = m->anchos.find(texto);
+  if (it != m->anchos.end()) return it->second;
+  if (texto.size() > kMaxBytesMedidaGuardada) {
+    const int previo = fuentes->prefijoConformado(c->caraFt, std::max(1, px), e, texto);
+    if (previo >= 0) return previo;
+    return fuentes->conformado(c, std::max(1, px), e, texto).suma.back();
+  }
+  fuentes->ponerTamano(c, px);
+  hb_glyph_info_t* info = nullptr;
+  hb_glyph_position_t* pos = nullptr;
+  const unsigned int n = fuentes->conformar(c, texto, info, pos);
+  int ancho = 0;
+  for (unsigned int i = 0; i < n; ++i) ancho += (pos[i].x_advance >> 6) + e;
+  if (texto.size() <= kMaxBytesMedidaGuardada) {
+    if (m->anchos.size() >= kMaxMedidasPorTamano) m->anchos.clear();
+    m->anchos.emplace(texto, ancho);
+  }
+  return ancho;
+}
+
+std::vector<int> Renderizador::medirPrefijos(const std::string& texto, const nucleo::Formato& f) {
+  std::vector<int> anchos;
+  if (texto.empty()) return anchos;
+  if (!fuentes) {
+    for (size_t i = 0; i < texto.size(); i += interno::largoCodigo(texto, i)) anchos.push_back(0);
+    return anchos;
+  }
+  Cara* c = fuentes->obtener(f.fuente);
+  const int px = pxGlifo(f, zoom);
+  const int e = extraNegrita(f, px);
+  // At a safe cut the prefix width is the running sum of the whole shaping. Elsewhere (a
+  // kerning pair, a ligature) it is the last safe cut plus the short rest shaped alone, which
+  // keeps the whole walk linear.
+  const ImplFuentes::Conformado& k = fuentes->conformado(c, std::max(1, px), e, texto);
+  const std::vector<int> suma = k.suma;
+  const std::vector<char> seguro = k.seguro;
+  size_t ultimoSeguro = 0;
+  for (size_t i = 0; i < texto.size();) {
+    const size_t fin = i + interno::largoCodigo(texto, i);
+    if (seguro[fin] && suma[fin] >= 0) {
+      anchos.push_back(suma[fin]);
+      ultimoSeguro = fin;
+    } else {
+      anchos.push_back(suma[ultimoSeguro] + medirTexto(texto.substr(ultimoSeguro, fin - ultimoSeguro), f));
+    }
+    i = fin;
+  }
+  return anchos;
+}
+
+void Renderizador::renderizarTexto(const std::string& texto, int x, int y, const nucleo::Formato& f) {
+  if (texto.empty() || !fuentes || anchoBuffer < 1) return;
+  Cara* c = fuentes->obtener(f.fuente);
+  const int b = std::max(1, static_cast<int>(zoom * f.tamano));
+  const int px = pxGlifo(f, zoom);
+  const int e = extraNegrita(f, px);
+  if (f.posicion == 2) {
+    y -= static_cast<int>(b * 0.3f);
+  } else if (f.posicion == 1) {
+    y += static_cast<int>(b * 0.12f);
+  }
+  fuentes->ponerTamano(c, px);
+  hb_glyph_info_t* info = nullptr;
+  hb_glyph_position_t* pos = nullptr;
+  const unsigned int n = fuentes->conformar(c, texto, info, pos);
+  // The glyph list lives in the shared HarfBuzz buffer: copy it before rendering glyphs.
+  std::vector<hb_glyph_info_t> infos(info, info + n);
+  std::vector<hb_glyph_position_t> posiciones(pos, pos + n);
+  const uint32_t cr = (f.color >> 16) & 0xFF, cg = (f.color >> 8) & 0xFF, cb = f.color & 0xFF;
+  int64_t pluma = x;
+  for (unsigned int i = 0; i < n; ++i) {
+    const GlifoRenderizado& g = fuentes->glifo(c, std::max(1, px), f.negrita, f.cursiva, infos[i].codepoint);
+    if (g.valido && g.filas > 0) {
+      const int64_t x0 = pluma + (posiciones[i].x_offset >> 6) + g.izquierda;
+      const int64_t y0 = int64_t(y) - (posiciones[i].y_offset >> 6) - g.arriba;
+      const int64_t c0 = std::max<int64_t>(0, -x0), c1 = std::min<int64_t>(g.ancho, int64_t(anchoBuffer) - x0);
+      const int64_t r0 = std::max<int64_t>(0, -y0), r1 = std::min<int64_t>(g.filas, int64_t(altoBuffer) - y0);
+      for (int64_t r = r0; r < r1; ++r) {
+        const uint8_t* cob = g.cobertura.data() + size_t(r) * g.ancho;
+        uint32_t* fila = buffer.data() + size_t(y0 + r) * anchoBuffer + x0;
+        for (int64_t k = c0; k < c1; ++k) {
+          const uint32_t a = cob[k];
+          if (a == 0) continue;
+          const uint32_t p = fila[k];
+          const uint32_t r_ = (((p >> 16) & 0xFF) * (255 - a) + cr * a) / 255;
+          const uint32_t g_ = (((p >> 8) & 0xFF) * (255 - a) + cg * a) / 255;
+          const uint32_t b_ = ((p & 0xFF) * (255 - a) + cb * a) / 255;
+          fila[k] = 0xFF000000u | (r_ << 16) | (g_ << 8) | b_;
+        }
+      }
+    }
+    // The pen moves even past a glyph that failed, as measuring counted it.
+    pluma += (posiciones[i].x_advance >> 6) + e;
+  }
+}
+
+}  // namespace renderizador

@@ -1,0 +1,177 @@
+#include "renderizador/renderizador.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "renderizador/cache_layout.h"
+#include "renderizador/fuentes.h"
+#include "renderizador/renderizador_interno.h"
+
+namespace renderizador {
+
+Renderizador::Renderizador() : cacheLayout_(std::make_unique<CacheLayout>()) {}
+
+Renderizador::~Renderizador() {
+  destruir();
+  marcas.clear();
+}
+
+void Renderizador::destruir() {
+  if (cacheLayout_) cacheLayout_->vaciar();
+  fuentes.reset();  // releases every face before the library ends
+  if (libreria) {
+    FT_Done_FreeType(libreria);
+    libreria = nullptr;
+  }
+  buffer.clear();
+  buffer.shrink_to_fit();
+  anchoBuffer = 0;
+}
+
+void Renderizador::setZoom(float z) {
+  if (z > 4.0f) {
+    zoom = 4.0f;
+  } else if (!(z > 0.25f)) {
+    zoom = 0.25f;  // also NaN
+  } else {
+    zoom = z;
+  }
+}
+
+void Renderizador::setModoOscuro(bool oscuro) { modoOscuro = oscuro; }
+
+void Renderizador::scrollear(int delta) {
+  const int64_t maximo = std::max<int64_t>(int64_t(altoDocumento) - altoBuffer, 0);
+  scrollY = int32_t(std::min<int64_t>(std::max<int64_t>(int64_t(scrollY) + delta, 0), maximo));
+}
+
+void Renderizador::redimensionar(int ancho, int alto) {
+  if (ancho < 1 || alto < 1) return;
+  if (ancho == anchoBuffer && alto == altoBuffer) return;
+  buffer.clear();
+  buffer.shrink_to_fit();
+  anchoBuffer = 0;
+  altoBuffer = 0;
+  const int64_t total = int64_t(ancho) * alto;
+  // A buffer that cannot be had leaves none at all, so every paint is a no-op and exports fail.
+  if (total > kMaxPixelesBuffer) return;
+  try {
+    buffer.resize(size_t(total));
+  } catch (const std::bad_alloc&) {
+    buffer.clear();
+    return;
+  }
+  anchoBuffer = ancho;
+  altoBuffer = alto;
+}
+
+void Renderizador::asegurarBuffer(int ancho, int alto) { redimensionar(ancho, alto); }
+
+void Renderizador::limpiarBuffer(uint32_t color) {
+  if (anchoBuffer > 0) std::fill(buffer.begin(), buffer.end(), color);
+}
+
+void Renderizador::rellenarRect(int x, int y, int ancho, int alto, uint32_t color) {
+  if (ancho <= 0 || alto <= 0 || anchoBuffer <= 0) return;
+  const int x0 = std::max(x, 0);
+  const int y0 = std::max(y, 0);
+  const int x1 = int(std::min<int64_t>(int64_t(x) + ancho, anchoBuffer));
+  const int y1 = int(std::min<int64_t>(int64_t(y) + alto, altoBuffer));
+  if (x0 >= x1 || y0 >= y1) return;
+  uint32_t* fila = buffer.data() + size_t(y0) * anchoBuffer;
+  for (int r = y0; r < y1; ++r, fila += anchoBuffer) std::fill(fila + x0, fila + x1, color);
+}
+
+QImage Renderizador::imagenBuffer() const {
+  if (anchoBuffer < 1 || altoBuffer < 1) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(buffer.data()), anchoBuffer, altoBuffer, anchoBuffer * 4,
+                QImage::Format_RGB32);
+}
+
+namespace interno {
+
+int longitudParrafo(const nucleo::Parrafo& p) {
+  size_t n = 0;
+  for (const auto& f : p.fragmentos) n += f.texto.size();
+  return int(std::min<size_t>(n, INT32_MAX));
+}
+
+const nucleo::Formato& formatoPorDefecto() {
+  static const nucleo::Formato f;
+  return f;
+}
+
+GeometriaSeccion geometria(const nucleo::Seccion& s, float zoom) {
+  GeometriaSeccion g;
+  g.ancho = px(s.ancho, zoom);
+  g.alto = px(s.alto, zoom);
+  g.margenIzq = px(s.margenIzquierdo, zoom);
+  g.margenDer = px(s.margenDerecho, zoom);
+  g.margenSup = px(s.margenSuperior, zoom);
+  g.margenInf = px(s.margenInferior, zoom);
+  g.anchoContenido = g.ancho - g.margenIzq - g.margenDer;
+  g.altoContenido = std::max(40, g.alto - g.margenSup - g.margenInf);
+  g.separacion = px(6.0f, zoom);
+  return g;
+}
+
+// Bresenham over all octants with a square stamp of side 2h + 1. The union of the stamps is, on
+// every row, one span: the line is monotone, so the points whose stamps reach a row are
+// consecutive and their columns move by at most one per step. Only the points whose stamps can
+// touch the array are walked for their rows, and each row is filled once, clipped: a 1000-point
+// border at zoom 4 no longer stamps 4001 × 4001 pixels per step.
+void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1, int y1, int grosor, uint32_t color) {
+  if (!pixeles || ancho <= 0 || alto <= 0) return;
+  const int64_t h = std::max(grosor, 1) >> 1;
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(y1) - y0);
+  const int64_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+  // Rows whose stamps may touch the array: [filaMin, filaMax] of point rows.
+  const int64_t filaMin = -h, filaMax = int64_t(alto) - 1 + h;
+  const int64_t nFilas = filaMax - filaMin + 1;
+  std::vector<int64_t> minX(size_t(nFilas), INT64_MAX), maxX(size_t(nFilas), INT64_MIN);
+  int64_t err = dx - dy, x = x0, y = y0;
+  int64_t runIni = INT64_MAX, runFin = INT64_MIN;  // indices of the rows that hold points
+  for (;;) {
+    if (y >= filaMin && y <= filaMax) {
+      const int64_t i = y - filaMin;
+      minX[size_t(i)] = std::min(minX[size_t(i)], x);
+      maxX[size_t(i)] = std::max(maxX[size_t(i)], x);
+      runIni = std::min(runIni, i);
+      runFin = std::max(runFin, i);
+    } else if ((sy > 0 && y > filaMax) || (sy < 0 && y < filaMin) || dy == 0) {
+      break;  // moving away from the array: nothing more can touch it
+    }
+    if ((sx > 0 && x > int64_t(ancho) - 1 + h) || (sx < 0 && x < -h) || (dx == 0 && (x < -h || x > ancho - 1 + h))) {
+      break;
+    }
+    if (x == x1 && y == y1) break;
+    const int64_t e2 = 2 * err;
+    if (e2 >= -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  if (runIni > runFin) return;
+  for (int r = 0; r < alto; ++r) {
+    // Point rows r - h .. r + h reach row r; columns are monotone along the run of rows, so the
+    // extremes sit at the two ends of the overlap.
+    const int64_t a = std::max(r - h - filaMin, runIni), b = std::min(r + h - filaMin, runFin);
+    if (a > b) continue;
+    const int64_t izq = std::min(minX[size_t(a)], minX[size_t(b)]);
+    const int64_t der = std::max(maxX[size_t(a)], maxX[size_t(b)]);
+    const int64_t c0 = std::max<int64_t>(izq - h, 0), c1 = std::min<int64_t>(der + h, ancho - 1);
+    if (c0 > c1) continue;
+    uint32_t* fila = pixeles + size_t(r) * size_t(ancho);
+    std::fill(fila + c0, fila + c1 + 1, color);
+  }
+}
+
+}  // namespace interno
+}  // namespace renderizador

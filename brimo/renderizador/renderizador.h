@@ -1,0 +1,264 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nucleo/modelo.h"
+#include "renderizador/localizador_fuentes.h"
+
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+struct hb_font_t;
+class QImage;
+class QPainter;
+
+namespace nucleo {
+class Documento;
+}
+
+namespace renderizador {
+
+// One proofing mark to underline.
+struct MarcaSubrayado {
+  int32_t seccion = 0;
+  int32_t bloque = 0;
+  int32_t fila = -1;
+  int32_t columna = -1;
+  int32_t inicio = 0;
+  int32_t fin = 0;
+  uint32_t color = 0xFFFF0000u;
+  bool ondulada = true;
+};
+
+// One token of a laid-out paragraph: a word or a single space.
+struct TokenL {
+  std::string texto;
+  const nucleo::Formato* formato = nullptr;  // points into the paragraph that was laid out
+  bool esEspacio = false;
+  int32_t offset = 0;
+  int32_t ancho = 0;
+};
+
+struct LineaL {
+  std::vector<TokenL> tokens;
+  std::vector<TokenL> espaciosFinales;
+  int32_t desde = 0;
+  int32_t hasta = 0;
+  int32_t ancho = 0;
+  int32_t alto = 0;
+  int32_t ascenso = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t indiceSegmento = -1;
+  int32_t xSegmento = 0;
+  float extraEspacio = 0.0f;
+};
+
+struct EntradaPagina {
+  int32_t bloque = 0;
+  int32_t linea = -1;  // -1: the whole block (image, shape, table)
+  int32_t y = 0;
+};
+
+struct PaginaLayout {
+  int32_t seccion = 0;
+  std::vector<EntradaPagina> entradas;
+};
+
+struct FlotanteLayout {
+  int32_t seccion = 0;
+  int32_t bloque = 0;
+  int32_t pagina = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t ancho = 1;
+  int32_t alto = 1;
+};
+
+// One loaded font; both null when the family could not be loaded.
+struct Cara {
+  FT_Face caraFt = nullptr;
+  hb_font_t* fuenteHb = nullptr;
+};
+
+struct PuntoR {
+  int x = 0;
+  int y = 0;
+};
+
+// The word processor's own rasteriser: fonts, a 32-bit pixel buffer the size of the page view,
+// the zoom and scroll, and the copy of the view state that drawing needs. Fields are public: the
+// page view and the main window write the view state before each paint.
+class Renderizador {
+public:
+  struct ImplFuentes;
+  struct CacheLayout;
+
+  struct LayoutP {
+    std::vector<LineaL> lineas;
+    int32_t alto = 0;
+  };
+
+  struct LayoutTabla {
+    std::vector<int> anchos;
+    std::vector<int> xColumnas;
+    std::vector<int> altos;
+    std::vector<int> yFilas;
+    std::vector<std::vector<LayoutP>> celdas;
+    int anchoTotal = 0;
+    int altoTotal = 0;
+  };
+
+  struct LayoutDocumento {
+    std::vector<PaginaLayout> paginas;
+    std::vector<std::vector<LayoutP>> parrafos;
+    std::map<std::pair<int, int>, LayoutTabla> tablas;
+    std::vector<FlotanteLayout> flotantes;
+  };
+
+  // Largest buffer the renderer allocates (pixels); a larger request leaves no buffer.
+  static constexpr int64_t kMaxPixelesBuffer = int64_t(1) << 27;
+
+  Renderizador();
+  ~Renderizador();
+  Renderizador(const Renderizador&) = delete;
+  Renderizador& operator=(const Renderizador&) = delete;
+
+  // Buffer and primitives.
+  bool inicializar(const std::string& ruta);
+  void destruir();
+  void setZoom(float z);
+  void setModoOscuro(bool oscuro);
+  void scrollear(int delta);
+  void redimensionar(int ancho, int alto);
+  void asegurarBuffer(int ancho, int alto);
+  void limpiarBuffer(uint32_t color);
+  void rellenarRect(int x, int y, int ancho, int alto, uint32_t color);
+  // The buffer as an image sharing its memory (valid until the buffer is resized).
+  QImage imagenBuffer() const;
+  // Paints the view at the painter's device size and draws the buffer at (0, 0).
+  void dibujar(QPainter& painter, const nucleo::Documento& doc);
+
+  // Where the families of the font table are looked for; `inicializar` adds the default font's
+  // folder when none was set.
+  void setLocalizador(const LocalizadorFuentes& localizador);
+
+  // Text.
+  int alturaLinea(const nucleo::Formato& f);
+  int ascenderDe(const nucleo::Formato& f);
+  int medirTexto(const std::string& texto, const nucleo::Formato& f);
+  void renderizarTexto(const std::string& texto, int x, int y, const nucleo::Formato& f);
+
+  // Paragraph layout and caret geometry.
+  LayoutP calcularLayout(const nucleo::Parrafo& p, int ancho);
+  int offsetEnLinea(const LineaL& linea, int x);
+  bool limitesLineaVisual(const nucleo::Documento& doc, int seccion, int bloque, int offset, int& desde,
+                          int& hasta);
+  bool moverLineaVertical(const nucleo::Documento& doc, int seccion, int bloque, int offset, int direccion,
+                          int xDeseada, int& nuevaSeccion, int& nuevoBloque, int& nuevoOffset, int& nuevaX);
+  void seleccionDeNodo(int seccion, int bloque, int& desde, int& hasta) const;
+
+  // Drawing of lines and elements.
+  void dibujarLinea(const LineaL& linea, int x, int y, int longitudParrafo, int cursor, int selDesde,
+                    int selHasta, bool ultima, int seccion, int bloque, int fila, int columna);
+  void dibujarImagen(const nucleo::NodoImagen& img, int x, int y);
+  void dibujarForma(const nucleo::NodoForma& f, int x, int y);
+  void dibujarCuadroTexto(const nucleo::CuadroTexto& c, int x, int y, int seccion, int bloque);
+  void dibujarSeleccionElemento(int x, int y, int ancho, int alto, bool esForma);
+
+  // Tables.
+  LayoutTabla calcularLayoutTabla(const nucleo::NodoTabla& t, int ancho);
+  void dibujarTabla(const nucleo::NodoTabla& t, int x, int y, int ancho, int seccion, int bloque);
+  void hitTestTabla(const nucleo::NodoTabla& t, const LayoutTabla& lt, int x, int y, int& fila, int& columna,
+                    int& offset);
+  bool geometriaTabla(const nucleo::Documento& doc, int seccion, int bloque, std::vector<int>& anchos,
+                      std::vector<int>& altos);
+
+  // Pagination, painting and export.
+  LayoutDocumento calcularLayoutDocumento(const nucleo::Documento& doc);
+  void renderizarEnBuffer(const nucleo::Documento& doc);
+  bool renderizarPaginaExport(const nucleo::Documento& doc, int pagina, float escala, std::vector<uint32_t>& pixeles,
+                              int& ancho, int& alto);
+  // Every page at `escala`, paginated once; `porPagina` gets each page in order and may stop the
+  // export by returning false. False when nothing could be exported or a page could not be drawn.
+  bool exportarPaginas(const nucleo::Documento& doc, float escala,
+                       const std::function<bool(int pagina, const std::vector<uint32_t>& pixeles, int ancho,
+                                                int alto)>& porPagina);
+
+  // Geometry queries of the page view.
+  bool posicionDesdePixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& offset,
+                          int& fila, int& columna, int& zona);
+  bool bordeTablaEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& tipo,
+                         int& indice);
+  bool tablaBajoPixel(const nucleo::Documento& doc, int x, int y, int margen, int& seccion, int& bloque, int& xTabla,
+                      int& yTabla, std::vector<int>& anchos, std::vector<int>& altos);
+  bool elementoEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& esForma);
+  bool rectElementoEnPantalla(const nucleo::Documento& doc, int seccion, int bloque, int& x, int& y, int& ancho,
+                              int& alto);
+  bool rectCuadroEnPantalla(const nucleo::Documento& doc, int seccion, int bloque, int& x, int& y, int& ancho,
+                            int& alto);
+  bool cuadroEnPixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& offset,
+                     bool& enMarco);
+  void infoPaginas(const nucleo::Documento& doc, int& total, int& actual);
+  void asegurarCursorVisible(const nucleo::Documento& doc);
+
+  FT_Library libreria = nullptr;
+  std::unique_ptr<ImplFuentes> fuentes;
+  std::vector<uint32_t> buffer;  // anchoBuffer × altoBuffer pixels 0xAARRGGBB, rows top down
+  int32_t anchoBuffer = 0;
+  int32_t altoBuffer = 0;
+  float zoom = 1.0f;
+  bool modoOscuro = false;
+  int32_t scrollY = 0;
+  int32_t flotanteAncho = 0;
+  int32_t flotanteAlto = 0;
+  int32_t flotanteModo = 0;
+  bool mostrarCursor = false;
+  int32_t cursorSeccion = 0;
+  int32_t cursorBloque = 0;
+  int32_t cursorOffset = 0;
+  int32_t cursorFila = -1;
+  int32_t cursorColumna = -1;
+  int32_t cursorZona = 0;
+  bool sobrescribir = false;
+  bool haySeleccion = false;
+  int32_t selSeccionIni = 0;
+  int32_t selBloqueIni = 0;
+  int32_t selOffsetIni = 0;
+  int32_t selSeccionFin = 0;
+  int32_t selBloqueFin = 0;
+  int32_t selOffsetFin = 0;
+  int32_t selFilaIni = -1;
+  int32_t selColumnaIni = -1;
+  int32_t selFilaFin = -1;
+  int32_t selColumnaFin = -1;
+  int32_t selZonaIni = 0;
+  int32_t selZonaFin = 0;
+  std::vector<MarcaSubrayado> marcas;
+  bool elementoSeleccionado = false;
+  int32_t elementoSeccion = 0;
+  int32_t elementoBloque = 0;
+  bool cursorEncendido = true;
+  int32_t altoDocumento = 0;
+
+private:
+  // Lays out with the float context written by the paginator, reusing an unchanged paragraph's lines.
+  LayoutP layoutSinCache(const nucleo::Parrafo& p, int ancho);
+  // Widths of every code-point prefix of `texto` (entry i: the first i + 1 code points), each
+  // equal to medirTexto of that prefix, from one shaping of the whole text.
+  std::vector<int> medirPrefijos(const std::string& texto, const nucleo::Formato& f);
+  void pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld);
+  void pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bool primeraDeSeccion, int numero, int xPagina,
+                           int yPagina);
+
+  LocalizadorFuentes localizador_;
+  bool localizadorFijado_ = false;
+  std::unique_ptr<CacheLayout> cacheLayout_;
+};
+
+}  // namespace renderizador
