@@ -129,6 +129,15 @@ TEST(ImportarDocx, ParrafoConSoloUnaImagenQuedaVacioConUnFragmento) {
             "se importó correctamente.");
 }
 
+TEST(ImportarDocx, TabulacionesYSaltosDeLineaSeparanLasPalabras) {
+  importacion::ResultadoDocx r;
+  ASSERT_TRUE(importacion::importarDocx(VELMORA_DATOS "/tabulaciones.docx", r));
+  ASSERT_EQ(r.bloques.size(), 2u);
+  EXPECT_EQ(texto(parrafo(r, 0)), "Default  tab stops");
+  EXPECT_EQ(texto(parrafo(r, 1)), "Primera línea segunda línea");
+  EXPECT_EQ(texto(parrafo(leer("<w:p><w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r></w:p>"), 0)), "a b");
+}
+
 TEST(ImportarDocx, ValoresQueApaganUnEstiloApaganLaPropiedad) {
   // LibreOffice writes b/i val="false" and u val="none" to undo a bold, italic, underlined style.
   importacion::ResultadoDocx r;
