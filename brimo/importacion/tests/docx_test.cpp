@@ -216,7 +216,7 @@ TEST(LeerDocumentoXml, EstructuraDelCuerpo) {
   const Caso casos[] = {
       {"sin párrafos da uno vacío", "", {""}},
       {"un run antes del primer párrafo se ignora", "<w:r><w:t>suelto</w:t></w:r><w:p><w:r><w:t>a</w:t></w:r></w:p>", {"a"}},
-      {"tabuladores y saltos no añaden caracteres", "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t></w:r></w:p>", {"ab"}},
+      {"cada tabulador y salto es un espacio", "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t></w:r></w:p>", {"a  b"}},
       {"espacios se conservan", "<w:p><w:r><w:t xml:space=\"preserve\">  dos  </w:t></w:r></w:p>", {"  dos  "}},
       {"el texto de las tablas no llega", "<w:p/><w:tbl><w:tr><w:tc><w:p><w:r><w:t>celda</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>", {"", ""}},
       {"runs dentro de hipervínculos cuentan", "<w:p><w:hyperlink><w:r><w:t>enlace</w:t></w:r></w:hyperlink></w:p>", {"enlace"}},
