@@ -322,15 +322,16 @@ void Renderizador::renderizarTexto(const std::string& texto, int x, int y, const
       const int64_t r0 = std::max<int64_t>(0, -y0), r1 = std::min<int64_t>(g.filas, int64_t(altoBuffer) - y0);
       for (int64_t r = r0; r < r1; ++r) {
         const uint8_t* cob = g.cobertura.data() + size_t(r) * g.ancho;
-        uint32_t* fila = buffer.data() + size_t(y0 + r) * anchoBuffer + x0;
+        uint32_t* fila = buffer.data() + size_t(y0 + r) * anchoBuffer;
         for (int64_t k = c0; k < c1; ++k) {
           const uint32_t a = cob[k];
           if (a == 0) continue;
-          const uint32_t p = fila[k];
+          uint32_t& destino = fila[x0 + k];
+          const uint32_t p = destino;
           const uint32_t r_ = (((p >> 16) & 0xFF) * (255 - a) + cr * a) / 255;
           const uint32_t g_ = (((p >> 8) & 0xFF) * (255 - a) + cg * a) / 255;
           const uint32_t b_ = ((p & 0xFF) * (255 - a) + cb * a) / 255;
-          fila[k] = 0xFF000000u | (r_ << 16) | (g_ << 8) | b_;
+          destino = 0xFF000000u | (r_ << 16) | (g_ << 8) | b_;
         }
       }
     }

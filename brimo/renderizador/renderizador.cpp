@@ -128,8 +128,10 @@ void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1,
   const int64_t h = std::max(grosor, 1) >> 1;
   const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(y1) - y0);
   const int64_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-  // Rows whose stamps may touch the array: [filaMin, filaMax] of point rows.
-  const int64_t filaMin = -h, filaMax = int64_t(alto) - 1 + h;
+  // Rows of points whose stamps may touch the array, within the segment's own rows.
+  const int64_t filaMin = std::max<int64_t>(-h, std::min(y0, y1));
+  const int64_t filaMax = std::min<int64_t>(int64_t(alto) - 1 + h, std::max(y0, y1));
+  if (filaMin > filaMax) return;
   const int64_t nFilas = filaMax - filaMin + 1;
   std::vector<int64_t> minX(size_t(nFilas), INT64_MAX), maxX(size_t(nFilas), INT64_MIN);
   int64_t err = dx - dy, x = x0, y = y0;
@@ -159,7 +161,9 @@ void trazarLinea(uint32_t* pixeles, int ancho, int alto, int x0, int y0, int x1,
     }
   }
   if (runIni > runFin) return;
-  for (int r = 0; r < alto; ++r) {
+  const int64_t primera = std::max<int64_t>(0, filaMin + runIni - h);
+  const int64_t ultima = std::min<int64_t>(int64_t(alto) - 1, filaMin + runFin + h);
+  for (int64_t r = primera; r <= ultima; ++r) {
     // Point rows r - h .. r + h reach row r; columns are monotone along the run of rows, so the
     // extremes sit at the two ends of the overlap.
     const int64_t a = std::max(r - h - filaMin, runIni), b = std::min(r + h - filaMin, runFin);

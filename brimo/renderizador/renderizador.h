@@ -253,6 +253,8 @@ private:
   // equal to medirTexto of that prefix, from one shaping of the whole text.
   std::vector<int> medirPrefijos(const std::string& texto, const nucleo::Formato& f);
   void pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld);
+  bool exportar(const nucleo::Documento& doc, float escala,
+                const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int soloPagina);
   void pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bool primeraDeSeccion, int numero, int xPagina,
                            int yPagina);
 
