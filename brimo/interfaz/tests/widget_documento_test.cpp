@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <set>
+
+#include "editor/editor.h"
+#include "interfaz/widget_documento.h"
+#include "nucleo/documento.h"
+#include "renderizador/renderizador.h"
+
+namespace {
+
+using interfaz::WidgetDocumento;
+
+std::string texto(const nucleo::Documento& d, size_t nodo = 0) {
+  std::string s;
+  for (const auto& f : std::get<nucleo::Parrafo>(d.secciones[0].nodos[nodo]).fragmentos) s += f.texto;
+  return s;
+}
+
+// A view over a document, renderer and editor owned by the test, as the main window owns them.
+struct Vista {
+  nucleo::Documento documento;
+  renderizador::Renderizador renderizador;
+  editor::Editor editor{documento};
+  std::unique_ptr<WidgetDocumento> vista;
+  int modificaciones = 0, movimientos = 0;
+
+  Vista() {
+    renderizador::LocalizadorFuentes loc;
+    loc.usarFontconfig = false;
+    renderizador.setLocalizador(loc);
+    renderizador.inicializar(std::string(VELMORA_FUENTES_PRUEBA) + "/LiberationSerif-Regular.ttf");
+    vista = std::make_unique<WidgetDocumento>(documento, renderizador, editor, nullptr);
+    QObject::connect(vista.get(), &WidgetDocumento::documentoModificado, [this] { ++modificaciones; });
+    QObject::connect(vista.get(), &WidgetDocumento::cursorMovido, [this] { ++movimientos; });
+    vista->resize(800, 600);
+    vista->show();
+    vista->activateWindow();
+    vista->setFocus();
+    QApplication::processEvents();
+  }
+  QImage foto() { return vista->grab().toImage(); }
+};
+
+TEST(WidgetDocumento, EscribirTeclasYMetodoDeEntrada) {
+  Vista v;
+  QTest::keyClicks(v.vista.get(), "Hola");
+  QInputMethodEvent acento;
+  acento.setCommitString(QStringLiteral(" ¿año?"));
+  QApplication::sendEvent(v.vista.get(), &acento);
+  EXPECT_EQ(texto(v.documento), "Hola ¿año?");
+  EXPECT_EQ(v.editor.cursor.offset, int(std::string("Hola ¿año?").size()));
+  EXPECT_EQ(v.modificaciones, 5);
+  // A control character inserts nothing.
+  QTest::keyClick(v.vista.get(), Qt::Key_Escape);
+  EXPECT_EQ(texto(v.documento), "Hola ¿año?");
+  EXPECT_TRUE(v.vista->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(static_cast<QWidget*>(v.vista.get())->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST(WidgetDocumento, ShiftSeleccionaYElRenderizadorLaRecibeOrdenada) {
+  Vista v;
+  QTest::keyClicks(v.vista.get(), "abcdef");
+  QTest::keyClick(v.vista.get(), Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(v.vista.get(), Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_TRUE(v.editor.haySeleccion);
+  EXPECT_EQ(v.editor.textoSeleccionado(), "ef");
+  EXPECT_TRUE(v.renderizador.haySeleccion);
+  EXPECT_EQ(v.renderizador.selOffsetIni, 4);
+  EXPECT_EQ(v.renderizador.selOffsetFin, 6);
+  QTest::keyClick(v.vista.get(), Qt::Key_X);
+  EXPECT_EQ(texto(v.documento), "abcdx");
+  // Insert toggles overwrite without a modification.
+  const int antes = v.modificaciones;
+  QTest::keyClick(v.vista.get(), Qt::Key_Insert);
+  EXPECT_TRUE(v.renderizador.sobrescribir);
+  EXPECT_EQ(v.modificaciones, antes);
+}
+
+TEST(WidgetDocumento, TabRecorreCeldasYFueraDeTablaNoHaceNada) {
+  Vista v;
+  QWidget otro;  // a focus neighbour Tab could move to
+  QTest::keyClick(v.vista.get(), Qt::Key_Tab);
+  EXPECT_EQ(texto(v.documento), "");
+  v.editor.insertarTabla(2, 2);
+  v.vista->despuesDeEditar(true);
+  ASSERT_GE(v.editor.cursor.fila, 0);
+  QTest::keyClicks(v.vista.get(), "a");
+  QTest::keyClick(v.vista.get(), Qt::Key_Tab);
+  EXPECT_TRUE(v.vista->hasFocus());
+  EXPECT_EQ(v.editor.cursor.fila, 0);
+  EXPECT_EQ(v.editor.cursor.columna, 1);
+  QTest::keyClick(v.vista.get(), Qt::Key_Tab);
+  EXPECT_EQ(v.editor.cursor.fila, 1);
+  EXPECT_EQ(v.editor.cursor.columna, 0);
+  QTest::keyClick(v.vista.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(v.editor.cursor.fila, 0);
+  EXPECT_EQ(v.editor.cursor.columna, 1);
+  EXPECT_TRUE(v.vista->hasFocus());
+}
+
+TEST(WidgetDocumento, ClicYArrastreSeleccionanYPerderElFocoTerminaElArrastre) {
+  Vista v;
+  v.editor.insertarTexto("palabra otra palabra");
+  v.vista->despuesDeEditar(true);
+  v.foto();
+  editor::PosicionTexto inicio, fin;
+  // Find pixels over the first and last letters by asking the view itself.
+  QPoint a, b;
+  for (int x = 0; x < 800 && (a.isNull() || b.isNull()); x += 2)
+    for (int y = 0; y < 300; y += 2) {
+      editor::PosicionTexto p;
+      if (!v.vista->posicionEnDocumento({x, y}, p)) continue;
+      if (a.isNull() && p.offset == 0) a = {x + 1, y};
+      if (p.offset == 7) b = {x, y};
+    }
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  QTest::mousePress(v.vista.get(), Qt::LeftButton, {}, a);
+  QTest::mouseMove(v.vista.get(), b);
+  EXPECT_EQ(v.editor.textoSeleccionado(), "palabra");
+  v.vista->clearFocus();
+  QApplication::processEvents();
+  // The release never came: a later move without the button extends nothing.
+  QMouseEvent movida(QEvent::MouseMove, QPointF(a), QPointF(v.vista->mapToGlobal(a)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(v.vista.get(), &movida);
+  EXPECT_EQ(v.editor.textoSeleccionado(), "palabra");
+}
+
+TEST(WidgetDocumento, RuedaYBarraDeDesplazamiento) {
+  Vista v;
+  for (int i = 0; i < 80; ++i) v.editor.insertarParrafo();
+  v.vista->despuesDeEditar(true);
+  v.editor.irInicioDoc();
+  v.vista->despuesDeEditar(false);
+  v.foto();
+  ASSERT_TRUE(v.vista->barraDesplazamiento()->isEnabled());
+  const int antes = v.renderizador.scrollY;
+  QWheelEvent rueda(QPointF(100, 100), v.vista->mapToGlobal(QPointF(100, 100)), {}, {0, -120}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v.vista.get(), &rueda);
+  EXPECT_EQ(v.renderizador.scrollY, antes + 40);
+  v.foto();
+  EXPECT_EQ(v.vista->barraDesplazamiento()->value(), antes + 40);
+}
+
+TEST(WidgetDocumento, DocumentoCortoDesactivaLaBarraYLaPaginaSePinta) {
+  Vista v;
+  v.renderizador.setZoom(0.5f);  // one A4 page at half size fits the 600-pixel view
+  QTest::keyClicks(v.vista.get(), "Texto");
+  const QImage img = v.foto();
+  EXPECT_FALSE(v.vista->barraDesplazamiento()->isEnabled());
+  // Some pixel differs from the page colour at the centre: the page and its text are drawn.
+  std::set<QRgb> colores;
+  for (int y = 0; y < img.height(); y += 7)
+    for (int x = 0; x < img.width(); x += 7) colores.insert(img.pixel(x, y));
+  EXPECT_GE(colores.size(), 3u);
+}
+
+}  // namespace
