@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "corrector/corrector.h"
+#include "diccionario/diccionario.h"
+#include "editor/editor.h"
+#include "nucleo/documento.h"
+#include "renderizador/renderizador.h"
+#include "shared/interfaz/reserva_autosave.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace interfaz {
+
+class VentanaDiccionario;
+class WidgetDocumento;
+
+// One zoom range for the slider, its buttons, both preset menus and the slot.
+inline constexpr int kZoomMinimo = 25;
+inline constexpr int kZoomMaximo = 200;
+
+// The word processor's one window: owns the document, its renderer, editor, checker and
+// dictionary, and runs the file commands, the status bar, printing and export, and proofing.
+class VentanaPrincipal : public QMainWindow {
+  Q_OBJECT
+public:
+  VentanaPrincipal();
+  ~VentanaPrincipal() override;
+
+  // Model and engines, in the order they are built.
+  nucleo::Documento documento;
+  renderizador::Renderizador renderizador;
+  editor::Editor editor{documento};
+  corrector::Corrector corrector;
+  diccionario::Diccionario diccionario;
+  VentanaDiccionario* ventanaDiccionario = nullptr;
+  WidgetDocumento* vista = nullptr;
+  QToolBar* barra1 = nullptr;
+
+  // Status bar.
+  QSlider* sliderZoom = nullptr;
+  QToolButton* btnZoom = nullptr;
+  QLabel* etiquetaPagina = nullptr;
+  QLabel* etiquetaEstado = nullptr;
+  QPushButton* btnModo = nullptr;
+  QLabel* etiquetaMarcas = nullptr;
+  QToolButton* btnMarcaAnterior = nullptr;
+  QToolButton* btnMarcaSiguiente = nullptr;
+  QAction* accionBorrador = nullptr;
+  QAction* accionModoOscuro = nullptr;
+
+  QTimer* timerAnalisis = nullptr;
+  QTimer* timerAutosave = nullptr;
+  std::vector<corrector::Marca> marcas;
+  int indiceMarca = -1;
+  bool modoOscuro = true;
+  bool modoBorrador = false;
+  int zoomPorcentaje = 100;
+
+  // Document files.
+  void nuevoDocumento();
+  bool abrirDocumento();
+  bool abrirDesdeDialogo();
+  bool abrirArchivo(const QString& ruta);
+  // The file named on the command line: asks first when recovered work would be replaced.
+  bool abrirDesdeLineaDeComandos(const QString& ruta);
+  bool guardarDocumento();
+  bool guardarDocumentoComo();
+  bool confirmarDescarte();
+  void ofrecerRecuperacion();
+  void autoguardar();
+
+  // Templates, Word, printing and PDF.
+  void nuevoDesdePlantilla();
+  void guardarComoPlantilla();
+  void importarDocx();
+  void exportarDocx();
+  void imprimir();
+  bool exportarPDF();
+  bool exportarPDFEn(const QString& ruta);
+  static QStringList fuentesFaltantes(const nucleo::Documento& plantilla);
+
+  // Refresh.
+  void refrescarDocumento();
+  void actualizarEstadoBotones();
+  void actualizarTitulo();
+  void actualizarBarraInferior();
+  void aplicarTema();
+  void cambiarTema(bool oscuro);
+
+  // Proofing.
+  void cargarDiccionario();
+  void cargarCorrector();
+  void analizarDocumento();
+  void publicarMarcas();
+  void irAMarca(int paso);
+  void abrirDiccionario();
+  void seleccionarRango(int seccion, int nodo, int fila, int columna, int inicio, int fin);
+
+  const std::string& rutaAutosave() const { return reserva.ruta(); }
+
+public slots:
+  void onDocumentoModificado();
+  void onZoomSlider(int valor);
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  void configurarUI();
+  void configurarMenus();
+  void configurarBarraInferior();
+  void iniciarRenderizador();
+  // After new, open, recovery, template or import: empty history, caret at the start, refresh.
+  void contenidoReemplazado();
+  void tomarCopiaAutosave();
+  bool guardarEn(const std::string& ruta);
+
+  zorvani::ReservaAutosave reserva;
+};
+
+}  // namespace interfaz

@@ -1,0 +1,72 @@
+// The menu bar: the Archivo entries, the zoom levels, the theme switch and the dictionary.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenuBar>
+
+#include "interfaz/ventana.h"
+#include "interfaz/widget_documento.h"
+
+namespace interfaz {
+
+void VentanaPrincipal::configurarMenus() {
+  QMenu* archivo = menuBar()->addMenu(QStringLiteral("Archivo"));
+  QAction* nuevo = archivo->addAction(QStringLiteral("Nuevo documento en blanco"), this,
+                                      &VentanaPrincipal::nuevoDocumento);
+  nuevo->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+  archivo->addAction(QStringLiteral("Nuevo desde plantilla..."), this, &VentanaPrincipal::nuevoDesdePlantilla);
+  archivo->addSeparator();
+  archivo->addAction(QStringLiteral("Abrir..."), this, [this] { abrirDocumento(); })
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  archivo->addAction(QStringLiteral("Importar documento Word (.docx)..."), this, &VentanaPrincipal::importarDocx);
+  archivo->addAction(QStringLiteral("Importar documento LibreOffice (.odt)..."))->setEnabled(false);
+  archivo->addSeparator();
+  archivo->addAction(QStringLiteral("Guardar"), this, [this] { guardarDocumento(); })
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  archivo->addAction(QStringLiteral("Guardar como..."), this, [this] { guardarDocumentoComo(); });
+  archivo->addSeparator();
+
+  // Page choices only move their check marks.
+  auto grupoMarcado = [this](QMenu* menu, const QStringList& textos, int marcado) {
+    auto* grupo = new QActionGroup(this);
+    for (int i = 0; i < textos.size(); ++i) {
+      QAction* a = menu->addAction(textos[i]);
+      a->setCheckable(true);
+      a->setChecked(i == marcado);
+      grupo->addAction(a);
+    }
+  };
+  QMenu* hoja = archivo->addMenu(QStringLiteral("Tamaño de hoja"));
+  grupoMarcado(hoja, {"A4", "Carta", "Oficio", "Legal"}, 0);
+  hoja->addSeparator();
+  hoja->addAction(QStringLiteral("Personalizar..."));
+  QMenu* orientacion = archivo->addMenu(QStringLiteral("Orientación"));
+  grupoMarcado(orientacion, {"Vertical", "Apaisado"}, 0);
+  QMenu* margenes = archivo->addMenu(QStringLiteral("Márgenes"));
+  grupoMarcado(margenes, {"Estrecho", "Normal", "Ancho"}, 1);
+  margenes->addSeparator();
+  margenes->addAction(QStringLiteral("Personalizar..."));
+  archivo->addSeparator();
+  QMenu* exportar = archivo->addMenu(QStringLiteral("Exportar"));
+  exportar->addAction(QStringLiteral("Exportar como PDF"), this, [this] { exportarPDF(); });
+  exportar->addAction(QStringLiteral("Exportar como Word (.docx)"), this, &VentanaPrincipal::exportarDocx);
+  exportar->addAction(QStringLiteral("Guardar como plantilla (.brp)"), this, &VentanaPrincipal::guardarComoPlantilla);
+  archivo->addSeparator();
+  archivo->addAction(QStringLiteral("Imprimir..."), this, &VentanaPrincipal::imprimir)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+
+  QMenu* ver = menuBar()->addMenu(QStringLiteral("Ver"));
+  QMenu* zoom = ver->addMenu(QStringLiteral("Zoom"));
+  for (int valor : {50, 75, 100, 125, 150, 200})
+    zoom->addAction(QStringLiteral("%1%").arg(valor), this, [this, valor] { onZoomSlider(valor); });
+  ver->addSeparator();
+  accionModoOscuro = ver->addAction(QStringLiteral("Modo oscuro"));
+  accionModoOscuro->setCheckable(true);
+  accionModoOscuro->setChecked(true);
+  connect(accionModoOscuro, &QAction::toggled, this, [this](bool oscuro) { cambiarTema(oscuro); });
+
+  QMenu* herramientas = menuBar()->addMenu(QStringLiteral("Herramientas"));
+  herramientas->addAction(QStringLiteral("Diccionario"), this, &VentanaPrincipal::abrirDiccionario)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+}
+
+}  // namespace interfaz
