@@ -87,6 +87,10 @@ public:
   void imprimir();
   bool exportarPDF();
   bool exportarPDFEn(const QString& ruta);
+  // The work of the commands without their dialogs: pages written (0 on failure); the import's
+  // notice of what was left out.
+  int escribirPDF(const QString& ruta);
+  bool cargarDocx(const QString& ruta, std::string& aviso);
   static QStringList fuentesFaltantes(const nucleo::Documento& plantilla);
 
   // Refresh.

@@ -1,5 +1,9 @@
 // Word import and export, templates, printing and PDF export.
 #include <QCheckBox>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -43,6 +47,54 @@ QImage imagenDePagina(const std::vector<uint32_t>& pixeles, int ancho, int alto)
   return QImage(reinterpret_cast<const uchar*>(pixeles.data()), ancho, alto, ancho * 4, QImage::Format_RGB32);
 }
 
+struct PaginaExportada {
+  std::vector<uint32_t> pixeles;
+  int ancho = 0, alto = 0;
+};
+
+// Pages handed from the drawing thread to the PDF writer, at most two waiting.
+class ColaDePaginas {
+public:
+  bool poner(const std::vector<uint32_t>& pixeles, int ancho, int alto) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return cancelada_ || paginas_.size() < 2; });
+    if (cancelada_) return false;
+    paginas_.push_back({pixeles, ancho, alto});
+    cv_.notify_all();
+    return true;
+  }
+  void terminar(bool completo) {
+    std::lock_guard<std::mutex> l(m_);
+    terminada_ = true;
+    completo_ = completo;
+    cv_.notify_all();
+  }
+  bool tomar(PaginaExportada& p) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return terminada_ || !paginas_.empty(); });
+    if (paginas_.empty()) return false;
+    p = std::move(paginas_.front());
+    paginas_.pop_front();
+    cv_.notify_all();
+    return true;
+  }
+  void cancelar() {
+    std::lock_guard<std::mutex> l(m_);
+    cancelada_ = true;
+    cv_.notify_all();
+  }
+  bool completo() {
+    std::lock_guard<std::mutex> l(m_);
+    return completo_ && !cancelada_;
+  }
+
+private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<PaginaExportada> paginas_;
+  bool terminada_ = false, completo_ = false, cancelada_ = false;
+};
+
 }  // namespace
 
 // ---- Word ----
@@ -56,19 +108,25 @@ void VentanaPrincipal::importarDocx() {
   const QString ruta = QFileDialog::getOpenFileName(this, QStringLiteral("Importar documento Word"), QString(),
                                                     QStringLiteral("Documento de Word (*.docx)"));
   if (ruta.isEmpty()) return;
-  importacion::ResultadoDocx r;
-  if (!importacion::importarDocx(ruta.toStdString(), r)) {
+  std::string aviso;
+  if (!cargarDocx(ruta, aviso)) {
     QMessageBox::warning(this, kTitulo, QStringLiteral("No se pudo leer el documento Word."));
     return;
   }
+  if (!aviso.empty()) QMessageBox::information(this, QStringLiteral("Importación"), QString::fromStdString(aviso));
+}
+
+bool VentanaPrincipal::cargarDocx(const QString& ruta, std::string& aviso) {
+  importacion::ResultadoDocx r;
+  if (!importacion::importarDocx(ruta.toStdString(), r)) return false;
   documento.nuevo();
   documento.secciones[0].nodos = std::move(r.bloques);
   tomarCopiaAutosave();
   documento.marcarModificado();
   contenidoReemplazado();
   analizarDocumento();
-  const std::string aviso = importacion::avisoOmitidos(r);
-  if (!aviso.empty()) QMessageBox::information(this, QStringLiteral("Importación"), QString::fromStdString(aviso));
+  aviso = importacion::avisoOmitidos(r);
+  return true;
 }
 
 void VentanaPrincipal::exportarDocx() {
@@ -222,41 +280,61 @@ bool VentanaPrincipal::exportarPDF() {
   return exportarPDFEn(ruta);
 }
 
-bool VentanaPrincipal::exportarPDFEn(const QString& ruta) {
+int VentanaPrincipal::escribirPDF(const QString& ruta) {
   // Written beside the target and renamed over it only when every page is in.
   QSaveFile archivo(ruta);
+  if (!archivo.open(QIODevice::WriteOnly)) return 0;
   int dibujadas = 0;
-  bool bien = archivo.open(QIODevice::WriteOnly);
-  if (bien) {
+  bool bien = true;
+  {
     QPdfWriter escritor(&archivo);
     escritor.setResolution(200);
     escritor.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter pintor;
-    bien = renderizador.exportarPaginas(
-        documento, kEscalaExport, [&](int, const std::vector<uint32_t>& pixeles, int ancho, int alto) {
-          escritor.setPageSize(tamanoEnMm(double(float(ancho) / kEscalaExport), double(float(alto) / kEscalaExport)));
-          if (dibujadas == 0) {
-            if (!pintor.begin(&escritor)) return false;
-          } else if (!escritor.newPage()) {
-            return false;
-          }
-          pintor.drawImage(QRect(0, 0, escritor.width(), escritor.height()), imagenDePagina(pixeles, ancho, alto));
-          ++dibujadas;
-          return true;
-        });
-    if (pintor.isActive()) pintor.end();
+    // Encoding a page into the PDF costs about as much as drawing it: the renderer draws the
+    // next page on its own thread meanwhile. The GUI thread waits here and runs no event, so
+    // nothing else touches the renderer until the thread is joined.
+    ColaDePaginas cola;
+    std::thread dibujante([&] {
+      const bool completo = renderizador.exportarPaginas(
+          documento, kEscalaExport,
+          [&](int, const std::vector<uint32_t>& pixeles, int ancho, int alto) { return cola.poner(pixeles, ancho, alto); });
+      cola.terminar(completo);
+    });
+    PaginaExportada p;
+    while (cola.tomar(p)) {
+      escritor.setPageSize(tamanoEnMm(double(float(p.ancho) / kEscalaExport), double(float(p.alto) / kEscalaExport)));
+      const bool lista = dibujadas == 0 ? pintor.begin(&escritor) : escritor.newPage();
+      if (!lista) {
+        bien = false;
+        cola.cancelar();
+        break;
+      }
+      pintor.drawImage(QRect(0, 0, escritor.width(), escritor.height()), imagenDePagina(p.pixeles, p.ancho, p.alto));
+      ++dibujadas;
+    }
+    dibujante.join();
+    bien = bien && cola.completo();
+    if (pintor.isActive()) bien = pintor.end() && bien;
   }
-  bien = bien && dibujadas > 0 && archivo.commit();
-  if (!bien) archivo.cancelWriting();
+  if (!bien || dibujadas == 0 || !archivo.commit()) {
+    archivo.cancelWriting();
+    return 0;
+  }
+  return dibujadas;
+}
+
+bool VentanaPrincipal::exportarPDFEn(const QString& ruta) {
+  const int paginas = escribirPDF(ruta);
   vista->update();
-  if (!bien) {
+  if (paginas == 0) {
     QMessageBox::warning(this, kTitulo, QStringLiteral("No se pudo exportar el PDF."));
     return false;
   }
-  QMessageBox::information(this, kTitulo,
-                           QStringLiteral("PDF exportado (%1 página%2).")
-                               .arg(dibujadas)
-                               .arg(dibujadas == 1 ? QString() : QStringLiteral("s")));
+  // The pages really written, not the count the layout announced.
+  QMessageBox::information(
+      this, kTitulo,
+      QStringLiteral("PDF exportado (%1 página%2).").arg(paginas).arg(paginas == 1 ? QString() : QStringLiteral("s")));
   return true;
 }
 
