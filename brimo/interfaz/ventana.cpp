@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "interfaz/regla.h"
 #include "interfaz/ventana_diccionario.h"
 #include "interfaz/widget_documento.h"
 #include "nucleo/autosave.h"
@@ -25,6 +26,7 @@ const QString kTitulo = QStringLiteral("Brimo");
 const QString kFiltroDocumento = QStringLiteral("Documentos Brimo (*.brm);;Todos los archivos (*.*)");
 constexpr int kAnalisisMs = 1000;
 constexpr int kAutosaveMs = 30000;
+constexpr float kPuntosPorCm = 28.346457f;
 
 }  // namespace
 
@@ -40,6 +42,7 @@ VentanaPrincipal::VentanaPrincipal()
   });
   connect(vista, &WidgetDocumento::cursorMovido, this, [this] {
     actualizarEstadoBotones();
+    actualizarRegla();
     actualizarBarraInferior();
   });
   renderizador.setModoOscuro(true);
@@ -58,6 +61,7 @@ VentanaPrincipal::VentanaPrincipal()
   actualizarTitulo();
   actualizarBarraInferior();
   actualizarEstadoBotones();
+  actualizarRegla();
 
   timerAutosave = new QTimer(this);
   timerAutosave->setInterval(kAutosaveMs);
@@ -95,11 +99,22 @@ void VentanaPrincipal::configurarUI() {
   vista = new WidgetDocumento(documento, renderizador, editor, this);
   connect(vista, &WidgetDocumento::documentoModificado, this, &VentanaPrincipal::onDocumentoModificado);
 
+  regla = new Regla(this);
+  connect(regla, &Regla::margenesCambiados, this, [this](float izquierdo, float derecho) {
+    editor.aplicarMargenesHoja(izquierdo * kPuntosPorCm, derecho * kPuntosPorCm);
+    vista->update();
+  });
+  connect(regla, &Regla::sangriasCambiadas, this, &VentanaPrincipal::sangriasArrastradas);
+  connect(regla, &Regla::arrastreTerminado, this, [this](Regla::Marcador m) {
+    if (m >= Regla::SangriaPrimera) terminarArrastreRegla();
+  });
+
   auto* area = new QWidget(this);
   area->setObjectName(QStringLiteral("area_documento"));
   auto* columna = new QVBoxLayout(area);
   columna->setContentsMargins(0, 0, 0, 0);
   columna->setSpacing(0);
+  columna->addWidget(regla, 0);
   columna->addWidget(vista, 1);
   auto* central = new QWidget(this);
   auto* fila = new QHBoxLayout(central);
@@ -117,6 +132,43 @@ void VentanaPrincipal::refrescarDocumento() {
   vista->sincronizarCursor();
   vista->update();
   actualizarEstadoBotones();
+  actualizarRegla();
+}
+
+void VentanaPrincipal::actualizarRegla() {
+  const int s = editor.cursor.seccion;
+  if (!regla || s < 0 || size_t(s) >= documento.secciones.size()) return;
+  const nucleo::Seccion& seccion = documento.secciones[size_t(s)];
+  regla->setAnchoPaginaCm(seccion.ancho / kPuntosPorCm);
+  const nucleo::Parrafo* p = editor.parrafoActual();
+  regla->setValores(seccion.margenIzquierdo / kPuntosPorCm, seccion.margenDerecho / kPuntosPorCm,
+                    p ? p->sangriaPrimera / kPuntosPorCm : 0.0f, p ? p->sangriaIzquierda / kPuntosPorCm : 0.0f,
+                    p ? p->sangriaDerecha / kPuntosPorCm : 0.0f);
+}
+
+void VentanaPrincipal::sangriasArrastradas(float primeraCm, float izquierdaCm, float derechaCm) {
+  if (!nodosAntesDeArrastre && editor.cursor.seccion >= 0 &&
+      size_t(editor.cursor.seccion) < documento.secciones.size()) {
+    seccionArrastre = editor.cursor.seccion;
+    nodosAntesDeArrastre = documento.secciones[size_t(seccionArrastre)].nodos;
+  }
+  editor.aplicarSangriasDirecto(primeraCm * kPuntosPorCm, izquierdaCm * kPuntosPorCm, derechaCm * kPuntosPorCm);
+  vista->update();
+}
+
+void VentanaPrincipal::terminarArrastreRegla() {
+  if (!nodosAntesDeArrastre) return;
+  const nucleo::Parrafo* p = editor.parrafoActual();
+  if (p && size_t(seccionArrastre) < documento.secciones.size()) {
+    const float primera = p->sangriaPrimera, izquierda = p->sangriaIzquierda, derecha = p->sangriaDerecha;
+    // Back to the press state, then the undoable command once: undo gives the old indents back,
+    // and no later undo of another command can silently take the dragged ones away.
+    documento.secciones[size_t(seccionArrastre)].nodos = std::move(*nodosAntesDeArrastre);
+    editor.aplicarSangrias(primera, izquierda, derecha);
+  }
+  nodosAntesDeArrastre.reset();
+  refrescarDocumento();
+  onDocumentoModificado();
 }
 
 void VentanaPrincipal::onDocumentoModificado() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace interfaz {
 
+class Regla;
 class VentanaDiccionario;
 class WidgetDocumento;
 
@@ -45,6 +47,7 @@ public:
   VentanaDiccionario* ventanaDiccionario = nullptr;
   WidgetDocumento* vista = nullptr;
   QToolBar* barra1 = nullptr;
+  Regla* regla = nullptr;
 
   // Status bar.
   QSlider* sliderZoom = nullptr;
@@ -98,6 +101,7 @@ public:
   void actualizarEstadoBotones();
   void actualizarTitulo();
   void actualizarBarraInferior();
+  void actualizarRegla();
   void aplicarTema();
   void cambiarTema(bool oscuro);
 
@@ -128,6 +132,12 @@ private:
   void contenidoReemplazado();
   void tomarCopiaAutosave();
   bool guardarEn(const std::string& ruta);
+
+  // An indent drag on the ruler is one undo step: the nodes as they were at its first move.
+  void sangriasArrastradas(float primeraCm, float izquierdaCm, float derechaCm);
+  void terminarArrastreRegla();
+  std::optional<std::vector<nucleo::Nodo>> nodosAntesDeArrastre;
+  int seccionArrastre = 0;
 
   zorvani::ReservaAutosave reserva;
 };

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "interfaz/estilos.h"
+#include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
 
@@ -114,6 +115,7 @@ void VentanaPrincipal::onZoomSlider(int valor) {
   const int z = std::clamp(valor, kZoomMinimo, kZoomMaximo);
   zoomPorcentaje = z;
   renderizador.setZoom(float(z) / 100.0f);
+  if (regla) regla->setZoom(float(z) / 100.0f);
   if (btnZoom) btnZoom->setText(QStringLiteral("%1%").arg(z));
   if (sliderZoom) {
     const QSignalBlocker bloqueo(sliderZoom);
@@ -153,6 +155,7 @@ void VentanaPrincipal::aplicarTema() {
   if (vista)
     vista->setStyleSheet(modoOscuro ? QStringLiteral("background-color: #1A0A38;")
                                     : QStringLiteral("background-color: #D8C8F0;"));
+  if (regla) regla->setModoOscuro(modoOscuro);
   if (btnModo) btnModo->setText(modoOscuro ? QStringLiteral("☾ Modo oscuro") : QStringLiteral("☀ Modo claro"));
 }
 

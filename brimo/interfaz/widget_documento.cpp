@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 
 #include "editor/editor.h"
 #include "nucleo/documento.h"
@@ -289,7 +290,15 @@ void WidgetDocumento::mousePressEvent(QMouseEvent* e) {
 }
 
 void WidgetDocumento::mouseMoveEvent(QMouseEvent* e) {
-  if (!seleccionandoConRaton) return QWidget::mouseMoveEvent(e);
+  if (!seleccionandoConRaton) {
+    const int32_t m = marcaEnPixel(e->position().toPoint());
+    if (m != marcaBajoRaton) {
+      marcaBajoRaton = m;
+      QToolTip::showText(e->globalPosition().toPoint(),
+                         m < 0 ? QString() : QString::fromStdString(marcas[size_t(m)].mensaje), this);
+    }
+    return QWidget::mouseMoveEvent(e);
+  }
   if (!(e->buttons() & Qt::LeftButton)) {
     // The release was lost (focus moved mid-drag): the drag ended where the mouse last was.
     terminarArrastre();

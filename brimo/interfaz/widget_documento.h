@@ -7,6 +7,7 @@
 #include "corrector/corrector.h"
 #include "editor/posicion.h"
 
+class QMenu;
 class QScrollBar;
 class QTimer;
 
@@ -44,6 +45,13 @@ public:
 
   QScrollBar* barraDesplazamiento() const { return barra; }
 
+  // Context menu and proofing marks under the mouse.
+  int32_t marcaEnPixel(const QPoint& p) const;
+  // Replaces the marked word, only while its bytes still hold the word the mark names.
+  bool aplicarSugerencia(const corrector::Marca& marca, const std::string& sugerencia);
+  // The menu a right click at `p` opens (owned by the view), or null for none.
+  QMenu* menuContextual(const QPoint& p);
+
 signals:
   void documentoModificado();
   void cursorMovido();
@@ -67,6 +75,7 @@ protected:
   void leaveEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
   bool enTabla() const;
@@ -83,6 +92,7 @@ private:
   bool dobleClicReciente = false;
   int32_t xDeseada = -1;
   bool hoverTabla = false;
+  int32_t marcaBajoRaton = -1;
 };
 
 }  // namespace interfaz

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
 #include "nucleo/serializador.h"
@@ -286,6 +287,45 @@ TEST(Ventana, MarcasEnLaBarraYNavegacion) {
   v.accionBorrador->setChecked(true);
   EXPECT_EQ(v.accionBorrador->text(), "Borrador");
   EXPECT_EQ(v.etiquetaMarcas->text(), QStringLiteral("0 palabras con posibles errores"));
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, UnArrastreDeSangriaEnLaReglaEsUnPasoDeDeshacer) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  QApplication::processEvents();
+  escribir(v, "Un parrafo");
+  auto* regla = v.findChild<interfaz::Regla*>();
+  ASSERT_NE(regla, nullptr);
+  const QPoint desde(regla->cmAPx(2.5f), 20);  // the default margin of 70.87 points
+  QTest::mousePress(regla, Qt::LeftButton, {}, desde);
+  ASSERT_EQ(regla->arrastrado(), interfaz::Regla::SangriaIzq) << regla->width() << " " << desde.x();
+  for (int x = desde.x(); x <= desde.x() + 57; x += 19) {
+    QMouseEvent mover(QEvent::MouseMove, QPointF(x, 20), QPointF(x, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(regla, &mover);
+  }
+  QTest::mouseRelease(regla, Qt::LeftButton, {}, {desde.x() + 57, 20});
+  auto sangria = [&] { return std::get<nucleo::Parrafo>(v.documento.secciones[0].nodos[0]).sangriaIzquierda; };
+  EXPECT_NEAR(sangria(), 57.0f, 1.0f);  // 57 pixels at zoom 1 are 2 cm
+  v.editor.deshacer();
+  EXPECT_FLOAT_EQ(sangria(), 0.0f);
+  EXPECT_EQ(texto(v.documento), "Un parrafo");  // the typing is still there: one step only
+  v.editor.rehacer();
+  EXPECT_NEAR(sangria(), 57.0f, 1.0f);  // 57 pixels at zoom 1 are 2 cm
+
+  // A margin drag changes the section without an undo step.
+  const QPoint margen(regla->cmAPx(21.0f - 2.5f), 5);
+  QTest::mousePress(regla, Qt::LeftButton, {}, margen);
+  QMouseEvent mover(QEvent::MouseMove, QPointF(margen.x() - 57, 5), QPointF(margen.x() - 57, 5), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(regla, &mover);
+  QTest::mouseRelease(regla, Qt::LeftButton, {}, {margen.x() - 57, 5});
+  EXPECT_GT(v.documento.secciones[0].margenDerecho, 70.87f + 20.0f);
   v.documento.modificado = false;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <set>
@@ -159,6 +160,94 @@ TEST(WidgetDocumento, DocumentoCortoDesactivaLaBarraYLaPaginaSePinta) {
   for (int y = 0; y < img.height(); y += 7)
     for (int x = 0; x < img.width(); x += 7) colores.insert(img.pixel(x, y));
   EXPECT_GE(colores.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// A pixel whose position is byte `offset` of the first paragraph.
+QPoint pixelDe(Vista& v, int offset) {
+  for (int y = 0; y < 400; y += 2)
+    for (int x = 0; x < 800; x += 2) {
+      editor::PosicionTexto p;
+      if (v.vista->posicionEnDocumento({x, y}, p) && p.nodo == 0 && p.offset == offset) return {x, y};
+    }
+  return {};
+}
+
+QStringList textos(QMenu* menu) {
+  QStringList r;
+  for (QAction* a : menu->actions()) r << (a->isSeparator() ? QStringLiteral("—") : a->text());
+  return r;
+}
+
+TEST(WidgetDocumento, MenuDeUnaMarcaDeOrtografiaYSugerenciaQueComprueba) {
+  Vista v;
+  corrector::Corrector c;
+  v.vista->corrector = &c;
+  v.editor.insertarTexto("una kasa grande");
+  v.vista->despuesDeEditar(true);
+  corrector::Marca m;
+  m.inicio = 4, m.fin = 8, m.palabra = "kasa", m.sugerencias = {"casa", "cosa"};
+  v.vista->marcas = {m};
+  const QPoint sobre = pixelDe(v, 5);
+  ASSERT_FALSE(sobre.isNull());
+  EXPECT_EQ(v.vista->marcaEnPixel(sobre), 0);
+  QMenu* menu = v.vista->menuContextual(sobre);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(textos(menu), (QStringList{"casa", "cosa", "—", "Agregar al diccionario personal", "Ignorar esta vez"}));
+  int aplicadas = 0;
+  QObject::connect(v.vista.get(), &WidgetDocumento::correccionAplicada, [&] { ++aplicadas; });
+  menu->actions()[0]->trigger();
+  EXPECT_EQ(texto(v.documento), "una casa grande");
+  EXPECT_EQ(aplicadas, 1);
+  // The same, now stale, mark changes nothing: its bytes no longer hold "kasa".
+  EXPECT_FALSE(v.vista->aplicarSugerencia(m, "cosa"));
+  EXPECT_EQ(texto(v.documento), "una casa grande");
+  corrector::Marca fuera = m;
+  fuera.inicio = 40, fuera.fin = 44;
+  EXPECT_FALSE(v.vista->aplicarSugerencia(fuera, "x"));
+  delete menu;
+
+  // A repeated word: its message disabled, then "Ignorar esta vez".
+  corrector::Marca repetida = m;
+  repetida.tipo = 1, repetida.palabra = "casa", repetida.mensaje = "Usaste 'casa' 2 veces en este párrafo.";
+  v.vista->marcas = {repetida};
+  menu = v.vista->menuContextual(sobre);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(textos(menu), (QStringList{QString::fromStdString(repetida.mensaje), "—", "Ignorar esta vez"}));
+  EXPECT_FALSE(menu->actions()[0]->isEnabled());
+  menu->actions()[2]->trigger();
+  EXPECT_TRUE(c.ignorada("CASA"));
+  delete menu;
+  // Plain text without a mark: no menu.
+  v.vista->marcas.clear();
+  EXPECT_EQ(v.vista->menuContextual(sobre), nullptr);
+}
+
+TEST(WidgetDocumento, MenuDeUnaImagenLaSeleccionaPrimero) {
+  Vista v;
+  std::vector<uint8_t> rojo(40 * 40 * 4, 0xFF);
+  v.editor.insertarImagen(rojo, 40, 40, 120, 120);
+  v.editor.deseleccionarElemento();
+  v.vista->despuesDeEditar(true);
+  v.foto();
+  QPoint sobre;
+  for (int y = 0; y < 500 && sobre.isNull(); y += 4)
+    for (int x = 0; x < 800 && sobre.isNull(); x += 4) {
+      int s = 0, n = 0, forma = 0;
+      if (v.renderizador.elementoEnPixel(v.documento, x, y, s, n, forma)) sobre = {x, y};
+    }
+  ASSERT_FALSE(sobre.isNull());
+  QMenu* menu = v.vista->menuContextual(sobre);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(v.editor.contexto, 2);
+  EXPECT_TRUE(v.renderizador.elementoSeleccionado);
+  EXPECT_EQ(textos(menu), (QStringList{"Ajuste de texto", "Insertar cuadro de texto", "—", "Eliminar imagen"}));
+  menu->actions()[3]->trigger();
+  for (const auto& n : v.documento.secciones[0].nodos) EXPECT_FALSE(std::holds_alternative<nucleo::NodoImagen>(n));
+  delete menu;
 }
 
 }  // namespace
