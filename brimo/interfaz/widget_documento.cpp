@@ -270,64 +270,6 @@ QVariant WidgetDocumento::inputMethodQuery(Qt::InputMethodQuery consulta) const 
   }
 }
 
-void WidgetDocumento::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
-  setFocus(Qt::MouseFocusReason);
-  xDeseada = -1;
-  editor::PosicionTexto p;
-  if (!posicionEnDocumento(e->position().toPoint(), p)) return;
-  if (dobleClicReciente && relojDobleClic.isValid() && relojDobleClic.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
-    dobleClicReciente = false;
-    editor.seleccionarParrafoEn(p);
-    despuesDeEditar(false);
-    return;
-  }
-  dobleClicReciente = false;
-  if (editor.contexto == 2) editor.deseleccionarElemento();
-  editor.colocarCursor(p, e->modifiers() & Qt::ShiftModifier);
-  seleccionandoConRaton = true;
-  despuesDeEditar(false);
-}
-
-void WidgetDocumento::mouseMoveEvent(QMouseEvent* e) {
-  if (!seleccionandoConRaton) {
-    const int32_t m = marcaEnPixel(e->position().toPoint());
-    if (m != marcaBajoRaton) {
-      marcaBajoRaton = m;
-      QToolTip::showText(e->globalPosition().toPoint(),
-                         m < 0 ? QString() : QString::fromStdString(marcas[size_t(m)].mensaje), this);
-    }
-    return QWidget::mouseMoveEvent(e);
-  }
-  if (!(e->buttons() & Qt::LeftButton)) {
-    // The release was lost (focus moved mid-drag): the drag ended where the mouse last was.
-    terminarArrastre();
-    return;
-  }
-  editor::PosicionTexto p;
-  if (!posicionEnDocumento(e->position().toPoint(), p)) return;
-  editor.colocarCursor(p, true);
-  despuesDeEditar(false);
-}
-
-void WidgetDocumento::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) terminarArrastre();
-  QWidget::mouseReleaseEvent(e);
-}
-
-void WidgetDocumento::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
-  editor::PosicionTexto p;
-  if (!posicionEnDocumento(e->position().toPoint(), p)) return;
-  editor.seleccionarPalabraEn(p);
-  relojDobleClic.start();
-  dobleClicReciente = true;
-  seleccionandoConRaton = false;
-  despuesDeEditar(false);
-}
-
-void WidgetDocumento::terminarArrastre() { seleccionandoConRaton = false; }
-
 void WidgetDocumento::wheelEvent(QWheelEvent* e) {
   renderizador.scrollear(-e->angleDelta().y() / 3);
   hoverTabla = false;
@@ -344,7 +286,9 @@ void WidgetDocumento::focusInEvent(QFocusEvent* e) {
 
 void WidgetDocumento::focusOutEvent(QFocusEvent* e) {
   timerCursor->stop();
-  terminarArrastre();
+  // A drag whose release will not come (another window took the mouse) ends where it was.
+  if (arrastrando()) terminarArrastre(ultimaPosicion);
+  seleccionandoConRaton = false;
   renderizador.mostrarCursor = false;
   renderizador.cursorSeccion = renderizador.cursorBloque = renderizador.cursorOffset = 0;
   renderizador.cursorFila = renderizador.cursorColumna = -1;
@@ -370,6 +314,7 @@ void WidgetDocumento::paintEvent(QPaintEvent*) {
                       renderizador.altoBuffer, renderizador.anchoBuffer * 4, QImage::Format_RGB32);
   if (!imagen.isNull()) pintor.drawImage(0, 0, imagen);
   actualizarBarra();
+  pintarIconosTabla(pintor);
 }
 
 void WidgetDocumento::resizeEvent(QResizeEvent* e) {

@@ -251,3 +251,97 @@ TEST(WidgetDocumento, MenuDeUnaImagenLaSeleccionaPrimero) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConImagen : Vista {
+  ConImagen() {
+    std::vector<uint8_t> pixeles(40 * 40 * 4, 0x80);
+    editor.insertarImagen(pixeles, 40, 40, 200, 100);
+    vista->despuesDeEditar(true);
+    vista->grab();
+  }
+  const nucleo::NodoImagen* imagen() const {
+    for (const auto& n : documento.secciones[0].nodos)
+      if (const auto* i = std::get_if<nucleo::NodoImagen>(&n)) return i;
+    return nullptr;
+  }
+  QRect handle(int i) {
+    int32_t x, y, w, h;
+    QRect hs[8];
+    EXPECT_TRUE(vista->elementoRectHandles(x, y, w, h, hs));
+    return hs[i];
+  }
+  void mover(const QPoint& p, Qt::MouseButtons botones) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(vista->mapToGlobal(p)), Qt::NoButton, botones, Qt::NoModifier);
+    QApplication::sendEvent(vista.get(), &e);
+  }
+};
+
+TEST(WidgetDocumento, ArrastrarUnAsaEsUnPasoDeDeshacer) {
+  ConImagen v;
+  ASSERT_EQ(v.editor.contexto, 2);
+  const QRect asa = v.handle(7);
+  int32_t x, y, w, h;
+  QRect hs[8];
+  ASSERT_TRUE(v.vista->elementoRectHandles(x, y, w, h, hs));
+  QTest::mousePress(v.vista.get(), Qt::LeftButton, {}, asa.center());
+  ASSERT_TRUE(v.vista->arrastrando());
+  for (int dx = 10; dx <= 100; dx += 30) v.mover({asa.center().x() - dx, asa.center().y()}, Qt::LeftButton);
+  // 200 × 100 dragged to 40 pixels right of its left edge: 40 × 20, then kept to the 1 cm minimum.
+  QTest::mouseRelease(v.vista.get(), Qt::LeftButton, {}, {x + 40, y + 20});
+  ASSERT_NE(v.imagen(), nullptr);
+  EXPECT_NEAR(v.imagen()->ancho, 2 * 28.346457f, 0.01f);
+  EXPECT_NEAR(v.imagen()->alto, 28.346457f, 0.01f);
+  v.editor.deshacer();
+  EXPECT_FLOAT_EQ(v.imagen()->ancho, 200.0f);
+  EXPECT_FLOAT_EQ(v.imagen()->alto, 100.0f);
+}
+
+TEST(WidgetDocumento, UnArrastreInterrumpidoTerminaDondeEstabaElRaton) {
+  ConImagen v;
+  const QRect asa = v.handle(4);  // middle right: only the width follows
+  QTest::mousePress(v.vista.get(), Qt::LeftButton, {}, asa.center());
+  const QPoint ultimo(asa.center().x() + 50, asa.center().y());
+  v.mover(ultimo, Qt::LeftButton);
+  const float arrastrado = v.imagen()->ancho;
+  EXPECT_NEAR(arrastrado, 250.0f, 1.0f);
+  v.vista->clearFocus();  // focus lost mid-drag: the release never comes
+  QApplication::processEvents();
+  EXPECT_FALSE(v.vista->arrastrando());
+  EXPECT_FLOAT_EQ(v.imagen()->ancho, arrastrado);
+  // A later click far away commits nothing of the old drag.
+  QTest::mouseClick(v.vista.get(), Qt::LeftButton, {}, {5, 5});
+  EXPECT_FLOAT_EQ(v.imagen()->ancho, arrastrado);
+  v.editor.deshacer();
+  EXPECT_FLOAT_EQ(v.imagen()->ancho, 200.0f);
+}
+
+TEST(WidgetDocumento, IconosDeTablaYBordes) {
+  Vista v;
+  v.editor.insertarTabla(2, 2);
+  v.vista->despuesDeEditar(true);
+  v.vista->grab();
+  // Hover over the table to show its icons, then delete its first column with "–".
+  QPoint dentro;
+  for (int y = 0; y < 500 && dentro.isNull(); y += 3)
+    for (int x = 0; x < 800 && dentro.isNull(); x += 3) {
+      int s, n, tx, ty;
+      std::vector<int> anchos, altos;
+      if (v.renderizador.tablaBajoPixel(v.documento, x, y, 0, s, n, tx, ty, anchos, altos)) dentro = {tx + 5, ty + 5};
+    }
+  ASSERT_FALSE(dentro.isNull());
+  v.vista->actualizarHoverTabla(dentro);
+  const auto iconos = v.vista->iconosTabla();
+  ASSERT_EQ(iconos.size(), 5u);
+  EXPECT_EQ(iconos[1].tipo, 1);
+  QTest::mouseClick(v.vista.get(), Qt::LeftButton, {}, iconos[1].rect.center());
+  const nucleo::NodoTabla* t = nullptr;
+  for (const auto& n : v.documento.secciones[0].nodos)
+    if (const auto* x = std::get_if<nucleo::NodoTabla>(&n)) t = x;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->columnas, 1);
+  EXPECT_TRUE(v.vista->iconosTabla().empty());
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ public:
   explicit RespuestasDialogos(std::deque<Respuesta> respuestas) : pendientes(std::move(respuestas)) {
     QObject::connect(&reloj, &QTimer::timeout, [this] {
       QWidget* d = QApplication::activeModalWidget();
-      if (!d || d == ultimo || pendientes.empty()) return;
+      if (!d || !d->isVisible() || d == ultimo || pendientes.empty()) return;
       ultimo = d;
       Respuesta r = std::move(pendientes.front());
       pendientes.pop_front();
