@@ -91,6 +91,30 @@ void BM_MovimientoDeArrastreSobreTexto(benchmark::State& estado) {
 }
 BENCHMARK(BM_MovimientoDeArrastreSobreTexto)->Unit(benchmark::kMillisecond);
 
+// One step of dragging an image's corner handle: a live resize without undo and a repaint.
+void BM_PasoDeArrastreDeAsa(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  interfaz::WidgetDocumento* vista = v.ventana.vista;
+  v.ventana.editor.insertarImagen(std::vector<uint8_t>(64 * 64 * 4, 0x80), 64, 64, 200, 150);
+  vista->despuesDeEditar(true);
+  vista->grab();
+  int32_t x, y, w, h;
+  QRect asas[8];
+  if (!vista->elementoRectHandles(x, y, w, h, asas)) estado.SkipWithError("no handles");
+  const QPointF inicio = asas[7].center();
+  QMouseEvent pulsar(QEvent::MouseButtonPress, inicio, inicio, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vista, &pulsar);
+  int paso = 0;
+  for (auto _ : estado) {
+    const QPointF p = inicio + QPointF(paso++ % 60, 0);
+    QMouseEvent mover(QEvent::MouseMove, p, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vista, &mover);
+    benchmark::DoNotOptimize(vista->grab());
+  }
+}
+BENCHMARK(BM_PasoDeArrastreDeAsa)->Unit(benchmark::kMillisecond);
+
 void BM_ImportarLibroHastaPrimeraPagina(benchmark::State& estado) {
   aplicacion();
   interfaz::VentanaPrincipal v;

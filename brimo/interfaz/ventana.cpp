@@ -72,6 +72,11 @@ VentanaPrincipal::VentanaPrincipal()
 
 VentanaPrincipal::~VentanaPrincipal() {
   documento.observadores.clear();
+  // The page view and the ruler hold references to the members below, and closing the window
+  // still sends them events (focus out ends a drag): they go while those members live.
+  delete takeCentralWidget();
+  vista = nullptr;
+  regla = nullptr;
   renderizador.destruir();
 }
 

@@ -330,3 +330,25 @@ TEST(Ventana, UnArrastreDeSangriaEnLaReglaEsUnPasoDeDeshacer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ventana, CerrarDuranteUnArrastreNoTocaElDocumentoYaDestruido) {
+  auto v = std::make_unique<VentanaPrincipal>();
+  v->resize(1000, 700);
+  v->show();
+  QApplication::processEvents();
+  v->editor.insertarImagen(std::vector<uint8_t>(16 * 16 * 4, 0x80), 16, 16, 200, 150);
+  v->vista->setFocus();
+  v->vista->despuesDeEditar(true);
+  v->vista->grab();
+  int32_t x, y, w, h;
+  QRect asas[8];
+  ASSERT_TRUE(v->vista->elementoRectHandles(x, y, w, h, asas));
+  QTest::mousePress(v->vista, Qt::LeftButton, {}, asas[7].center());
+  ASSERT_TRUE(v->vista->arrastrando());
+  v->documento.modificado = false;
+  v.reset();  // the view's focus-out comes while the window is being destroyed
+}
+
+}  // namespace
