@@ -352,3 +352,34 @@ TEST(Ventana, CerrarDuranteUnArrastreNoTocaElDocumentoYaDestruido) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ventana, UnClicSobreUnaImagenDelDocumentoAbiertoLaSelecciona) {
+  VentanaPrincipal v;
+  v.resize(1200, 900);
+  v.show();
+  QApplication::processEvents();
+  v.editor.insertarTexto("Texto");
+  v.editor.insertarParrafo();
+  v.editor.insertarTabla(2, 2);
+  v.editor.irFinDoc();
+  v.editor.insertarParrafo();
+  v.editor.insertarImagen(std::vector<uint8_t>(40 * 40 * 4, 0x80), 40, 40, 180, 120);
+  v.editor.irInicioDoc();
+  v.refrescarDocumento();
+  v.vista->grab();
+  int nodo = -1;
+  for (size_t i = 0; i < v.documento.secciones[0].nodos.size(); ++i)
+    if (std::holds_alternative<nucleo::NodoImagen>(v.documento.secciones[0].nodos[i])) nodo = int(i);
+  int x, y, w, h;
+  ASSERT_TRUE(v.renderizador.rectElementoEnPantalla(v.documento, 0, nodo, x, y, w, h));
+  QTest::mouseClick(v.vista, Qt::LeftButton, {}, {x + w / 2, y + h / 2});
+  EXPECT_EQ(v.editor.contexto, 2);
+  EXPECT_TRUE(v.renderizador.elementoSeleccionado);
+  const QImage img = v.vista->grab().toImage();
+  EXPECT_EQ(img.pixel(x + w, y + h / 2) & 0xFFFFFF, img.pixel(x - 1, y + h / 2) & 0xFFFFFF);  // frame on both sides
+  v.documento.modificado = false;
+}
+
+}  // namespace

@@ -345,3 +345,31 @@ TEST(WidgetDocumento, IconosDeTablaYBordes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WidgetDocumento, UnClicSobreUnaImagenLaSelecciona) {
+  Vista v;
+  v.editor.insertarTexto("Texto");
+  v.editor.insertarParrafo();
+  v.editor.insertarTabla(2, 2);
+  v.editor.irFinDoc();
+  v.editor.insertarParrafo();
+  v.editor.insertarImagen(std::vector<uint8_t>(40 * 40 * 4, 0x80), 40, 40, 180, 120);
+  v.editor.deseleccionarElemento();
+  v.editor.irInicioDoc();
+  v.vista->despuesDeEditar(true);
+  v.vista->grab();
+  int nodo = -1;
+  for (size_t i = 0; i < v.documento.secciones[0].nodos.size(); ++i)
+    if (std::holds_alternative<nucleo::NodoImagen>(v.documento.secciones[0].nodos[i])) nodo = int(i);
+  ASSERT_GE(nodo, 0);
+  int x, y, w, h;
+  ASSERT_TRUE(v.renderizador.rectElementoEnPantalla(v.documento, 0, nodo, x, y, w, h));
+  QTest::mouseClick(v.vista.get(), Qt::LeftButton, {}, {x + w / 2, y + h / 2});
+  EXPECT_EQ(v.editor.contexto, 2);
+  EXPECT_EQ(v.editor.elemento.nodo, nodo);
+  EXPECT_TRUE(v.renderizador.elementoSeleccionado);
+}
+
+}  // namespace
