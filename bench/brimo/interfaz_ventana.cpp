@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "interfaz/buscar.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
 
@@ -128,6 +131,36 @@ void BM_ImportarLibroHastaPrimeraPagina(benchmark::State& estado) {
   v.documento.modificado = false;
 }
 BENCHMARK(BM_ImportarLibroHastaPrimeraPagina)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Reemplazar todo" of about 5 000 matches: one undo step and one refresh.
+void BM_ReemplazarTodoLibro(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  std::string aviso;
+  if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
+  // The word of the book whose count comes nearest to 5 000.
+  QString palabra;
+  size_t mejor = 0;
+  for (const char* w : {"la", "de", "que", "el", "los", "las", "en", "una", "del", "con", "por"}) {
+    const size_t n = interfaz::buscarCoincidencias(v.documento, w, true).size();
+    if (palabra.isEmpty() || std::labs(long(n) - 5000) < std::labs(long(mejor) - 5000)) palabra = w, mejor = n;
+  }
+  v.abrirBuscar();
+  size_t reemplazos = 0;
+  for (auto _ : estado) {
+    v.campoBuscar->setText(palabra);
+    v.campoReemplazar->setText(palabra.toUpper());
+    v.cajaMayusculas->setChecked(true);
+    v.reemplazarTodo();
+    estado.PauseTiming();
+    reemplazos = mejor;
+    v.editor.deshacer();
+    estado.ResumeTiming();
+  }
+  estado.counters["coincidencias"] = double(reemplazos);
+  v.documento.modificado = false;
+}
+BENCHMARK(BM_ReemplazarTodoLibro)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportarPdfLibro(benchmark::State& estado) {
   aplicacion();

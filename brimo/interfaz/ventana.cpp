@@ -126,6 +126,9 @@ void VentanaPrincipal::configurarUI() {
   fila->setContentsMargins(0, 0, 0, 0);
   fila->setSpacing(0);
   fila->addWidget(area, 1);
+  panelBuscar = crearPanelBuscar();
+  panelBuscar->hide();
+  fila->addWidget(panelBuscar, 0);
   setCentralWidget(central);
 
   configurarMenus();

@@ -13,6 +13,8 @@
 #include "shared/interfaz/reserva_autosave.h"
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -95,6 +97,20 @@ public:
   int escribirPDF(const QString& ruta);
   bool cargarDocx(const QString& ruta, std::string& aviso);
   static QStringList fuentesFaltantes(const nucleo::Documento& plantilla);
+
+  // Find and replace.
+  QWidget* panelBuscar = nullptr;
+  QLineEdit* campoBuscar = nullptr;
+  QLineEdit* campoReemplazar = nullptr;
+  QCheckBox* cajaMayusculas = nullptr;
+  QLabel* etiquetaBuscar = nullptr;
+  QWidget* crearPanelBuscar();
+  void abrirBuscar();
+  void cerrarBuscar();
+  void actualizarContadorBuscar();
+  void buscarSiguiente();
+  void reemplazar();
+  void reemplazarTodo();
 
   // Refresh.
   void refrescarDocumento();

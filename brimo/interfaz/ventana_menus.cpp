@@ -54,6 +54,10 @@ void VentanaPrincipal::configurarMenus() {
   archivo->addAction(QStringLiteral("Imprimir..."), this, &VentanaPrincipal::imprimir)
       ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
 
+  QMenu* editar = menuBar()->addMenu(QStringLiteral("Editar"));
+  editar->addAction(QStringLiteral("Buscar y reemplazar..."), this, &VentanaPrincipal::abrirBuscar)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+
   QMenu* ver = menuBar()->addMenu(QStringLiteral("Ver"));
   QMenu* zoom = ver->addMenu(QStringLiteral("Zoom"));
   for (int valor : {50, 75, 100, 125, 150, 200})
