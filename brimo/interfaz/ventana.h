@@ -112,6 +112,12 @@ public:
   void reemplazar();
   void reemplazarTodo();
 
+  // Clipboard and table properties.
+  void copiar();
+  void cortar();
+  void pegar();
+  void propiedadesTabla();
+
   // Refresh.
   void refrescarDocumento();
   void actualizarEstadoBotones();

@@ -55,6 +55,31 @@ void VentanaPrincipal::configurarMenus() {
       ->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
 
   QMenu* editar = menuBar()->addMenu(QStringLiteral("Editar"));
+  auto conRefresco = [this](auto operacion) {
+    return [this, operacion] {
+      operacion();
+      refrescarDocumento();
+      onDocumentoModificado();
+      vista->setFocus(Qt::OtherFocusReason);
+    };
+  };
+  editar->addAction(QStringLiteral("Deshacer"), this, conRefresco([this] { editor.deshacer(); }))
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+  editar->addAction(QStringLiteral("Rehacer"), this, conRefresco([this] { editor.rehacer(); }))
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+  editar->addSeparator();
+  editar->addAction(QStringLiteral("Cortar"), this, &VentanaPrincipal::cortar)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+  editar->addAction(QStringLiteral("Copiar"), this, &VentanaPrincipal::copiar)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+  editar->addAction(QStringLiteral("Pegar"), this, &VentanaPrincipal::pegar)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+  editar->addAction(QStringLiteral("Pegar con formato"), this, &VentanaPrincipal::pegar)
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+  editar->addSeparator();
+  editar->addAction(QStringLiteral("Seleccionar todo"), this, conRefresco([this] { editor.seleccionarTodo(); }))
+      ->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+  editar->addSeparator();
   editar->addAction(QStringLiteral("Buscar y reemplazar..."), this, &VentanaPrincipal::abrirBuscar)
       ->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
 
@@ -67,6 +92,9 @@ void VentanaPrincipal::configurarMenus() {
   accionModoOscuro->setCheckable(true);
   accionModoOscuro->setChecked(true);
   connect(accionModoOscuro, &QAction::toggled, this, [this](bool oscuro) { cambiarTema(oscuro); });
+
+  QMenu* tabla = menuBar()->addMenu(QStringLiteral("Tabla"));
+  tabla->addAction(QStringLiteral("Propiedades de tabla..."), this, &VentanaPrincipal::propiedadesTabla);
 
   QMenu* herramientas = menuBar()->addMenu(QStringLiteral("Herramientas"));
   herramientas->addAction(QStringLiteral("Diccionario"), this, &VentanaPrincipal::abrirDiccionario)

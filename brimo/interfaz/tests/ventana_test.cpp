@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -379,6 +381,63 @@ TEST(Ventana, UnClicSobreUnaImagenDelDocumentoAbiertoLaSelecciona) {
   EXPECT_TRUE(v.renderizador.elementoSeleccionado);
   const QImage img = v.vista->grab().toImage();
   EXPECT_EQ(img.pixel(x + w, y + h / 2) & 0xFFFFFF, img.pixel(x - 1, y + h / 2) & 0xFFFFFF);  // frame on both sides
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, PegarLimpiaElTextoDelPortapapeles) {
+  VentanaPrincipal v;
+  QApplication::clipboard()->setText(QString::fromUtf8("a\tb\r\nlínea\rdos \xF0\x9F\x98\x80\x01" "fin"));
+  v.pegar();
+  ASSERT_EQ(v.documento.secciones[0].nodos.size(), 3u);
+  EXPECT_EQ(texto(v.documento, 0), "a b");
+  EXPECT_EQ(texto(v.documento, 1), "línea");
+  EXPECT_EQ(texto(v.documento, 2), "dos fin");
+  v.editor.colocarCursor({0, 0, 0, -1, -1, 0}, false);
+  v.editor.colocarCursor({0, 0, 3, -1, -1, 0}, true);
+  v.cortar();
+  EXPECT_EQ(QApplication::clipboard()->text(), "a b");
+  EXPECT_EQ(texto(v.documento, 0), "");
+  v.documento.modificado = false;
+}
+
+TEST(Ventana, PropiedadesDeTablaSoloEscribenLoQueCambio) {
+  VentanaPrincipal v;
+  v.editor.insertarTabla(1, 3);
+  auto pasos = [&] {
+    int n = 0;
+    while (v.editor.historial.puedeDeshacer()) v.editor.historial.deshacer(v.documento), ++n;
+    for (int i = 0; i < n; ++i) v.editor.historial.rehacer(v.documento);
+    return n;
+  };
+  const int base = pasos();
+  auto* t = v.editor.tablaActual();
+  ASSERT_NE(t, nullptr);
+  t->anchos = {151.18f, 151.18f, 151.18f};
+  const std::vector<float> antes = t->anchos;
+  {
+    R r({[](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); }});
+    v.propiedadesTabla();
+  }
+  EXPECT_EQ(v.editor.tablaActual()->anchos, antes);
+  EXPECT_EQ(pasos(), base);
+  {
+    R r({[](QWidget* d) {
+      auto campos = d->findChildren<QDoubleSpinBox*>();
+      ASSERT_EQ(campos.size(), 4);
+      EXPECT_DOUBLE_EQ(campos[0]->value(), 5.33);
+      campos[1]->setValue(4.0);
+      qobject_cast<QDialog*>(d)->accept();
+    }});
+    v.propiedadesTabla();
+  }
+  const auto& despues = v.editor.tablaActual()->anchos;
+  EXPECT_FLOAT_EQ(despues[0], 151.18f);
+  EXPECT_NEAR(despues[1], 4.0 * 28.346457, 0.01);
+  EXPECT_EQ(pasos(), std::min(base + 1, 15));
   v.documento.modificado = false;
 }
 
