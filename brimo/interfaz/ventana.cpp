@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "interfaz/regla.h"
@@ -42,6 +43,7 @@ VentanaPrincipal::VentanaPrincipal()
   });
   connect(vista, &WidgetDocumento::cursorMovido, this, [this] {
     actualizarEstadoBotones();
+    actualizarBarraFormato();
     actualizarRegla();
     actualizarBarraInferior();
   });
@@ -61,6 +63,7 @@ VentanaPrincipal::VentanaPrincipal()
   actualizarTitulo();
   actualizarBarraInferior();
   actualizarEstadoBotones();
+  actualizarBarraFormato();
   actualizarRegla();
 
   timerAutosave = new QTimer(this);
@@ -132,6 +135,7 @@ void VentanaPrincipal::configurarUI() {
   setCentralWidget(central);
 
   configurarMenus();
+  configurarBarra1();
   configurarBarraInferior();
 }
 
@@ -140,6 +144,7 @@ void VentanaPrincipal::refrescarDocumento() {
   vista->sincronizarCursor();
   vista->update();
   actualizarEstadoBotones();
+  actualizarBarraFormato();
   actualizarRegla();
 }
 
@@ -185,7 +190,10 @@ void VentanaPrincipal::onDocumentoModificado() {
   actualizarEstadoBotones();
 }
 
-void VentanaPrincipal::actualizarEstadoBotones() {}
+void VentanaPrincipal::actualizarEstadoBotones() {
+  if (btnDeshacer) btnDeshacer->setEnabled(editor.historial.puedeDeshacer());
+  if (btnRehacer) btnRehacer->setEnabled(editor.historial.puedeRehacer());
+}
 
 void VentanaPrincipal::actualizarTitulo() {
   const QString estrella = documento.modificado ? QStringLiteral("*") : QString();

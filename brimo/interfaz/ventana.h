@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QLabel;
 class QPushButton;
@@ -50,6 +52,20 @@ public:
   WidgetDocumento* vista = nullptr;
   QToolBar* barra1 = nullptr;
   Regla* regla = nullptr;
+
+  // Barra 1.
+  QComboBox* comboFuente = nullptr;
+  QComboBox* comboTamano = nullptr;
+  QToolButton* btnDeshacer = nullptr;
+  QToolButton* btnRehacer = nullptr;
+  QToolButton* btnPegar = nullptr;
+  QToolButton* btnNegrita = nullptr;
+  QToolButton* btnCursiva = nullptr;
+  QToolButton* btnSubrayado = nullptr;
+  QList<QToolButton*> botonesAlineacion;
+  void actualizarBarraFormato();
+  void aplicarTamanoDelCampo();
+  void pasoDeTamano(bool agrandar);
 
   // Status bar.
   QSlider* sliderZoom = nullptr;
@@ -148,6 +164,7 @@ protected:
 private:
   void configurarUI();
   void configurarMenus();
+  void configurarBarra1();
   void configurarBarraInferior();
   void iniciarRenderizador();
   // After new, open, recovery, template or import: empty history, caret at the start, refresh.
