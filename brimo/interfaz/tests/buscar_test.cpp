@@ -5,19 +5,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "interfaz/tests/soporte.h"
 #include "interfaz/buscar.h"
 #include "interfaz/ventana.h"
 
 namespace {
 
 using interfaz::buscarCoincidencias;
-
-std::string texto(const nucleo::Documento& d, size_t nodo = 0) {
-  std::string s;
-  if (const auto* p = std::get_if<nucleo::Parrafo>(&d.secciones[0].nodos[nodo]))
-    for (const auto& f : p->fragmentos) s += f.texto;
-  return s;
-}
 
 TEST(Buscar, PliegueSinSalirseDelTexto) {
   EXPECT_EQ(interfaz::aMinusculaBuscar("ÁRBOL ß Ω"), "árbol ß Ω");

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "interfaz/tamanos.h"
+#include "interfaz/tests/soporte.h"
 #include "interfaz/ventana.h"
 
 namespace {
@@ -32,12 +33,7 @@ TEST(Tamanos, AgrandarNuncaAchicaYElPasoSigueElOrdenNumerico) {
   EXPECT_FLOAT_EQ(interfaz::valorTamano("abc"), 0.0f);
 }
 
-int pasos(interfaz::VentanaPrincipal& v) {
-  int n = 0;
-  while (v.editor.historial.puedeDeshacer()) v.editor.historial.deshacer(v.documento), ++n;
-  for (int i = 0; i < n; ++i) v.editor.historial.rehacer(v.documento);
-  return n;
-}
+int pasos(interfaz::VentanaPrincipal& v) { return pasosDeshacer(v.editor); }
 
 TEST(Tamanos, EnterEnElCampoAplicaUnaVezYElTamanoEscritoQuedaEnOrden) {
   interfaz::VentanaPrincipal v;

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "interfaz/tests/soporte.h"
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
@@ -29,13 +30,6 @@ using interfaz::VentanaPrincipal;
 using R = RespuestasDialogos;
 
 const QString kDocx = QStringLiteral(VELMORA_DOCX_PRUEBA);
-
-std::string texto(const nucleo::Documento& d, size_t nodo = 0) {
-  std::string s;
-  if (const auto* p = std::get_if<nucleo::Parrafo>(&d.secciones[0].nodos[nodo]))
-    for (const auto& f : p->fragmentos) s += f.texto;
-  return s;
-}
 
 void escribir(VentanaPrincipal& v, const char* t) {
   v.vista->setFocus();
@@ -407,12 +401,7 @@ TEST(Ventana, PegarLimpiaElTextoDelPortapapeles) {
 TEST(Ventana, PropiedadesDeTablaSoloEscribenLoQueCambio) {
   VentanaPrincipal v;
   v.editor.insertarTabla(1, 3);
-  auto pasos = [&] {
-    int n = 0;
-    while (v.editor.historial.puedeDeshacer()) v.editor.historial.deshacer(v.documento), ++n;
-    for (int i = 0; i < n; ++i) v.editor.historial.rehacer(v.documento);
-    return n;
-  };
+  auto pasos = [&] { return pasosDeshacer(v.editor); };
   const int base = pasos();
   auto* t = v.editor.tablaActual();
   ASSERT_NE(t, nullptr);

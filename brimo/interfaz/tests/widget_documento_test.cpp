@@ -7,6 +7,7 @@
 #include <set>
 
 #include "editor/editor.h"
+#include "interfaz/tests/soporte.h"
 #include "interfaz/widget_documento.h"
 #include "nucleo/documento.h"
 #include "renderizador/renderizador.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using interfaz::WidgetDocumento;
-
-std::string texto(const nucleo::Documento& d, size_t nodo = 0) {
-  std::string s;
-  for (const auto& f : std::get<nucleo::Parrafo>(d.secciones[0].nodos[nodo]).fragmentos) s += f.texto;
-  return s;
-}
 
 // A view over a document, renderer and editor owned by the test, as the main window owns them.
 struct Vista {
