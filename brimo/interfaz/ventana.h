@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QColor>
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -66,6 +69,7 @@ public:
   void actualizarBarraFormato();
   void aplicarTamanoDelCampo();
   void pasoDeTamano(bool agrandar);
+  QMenu* crearMenuPaleta(const QString& titulo, const std::function<void(QColor)>& alElegir);
 
   // Status bar.
   QSlider* sliderZoom = nullptr;

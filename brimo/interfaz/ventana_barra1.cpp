@@ -1,5 +1,8 @@
 // Barra 1: history, clipboard, font and size, character style and paragraph alignment.
+#include <QColorDialog>
 #include <QComboBox>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "interfaz/paleta_colores.h"
 #include "interfaz/tamanos.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
@@ -145,6 +149,25 @@ void VentanaPrincipal::configurarBarra1() {
                                       subrayada)}));
   barra1->addSeparator();
 
+  QToolButton *colorLetra = nullptr, *resaltado = nullptr;
+  barra1->addWidget(crearGrupo(barra1, QStringLiteral("Color"), QStringLiteral("g_color"),
+                               {boton(barra1, QStringLiteral("A"), QStringLiteral("Color de letra"), false, &colorLetra),
+                                boton(barra1, QStringLiteral("🖍"), QStringLiteral("Resaltado"), false, &resaltado)}));
+  auto argb = [](const QColor& c) {
+    return 0xFF000000u | (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
+  };
+  colorLetra->setMenu(crearMenuPaleta(QStringLiteral("Color de texto"), [this, argb, alTerminar](QColor c) {
+    editor.aplicarColor(argb(c));
+    alTerminar(true);
+  }));
+  resaltado->setMenu(crearMenuPaleta(QStringLiteral("Resaltado"), [this, argb, alTerminar](QColor c) {
+    // White is no highlight at all.
+    editor.aplicarResaltado(c.rgb() == QColor(Qt::white).rgb() ? 0u : argb(c));
+    alTerminar(true);
+  }));
+  for (QToolButton* b : {colorLetra, resaltado}) b->setPopupMode(QToolButton::InstantPopup);
+  barra1->addSeparator();
+
   const QString glifos[4] = {QStringLiteral("⯇"), QStringLiteral("≡"), QStringLiteral("⯈"), QStringLiteral("☰")};
   const QString nombres[4] = {QStringLiteral("Izquierda"), QStringLiteral("Centrar"), QStringLiteral("Derecha"),
                               QStringLiteral("Justificar")};
@@ -197,6 +220,25 @@ void VentanaPrincipal::configurarBarra1() {
       editor.aplicarAlineacion(nucleo::AlineacionParrafo(i));
       alTerminar(true);
     });
+}
+
+QMenu* VentanaPrincipal::crearMenuPaleta(const QString& titulo, const std::function<void(QColor)>& alElegir) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menu_paleta"));
+  auto* paleta = new PaletaColores(menu);
+  auto* accion = new QWidgetAction(menu);
+  accion->setDefaultWidget(paleta);
+  menu->addAction(accion);
+  connect(paleta, &PaletaColores::colorElegido, menu, [menu, alElegir](QColor c) {
+    menu->close();
+    alElegir(c);
+  });
+  connect(paleta, &PaletaColores::masColoresPedido, menu, [this, menu, titulo, alElegir] {
+    menu->close();
+    const QColor c = QColorDialog::getColor(Qt::black, this, titulo);
+    if (c.isValid()) alElegir(c);
+  });
+  return menu;
 }
 
 void VentanaPrincipal::aplicarTamanoDelCampo() {

@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QWidgetAction>
 
+#include "interfaz/paleta_colores.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
 
@@ -92,6 +94,21 @@ void VentanaPrincipal::configurarMenus() {
   accionModoOscuro->setCheckable(true);
   accionModoOscuro->setChecked(true);
   connect(accionModoOscuro, &QAction::toggled, this, [this](bool oscuro) { cambiarTema(oscuro); });
+
+  QMenu* insertar = menuBar()->addMenu(QStringLiteral("Insertar"));
+  QMenu* nuevaTabla = insertar->addMenu(QStringLiteral("Tabla"));
+  nuevaTabla->setObjectName(QStringLiteral("menu_grilla"));
+  auto* grilla = new GrillaTabla(nuevaTabla);
+  auto* accionGrilla = new QWidgetAction(nuevaTabla);
+  accionGrilla->setDefaultWidget(grilla);
+  nuevaTabla->addAction(accionGrilla);
+  connect(grilla, &GrillaTabla::tablaElegida, this, [this, insertar](int filas, int columnas) {
+    insertar->close();
+    editor.insertarTabla(filas, columnas);
+    refrescarDocumento();
+    onDocumentoModificado();
+    vista->setFocus(Qt::OtherFocusReason);
+  });
 
   QMenu* tabla = menuBar()->addMenu(QStringLiteral("Tabla"));
   tabla->addAction(QStringLiteral("Propiedades de tabla..."), this, &VentanaPrincipal::propiedadesTabla);
