@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -152,6 +153,10 @@ void VentanaPrincipal::cambiarTema(bool oscuro) {
 
 void VentanaPrincipal::aplicarTema() {
   qApp->setStyleSheet(hojaDeEstilo(modoOscuro));
+  // The self-drawn popups pick their colours by the lightness of their palette's window colour.
+  QPalette paleta = qApp->palette();
+  paleta.setColor(QPalette::Window, QColor(modoOscuro ? "#1E0C40" : "#F5F0FF"));
+  qApp->setPalette(paleta);
   if (vista)
     vista->setStyleSheet(modoOscuro ? QStringLiteral("background-color: #1A0A38;")
                                     : QStringLiteral("background-color: #D8C8F0;"));
