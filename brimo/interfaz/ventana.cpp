@@ -80,6 +80,12 @@ VentanaPrincipal::~VentanaPrincipal() {
   delete takeCentralWidget();
   vista = nullptr;
   regla = nullptr;
+  // The size field applies its text when it loses the focus, which closing the window causes.
+  delete barra1;
+  barra1 = nullptr;
+  comboTamano = comboFuente = nullptr;
+  btnDeshacer = btnRehacer = btnPegar = btnNegrita = btnCursiva = btnSubrayado = nullptr;
+  botonesAlineacion.clear();
   renderizador.destruir();
 }
 
@@ -140,6 +146,7 @@ void VentanaPrincipal::configurarUI() {
 }
 
 void VentanaPrincipal::refrescarDocumento() {
+  if (!vista) return;
   if (timerAnalisis) timerAnalisis->start();
   vista->sincronizarCursor();
   vista->update();

@@ -82,6 +82,7 @@ public:
   QToolButton* btnMarcaSiguiente = nullptr;
   QAction* accionBorrador = nullptr;
   QAction* accionModoOscuro = nullptr;
+  QAction* accionRegla = nullptr;
 
   QTimer* timerAnalisis = nullptr;
   QTimer* timerAutosave = nullptr;
@@ -131,6 +132,12 @@ public:
   void buscarSiguiente();
   void reemplazar();
   void reemplazarTodo();
+
+  // Menu commands.
+  void noImplementado(const QString& nombre);
+  void mostrarAcercaDe();
+  void insertarImagenDesdeArchivo();
+  bool insertarImagenDe(const QString& ruta);
 
   // Clipboard and table properties.
   void copiar();
