@@ -73,7 +73,8 @@ void BM_TeclaHastaPinturaCienPaginas(benchmark::State& estado) {
   for (auto _ : estado) {
     QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(v.ventana.vista, &tecla);
-    benchmark::DoNotOptimize(v.ventana.vista->grab());
+    // The paint and the status bar the key scheduled run here, as after a real key press.
+    QApplication::processEvents();
   }
 }
 BENCHMARK(BM_TeclaHastaPinturaCienPaginas)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,7 @@ public:
   bool modoOscuro = true;
   bool modoBorrador = false;
   int zoomPorcentaje = 100;
+  bool paginaPendiente = false;
 
   // Document files.
   void nuevoDocumento();

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "interfaz/estilos.h"
@@ -132,10 +133,17 @@ void VentanaPrincipal::actualizarBarraInferior() {
     const QSignalBlocker bloqueo(sliderZoom);
     sliderZoom->setValue(zoomPorcentaje);
   }
-  if (etiquetaPagina) {
-    int total = 1, actual = 1;
-    renderizador.infoPaginas(documento, total, actual);
-    etiquetaPagina->setText(QStringLiteral("Página %1 de %2").arg(actual).arg(total));
+  // The page label paginates the whole document: one keystroke asks for it up to three times
+  // (caret moved, document changed, observers), so it is counted once when the events are done.
+  if (etiquetaPagina && !paginaPendiente) {
+    paginaPendiente = true;
+    QTimer::singleShot(0, this, [this] {
+      paginaPendiente = false;
+      if (!etiquetaPagina) return;
+      int total = 1, actual = 1;
+      renderizador.infoPaginas(documento, total, actual);
+      etiquetaPagina->setText(QStringLiteral("Página %1 de %2").arg(actual).arg(total));
+    });
   }
 }
 
