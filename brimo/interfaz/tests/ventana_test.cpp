@@ -431,3 +431,24 @@ TEST(Ventana, PropiedadesDeTablaSoloEscribenLoQueCambio) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ventana, LaEtiquetaDePaginaSigueAlCursorUnaVezPorVueltaDeEventos) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  for (int i = 0; i < 120; ++i) v.editor.insertarParrafo();
+  v.refrescarDocumento();
+  v.onDocumentoModificado();
+  QApplication::processEvents();
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 3 de 3"));
+  v.editor.irInicioDoc();
+  v.vista->despuesDeEditar(false);
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 3 de 3"));  // not yet: counted after the events
+  QApplication::processEvents();
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 1 de 3"));
+  v.documento.modificado = false;
+}
+
+}  // namespace
