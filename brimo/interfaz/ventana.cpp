@@ -143,6 +143,10 @@ void VentanaPrincipal::configurarUI() {
   configurarMenus();
   configurarBarra1();
   configurarBarraInferior();
+  // The window is never narrower than its toolbar (once the toolbar knows its size).
+  QTimer::singleShot(0, this, [this] {
+    if (barra1) setMinimumWidth(barra1->sizeHint().width());
+  });
 }
 
 void VentanaPrincipal::refrescarDocumento() {
