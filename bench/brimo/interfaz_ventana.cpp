@@ -79,6 +79,19 @@ void BM_TeclaHastaPinturaCienPaginas(benchmark::State& estado) {
 }
 BENCHMARK(BM_TeclaHastaPinturaCienPaginas)->Unit(benchmark::kMillisecond);
 
+// A caret move with its refresh of the format display, the ruler, the status bar and the paint.
+void BM_MovimientoDelCursorCienPaginas(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  int i = 0;
+  for (auto _ : estado) {
+    QKeyEvent tecla(QEvent::KeyPress, (i++ / 50) % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(v.ventana.vista, &tecla);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_MovimientoDelCursorCienPaginas)->Unit(benchmark::kMillisecond);
+
 void BM_MovimientoDeArrastreSobreTexto(benchmark::State& estado) {
   aplicacion();
   Vista v;
