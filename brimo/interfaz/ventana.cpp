@@ -143,10 +143,12 @@ void VentanaPrincipal::configurarUI() {
   configurarMenus();
   configurarBarra1();
   configurarBarraInferior();
-  // The window is never narrower than its toolbar (once the toolbar knows its size).
-  QTimer::singleShot(0, this, [this] {
-    if (barra1) setMinimumWidth(barra1->sizeHint().width());
-  });
+  // The window is never narrower than its toolbar. Set before the window is shown: a minimum
+  // changed afterwards makes the window manager drop the maximised state.
+  if (barra1) {
+    barra1->ensurePolished();
+    setMinimumWidth(barra1->sizeHint().width());
+  }
 }
 
 void VentanaPrincipal::refrescarDocumento() {
