@@ -106,17 +106,18 @@ def escribir_fods(m, ruta):
         s.write("</table:table></office:spreadsheet></office:body></office:document>\n")
 
 
-def correr(cmd, **kw):
-    """(seconds, peak RSS in MB of the process and the children it waited for)."""
-    t0 = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **kw)
-    _, estado, uso = os.wait4(p.pid, 0)
-    t = time.perf_counter() - t0
-    err = p.stderr.read().decode(errors="replace")
-    p.stderr.close()
-    if os.waitstatus_to_exitcode(estado) != 0:
-        sys.exit(f"falló {' '.join(cmd)}: {err}")
-    return t, uso.ru_maxrss / 1024.0
+def correr(cmd):
+    """(seconds, peak RSS in MB). GNU time forks from a small process, so the figure is the
+    command's own (and its children's), not this script's."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as medida:
+        t0 = time.perf_counter()
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", medida.name] + cmd,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        t = time.perf_counter() - t0
+        if p.returncode != 0:
+            sys.exit(f"falló {' '.join(cmd)}: {p.stderr.decode(errors='replace')}")
+        kb = int(medida.read().split()[-1])
+    return t, kb / 1024.0
 
 
 def leer_csv(ruta):

@@ -190,7 +190,15 @@ nucleo::Valor Evaluador::operarBinario(const std::string& op, const nucleo::Valo
                                        const nucleo::Valor& der) {
   if (izq.tipo == TipoValor::Error) return izq;
   if (der.tipo == TipoValor::Error) return der;
-  if (op == "&") return Valor::deTexto(aTexto(izq) + aTexto(der));
+  if (op == "&") {
+    // The same cap as CONCATENAR: a doubling chain of "&" must not take memory without bound.
+    const auto largo = [](const Valor& v) { return v.tipo == TipoValor::Texto ? v.texto.size() : 0; };
+    if (largo(izq) + largo(der) > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+    std::string t = aTexto(izq);
+    t += aTexto(der);
+    if (t.size() > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+    return Valor::deTexto(std::move(t));
+  }
   if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
     const int c = comparar(izq, der);
     bool r = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <tuple>
 
 #include "motor_formulas/evaluador.h"
@@ -43,11 +44,22 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   return e.arbol.get();
 }
 
+// A formula whose evaluation runs out of memory shows "#¡VALOR!", like one past a stated limit:
+// what it allocated is freed on the way out, and the rest of the workbook is recalculated.
+nucleo::Valor Motor::evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice) {
+  try {
+    Evaluador ev(libro_, hoja);
+    ev.indice = indice;
+    return ev.evaluar(arbol);
+  } catch (const std::bad_alloc&) {
+    return Valor::deError(ErrorCelda::ValorInvalido);
+  }
+}
+
 nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
   PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
   if (!arbol) return Valor::deError(ErrorCelda::ValorInvalido);
-  Evaluador ev(libro_, hoja);
-  return ev.evaluar(*arbol);
+  return evaluarArbol(hoja, *arbol, nullptr);
 }
 
 // ---- Precedents ----
@@ -304,9 +316,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     } else {
       const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
       if (arbol) {
-        Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
-        ev.indice = &columnas;
-        c->valor = ev.evaluar(*arbol);
+        c->valor = evaluarArbol(nucleo::hojaDeClaveCelda(nodos[k]), *arbol, &columnas);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }

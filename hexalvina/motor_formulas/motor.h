@@ -21,6 +21,8 @@ struct Celda;
 
 namespace motor_formulas {
 
+class IndiceColumnas;
+
 // Besides the workbook's graph the engine keeps state of its own: parsed trees, the rectangles of
 // large ranges and the formulas left unevaluated by a cycle. recalcularTodo rebuilds all of it, so
 // whatever changes the workbook behind the engine's back (loads, undo, sorting, sheet deletion)
@@ -104,6 +106,7 @@ private:
   bool hojaValida(int32_t hoja) const;
   const nucleo::Celda* celdaFormula(uint64_t id) const;
   const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
+  nucleo::Valor evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice);
   Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
   void fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
