@@ -106,18 +106,41 @@ def escribir_fods(m, ruta):
         s.write("</table:table></office:spreadsheet></office:body></office:document>\n")
 
 
+def rss_arbol(pid):
+    """Resident bytes of a process and all its descendants, 0 once gone."""
+    total, pendientes = 0, [pid]
+    pagina = os.sysconf("SC_PAGE_SIZE")
+    while pendientes:
+        p = pendientes.pop()
+        try:
+            with open(f"/proc/{p}/statm") as f:
+                total += int(f.read().split()[1]) * pagina
+            for t in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{t}/children") as f:
+                    pendientes += [int(x) for x in f.read().split()]
+        except (FileNotFoundError, ProcessLookupError, ValueError):
+            pass
+    return total
+
+
 def correr(cmd):
-    """(seconds, peak RSS in MB). GNU time forks from a small process, so the figure is the
-    command's own (and its children's), not this script's."""
+    """(seconds, peak resident MB of the process tree). The command's own peak comes from GNU
+    time; the whole tree (LibreOffice starts its engine as a child) is sampled every 5 ms."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as medida:
         t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", medida.name] + cmd,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", medida.name] + cmd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        pico = 0
+        while p.poll() is None:
+            pico = max(pico, rss_arbol(p.pid))
+            time.sleep(0.005)
         t = time.perf_counter() - t0
+        err = p.stderr.read().decode(errors="replace")
+        p.stderr.close()
         if p.returncode != 0:
-            sys.exit(f"falló {' '.join(cmd)}: {p.stderr.decode(errors='replace')}")
+            sys.exit(f"falló {' '.join(cmd)}: {err}")
         kb = int(medida.read().split()[-1])
-    return t, kb / 1024.0
+    return t, max(kb / 1024.0, pico / 1048576.0) if "soffice" not in cmd[0] else pico / 1048576.0
 
 
 def leer_csv(ruta):
