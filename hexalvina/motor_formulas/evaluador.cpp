@@ -186,44 +186,58 @@ int Evaluador::comparar(const nucleo::Valor& izq, const nucleo::Valor& der) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// The operator text as one number, so that one switch tells the operators apart: "<=" is
+// ('<' << 8) | '='. Longer texts are no operator.
+constexpr int codigoOperador(char a, char b = 0) { return (int(uint8_t(a)) << 8) | int(uint8_t(b)); }
+int codigoOperador(const std::string& op) {
+  if (op.empty() || op.size() > 2) return -1;
+  return codigoOperador(op[0], op.size() == 2 ? op[1] : 0);
+}
+
+}  // namespace
+
 nucleo::Valor Evaluador::operarBinario(const std::string& op, const nucleo::Valor& izq,
                                        const nucleo::Valor& der) {
   if (izq.tipo == TipoValor::Error) return izq;
   if (der.tipo == TipoValor::Error) return der;
-  if (op == "&") {
-    // The same cap as CONCATENAR: a doubling chain of "&" must not take memory without bound.
-    const auto largo = [](const Valor& v) { return v.tipo == TipoValor::Texto ? v.texto.size() : 0; };
-    if (largo(izq) + largo(der) > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
-    std::string t = aTexto(izq);
-    t += aTexto(der);
-    if (t.size() > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
-    return Valor::deTexto(std::move(t));
-  }
-  if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
-    const int c = comparar(izq, der);
-    bool r = false;
-    if (op == "=") r = c == 0;
-    else if (op == "<>") r = c != 0;
-    else if (op == "<") r = c == -1;
-    else if (op == ">") r = c == 1;
-    else if (op == "<=") r = c != 1;
-    else r = c != -1;
-    return Valor::deLogico(r);
+  const int codigo = codigoOperador(op);
+  switch (codigo) {
+    case codigoOperador('&'): {
+      // The same cap as CONCATENAR: a doubling chain of "&" must not take memory without bound.
+      const auto largo = [](const Valor& v) { return v.tipo == TipoValor::Texto ? v.texto.size() : 0; };
+      if (largo(izq) + largo(der) > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+      std::string t = aTexto(izq);
+      t += aTexto(der);
+      if (t.size() > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+      return Valor::deTexto(std::move(t));
+    }
+    case codigoOperador('='): return Valor::deLogico(comparar(izq, der) == 0);
+    case codigoOperador('<', '>'): return Valor::deLogico(comparar(izq, der) != 0);
+    case codigoOperador('<'): return Valor::deLogico(comparar(izq, der) == -1);
+    case codigoOperador('>'): return Valor::deLogico(comparar(izq, der) == 1);
+    case codigoOperador('<', '='): return Valor::deLogico(comparar(izq, der) != 1);
+    case codigoOperador('>', '='): return Valor::deLogico(comparar(izq, der) != -1);
+    default: break;
   }
   double a = 0, b = 0;
-  ErrorCelda codigo = ErrorCelda::ValorInvalido;
-  if (!aNumero(izq, a, codigo) || !aNumero(der, b, codigo)) {
+  ErrorCelda motivo = ErrorCelda::ValorInvalido;
+  if (!aNumero(izq, a, motivo) || !aNumero(der, b, motivo)) {
     return Valor::deError(ErrorCelda::ValorInvalido);
   }
   double r = 0;
-  if (op == "+") r = a + b;
-  else if (op == "-") r = a - b;
-  else if (op == "*") r = a * b;
-  else if (op == "/") {
-    if (b == 0) return Valor::deError(ErrorCelda::DivCero);
-    r = a / b;
-  } else if (op == "^") r = std::pow(a, b);
-  else return Valor::deError(ErrorCelda::ValorInvalido);
+  switch (codigo) {
+    case codigoOperador('+'): r = a + b; break;
+    case codigoOperador('-'): r = a - b; break;
+    case codigoOperador('*'): r = a * b; break;
+    case codigoOperador('/'):
+      if (b == 0) return Valor::deError(ErrorCelda::DivCero);
+      r = a / b;
+      break;
+    case codigoOperador('^'): r = std::pow(a, b); break;
+    default: return Valor::deError(ErrorCelda::ValorInvalido);
+  }
   if (!std::isfinite(r)) return Valor::deError(ErrorCelda::ValorInvalido);
   return Valor::deNumero(r);
 }

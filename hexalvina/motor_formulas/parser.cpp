@@ -77,13 +77,13 @@ bool Parser::entrar() {
 
 bool Parser::esOperador(const char* texto) const {
   const Token& t = actual();
-  return t.tipo == Token::Operador && t.texto == texto;
+  return t.tipo == Token::Operador && std::strcmp(t.texto.c_str(), texto) == 0;
 }
 
 // Levels 1 to 4: left operand, then any number of (operator, right operand), grouped to the left.
 uint32_t Parser::izquierda(std::initializer_list<const char*> operadores, uint32_t (Parser::*siguiente)()) {
   uint32_t izq = (this->*siguiente)();
-  while (izq != kNinguno) {
+  while (izq != kNinguno && actual().tipo == Token::Operador) {
     const char* op = nullptr;
     for (const char* o : operadores)
       if (esOperador(o)) op = o;

@@ -173,7 +173,7 @@ TEST_F(MotorTest, ElGrafoSeReflejaEnAmbosSentidos) {
   poner("A2", "=SUMA(B1:B3)");
   const std::vector<uint64_t> esperado = {id("B1"), id("C2")};
   EXPECT_EQ(libro.precedentes.at(id("A1")), esperado);
-  EXPECT_EQ(libro.dependientes.at(id("B1")), (std::unordered_set<uint64_t>{id("A1"), id("A2")}));
+  EXPECT_EQ(libro.dependientes.at(id("B1")), (nucleo::ConjuntoIds{id("A1"), id("A2")}));
   EXPECT_EQ(libro.precedentes.at(id("A2")).size(), 3u);
   poner("A1", "7");
   EXPECT_EQ(libro.precedentes.count(id("A1")), 0u);
@@ -236,7 +236,7 @@ TEST_F(MotorTest, RecalcularTodoReconstruyeYEvaluaEnOrden) {
   EXPECT_EQ(ver("C1"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C4"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C3"), "#¡VALOR!");
-  EXPECT_EQ(libro.dependientes.at(id("A49")), std::unordered_set<uint64_t>{id("A50")});
+  EXPECT_EQ(libro.dependientes.at(id("A49")), nucleo::ConjuntoIds{id("A50")});
 }
 
 TEST_F(MotorTest, UnaFormulaEnormeFallaSinDesbordarLaPila) {
