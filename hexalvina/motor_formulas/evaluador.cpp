@@ -48,6 +48,36 @@ void IndiceColumnas::contar(const nucleo::Hoja* hoja, uint64_t pasos) {
   h.indexada = true;
 }
 
+bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
+                                     double& suma) {
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  if (!c->empty() && c->front().first < fila1) return false;
+  PorHoja& h = hojas_[hoja];
+  auto [it, nueva] = h.prefijos.try_emplace(col);
+  Prefijos& p = it->second;
+  if (nueva) {
+    p.sumas.reserve(c->size() + 1);
+    p.formulas.reserve(c->size() + 1);
+    double s = 0;
+    uint32_t f = 0;
+    p.sumas.push_back(s);
+    p.formulas.push_back(f);
+    for (const auto& [fila, celda] : *c) {
+      if (celda->tipo == nucleo::TipoCelda::Numero) s += celda->numero;
+      else if (celda->tipo == nucleo::TipoCelda::Formula) ++f;
+      p.sumas.push_back(s);
+      p.formulas.push_back(f);
+    }
+  }
+  const size_t k = size_t(std::upper_bound(c->begin(), c->end(), fila2,
+                                           [](int32_t fila, const auto& e) { return fila < e.first; }) -
+                          c->begin());
+  if (p.formulas[k] != 0) return false;
+  suma = p.sumas[k];
+  return true;
+}
+
 // ---- Arg ----
 
 Arg Arg::desdeValor(nucleo::Valor v) {

@@ -48,6 +48,21 @@ Valor recorriendo(const std::vector<Arg>& args, Paso paso) {
 
 Valor suma(std::vector<Arg>& args, Evaluador&) {
   double s = 0;
+  // A first argument down one column may come from the recalculation's running sums: the very
+  // additions the walk below would make, in the same order, from the same 0.
+  if (!args.empty()) {
+    const Arg& a = args.front();
+    if (a.esRango && !a.propios && a.hoja && a.indice && a.columnas == 1 && a.filaInicio >= 0 &&
+        a.colInicio >= 0 &&
+        a.indice->sumaDesdeArriba(a.hoja, a.colInicio, a.filaInicio, a.filaInicio + a.filas - 1, s)) {
+      std::vector<Arg> resto;
+      if (args.size() == 1) return Valor::deNumero(s);
+      resto.reserve(args.size() - 1);
+      for (size_t i = 1; i < args.size(); ++i) resto.push_back(std::move(args[i]));
+      Valor e = recorriendo(resto, [&](double n) { s += n; });
+      return e.tipo == TipoValor::Error ? e : Valor::deNumero(s);
+    }
+  }
   Valor e = recorriendo(args, [&](double n) { s += n; });
   return e.tipo == TipoValor::Error ? e : Valor::deNumero(s);
 }

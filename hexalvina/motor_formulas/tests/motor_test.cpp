@@ -290,3 +290,37 @@ TEST_F(MotorTest, UnaFormulaDeMuchosRangosLosSigueTodos) {
   EXPECT_TRUE(motor.formulasQueLeenRango(id("C59900")).empty());
   EXPECT_TRUE(motor.formulasQueLeenRango(id("AY1")).empty());
 }
+
+namespace {
+
+// Running totals read a recalculation's column sums; each must be, bit for bit, what the same SUMA
+// evaluated alone (a walk of the cells) gives: numbers that lose digits when added out of order,
+// texts and gaps between them, a formula inside the column, ranges starting below its top.
+TEST(MotorTotales, LosTotalesAcumuladosSonLosDeLaSumaCeldaPorCelda) {
+  nucleo::Libro libro;
+  Motor motor(&libro);
+  const char* numeros[] = {"0,1", "0,2", "1e16", "texto", "-1e16", "0,3", "", "1,7976931348623157e308", "7"};
+  for (int32_t i = 0; i < 600; ++i) {
+    const std::string n = numeros[i % 9];
+    if (!n.empty()) motor.establecerCelda(0, i + 2, 0, n);
+    if (i % 9 == 8) motor.establecerCelda(0, i + 2, 2, n);
+  }
+  motor.establecerCelda(0, 300, 2, "=A1*2");  // column C holds a formula half way down
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < 600; ++i) {
+    const std::string fila = std::to_string(i + 3);
+    formulas.push_back("=SUMA($A$1:A" + fila + ")");
+    formulas.push_back("=SUMA($A$3:A" + fila + ";0,5)");
+    formulas.push_back("=SUMA($A$5:A" + fila + ")");
+    formulas.push_back("=SUMA($C$1:C" + fila + ")");
+  }
+  for (size_t i = 0; i < formulas.size(); ++i)
+    motor.establecerCelda(0, int32_t(i % 600) + 2, 4 + int32_t(i / 600), formulas[i]);
+  motor.recalcularTodo();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const nucleo::Valor solo = motor.evaluarFormula(0, formulas[i]);
+    EXPECT_EQ(libro.hoja(0).celda(int32_t(i % 600) + 2, 4 + int32_t(i / 600))->valor, solo) << formulas[i];
+  }
+}
+
+}  // namespace
