@@ -35,7 +35,7 @@ const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
 }
 
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
-  EntradaArbol& e = arboles_[id];
+  EntradaArbol& e = arboles_(id);
   e.pasada = pasada_;
   if (e.texto != entrada) {
     e.texto = entrada;
@@ -175,7 +175,7 @@ void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
   if (!c || c->tipo != TipoCelda::Formula) {
     libro_->quitarDependencias(id);
     quitarRangos(id);
-    arboles_.erase(id);
+    arboles_.quitar(id);
     return;
   }
   fijarDependencias(id, precedentesDe(hoja, arbolDe(id, c->entrada)));
@@ -231,30 +231,34 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
 // depends on one and shows "#¡CIRCULAR!".
 void Motor::recalcular(const std::vector<uint64_t>& origenes,
                        const std::vector<Conocida>* conocidas) {
-  std::unordered_map<uint64_t, uint32_t> indice;
-  indice.reserve(origenes.size() * 2 + 16);
+  // Node numbers are the positions in this table: ids are only ever appended to it.
+  TablaIds<char> indice;
+  indice.reservar(origenes.size() + 16);
   std::vector<uint64_t> nodos;
   std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
   std::vector<uint32_t> aristas;  // target node indices
   bool guardadas = true;
   std::vector<uint8_t> propia;    // the formula reads its own cell
   for (uint64_t o : origenes) {
-    if (indice.emplace(o, uint32_t(nodos.size())).second) nodos.push_back(o);
+    bool nuevo = false;
+    indice.insertar(o, nuevo);
+    if (nuevo) nodos.push_back(o);
   }
   std::vector<uint64_t> deps;
   for (size_t i = 0; i < nodos.size(); ++i) {
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     dependientesDe(nodos[i], deps);
-    if (deps.size() > 64) indice.reserve(nodos.size() + deps.size());
+    if (deps.size() > 64) indice.reservar(nodos.size() + deps.size());
     for (uint64_t d : deps) {
       if (d == nodos[i]) {
         propia[i] = 1;
         continue;
       }
-      auto [it, nuevo] = indice.emplace(d, uint32_t(nodos.size()));
+      bool nuevo = false;
+      const uint32_t nodo = uint32_t(indice.insertar(d, nuevo));
       if (nuevo) nodos.push_back(d);
-      if (guardadas) aristas.push_back(it->second);
+      if (guardadas) aristas.push_back(nodo);
     }
     if (guardadas && aristas.size() > maxAristas_) {
       guardadas = false;
@@ -271,7 +275,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     }
     dependientesDe(nodos[i], deps);
     for (uint64_t d : deps)
-      if (d != nodos[i]) f(indice.find(d)->second);
+      if (d != nodos[i]) f(uint32_t(indice.posicion(d)));
   };
 
   const size_t n = nodos.size();
@@ -292,11 +296,11 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   // here unevaluated too, exactly as a full recalculation would leave them.
   if (!enCiclo_.empty()) {
     for (uint64_t c : enCiclo_) {
-      if (indice.count(c)) continue;
+      if (indice.posicion(c) != TablaIds<char>::kNinguna) continue;
       dependientesDe(c, deps);
       for (uint64_t d : deps) {
-        auto it = indice.find(d);
-        if (d != c && it != indice.end() && celdas[it->second]) ++grado[it->second];
+        const size_t nodo = indice.posicion(d);
+        if (d != c && nodo != TablaIds<char>::kNinguna && celdas[nodo]) ++grado[nodo];
       }
     }
   }
@@ -345,15 +349,18 @@ void Motor::recalcularTodo() {
   enCiclo_.clear();
   ++pasada_;
   // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
-  size_t celdasTotales = 0;
-  for (const auto& hoja : libro_->hojas)
-    if (hoja) celdasTotales += hoja->celdas.size();
-  auto reservar = [celdasTotales](auto& mapa) {
-    if (mapa.bucket_count() * mapa.max_load_factor() < celdasTotales) mapa.reserve(celdasTotales);
+  size_t celdasTotales = 0, formulasTotales = 0;
+  for (const auto& hoja : libro_->hojas) {
+    if (!hoja) continue;
+    celdasTotales += hoja->celdas.size();
+    for (const auto& [clave, celda] : hoja->celdas) formulasTotales += celda.tipo == TipoCelda::Formula;
+  }
+  auto reservar = [](auto& mapa, size_t cuantas) {
+    if (mapa.bucket_count() * mapa.max_load_factor() < cuantas) mapa.reserve(cuantas);
   };
-  reservar(arboles_);
-  reservar(libro_->precedentes);
-  reservar(libro_->dependientes);
+  arboles_.reservar(formulasTotales);
+  reservar(libro_->precedentes, formulasTotales);
+  reservar(libro_->dependientes, celdasTotales);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
@@ -373,10 +380,7 @@ void Motor::recalcularTodo() {
     if (!celdaFormula(id)) viejos.push_back(id);
   for (uint64_t id : viejos) libro_->quitarDependencias(id);
   // Trees of cells that are no longer formulas go.
-  for (auto it = arboles_.begin(); it != arboles_.end();) {
-    if (it->second.pasada != pasada_) it = arboles_.erase(it);
-    else ++it;
-  }
+  arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
   recalcular(formulas, &conocidas);
 }
 
@@ -428,7 +432,7 @@ void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
   const uint64_t id = nucleo::claveCelda(hoja, fila, col);
   libro_->quitarDependencias(id);
   quitarRangos(id);
-  arboles_.erase(id);
+  arboles_.quitar(id);
   c->tipo = TipoCelda::Vacia;
   c->entrada.clear();
   c->numero = 0;

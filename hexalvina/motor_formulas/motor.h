@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "motor_formulas/parser.h"
+#include "motor_formulas/tabla_ids.h"
 #include "nucleo/tipos.h"
 
 namespace nucleo {
@@ -123,7 +124,7 @@ private:
 
   nucleo::Libro* libro_;
   // Parsed trees by formula cell, reparsed only when the entry changes.
-  std::unordered_map<uint64_t, EntradaArbol> arboles_;
+  TablaIds<EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
   // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in
