@@ -123,16 +123,20 @@ def rss_arbol(pid):
     return total
 
 
-def correr(cmd):
-    """(seconds, peak resident MB of the process tree). The command's own peak comes from GNU
-    time; the whole tree (LibreOffice starts its engine as a child) is sampled every 5 ms."""
+def correr(cmd, arbol=False):
+    """(seconds, peak resident MB, last sampled resident MB). A single process's peak comes from
+    GNU time; with `arbol` the whole process tree is sampled every 5 ms instead (LibreOffice runs
+    its engine in a child)."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as medida:
         t0 = time.perf_counter()
         p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", medida.name] + cmd,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        pico = 0
+        pico = ultimo = 0
         while p.poll() is None:
-            pico = max(pico, rss_arbol(p.pid))
+            r = rss_arbol(p.pid)
+            if r:
+                ultimo = r
+            pico = max(pico, r)
             time.sleep(0.005)
         t = time.perf_counter() - t0
         err = p.stderr.read().decode(errors="replace")
@@ -140,7 +144,10 @@ def correr(cmd):
         if p.returncode != 0:
             sys.exit(f"falló {' '.join(cmd)}: {err}")
         kb = int(medida.read().split()[-1])
-    return t, max(kb / 1024.0, pico / 1048576.0) if "soffice" not in cmd[0] else pico / 1048576.0
+    mb = 1048576.0
+    if arbol:
+        return t, pico / mb, ultimo / mb
+    return t, kb / 1024.0, kb / 1024.0
 
 
 def leer_csv(ruta):
@@ -190,14 +197,14 @@ def main():
     def oficina(fods):
         salida = os.path.join(tmp, "lo")
         os.makedirs(salida, exist_ok=True)
-        t, mb = correr([args.soffice, f"-env:UserInstallation={perfil}", "--headless", "--norestore",
-                        "--convert-to", "csv", "--outdir", salida, fods])
-        return t, mb, os.path.join(salida, os.path.splitext(os.path.basename(fods))[0] + ".csv")
+        t, mb, fin = correr([args.soffice, f"-env:UserInstallation={perfil}", "--headless", "--norestore",
+                             "--convert-to", "csv", "--outdir", salida, fods], arbol=True)
+        return t, mb, fin, os.path.join(salida, os.path.splitext(os.path.basename(fods))[0] + ".csv")
 
     def hexalvina(hxv):
         csv_ = os.path.join(tmp, os.path.splitext(os.path.basename(hxv))[0] + ".hx.csv")
-        t, mb = correr([args.calc, hxv, csv_])
-        return t, mb, csv_
+        t, mb, fin = correr([args.calc, hxv, csv_])
+        return t, mb, fin, csv_
 
     def preparar(carga, n):
         base = os.path.join(tmp, f"{carga}_{n}")
@@ -213,11 +220,15 @@ def main():
             lo.append(oficina(fods))
             hx.append(hexalvina(hxv))
         mediana = lambda xs, k: statistics.median(x[k] for x in xs)
-        return (mediana(lo, 0), mediana(lo, 1), lo[-1][2]), (mediana(hx, 0), mediana(hx, 1), hx[-1][2])
+        return ((mediana(lo, 0), mediana(lo, 1), mediana(lo, 2), lo[-1][3]),
+                (mediana(hx, 0), mediana(hx, 1), mediana(hx, 2), hx[-1][3]))
 
     hxv0, fods0 = preparar("vacio", 1)
-    (lo_t0, lo_m0, _), (hx_t0, hx_m0, _) = medir(hxv0, fods0)
-    print(f"start-up: LibreOffice {lo_t0:.2f} s, {lo_m0:.0f} MB; hexalvina_calc {hx_t0 * 1000:.0f} ms, {hx_m0:.0f} MB")
+    # Memory is the peak of each run less what the engine holds once started (the last sample of
+    # the almost empty run): LibreOffice's own start-up peak may be higher than that.
+    (lo_t0, lo_p0, lo_m0, _), (hx_t0, hx_p0, hx_m0, _) = medir(hxv0, fods0)
+    print(f"start-up: LibreOffice {lo_t0:.2f} s, peak {lo_p0:.0f} MB, settled {lo_m0:.0f} MB; "
+          f"hexalvina_calc {hx_t0 * 1000:.0f} ms, {hx_m0:.0f} MB")
     print()
     print("| workload | LibreOffice | Hexalvina | ratio (time) | memory per formula LO / Hx |")
     print("|---|---|---|---|---|")
@@ -227,7 +238,7 @@ def main():
         if filtro and carga not in filtro:
             continue
         hxv, fods = preparar(carga, n)
-        (lo_t, lo_m, lo_csv), (hx_t, hx_m, hx_csv) = medir(hxv, fods)
+        (lo_t, lo_m, _, lo_csv), (hx_t, hx_m, _, hx_csv) = medir(hxv, fods)
         malas = comparar_csv(leer_csv(lo_csv), leer_csv(hx_csv))
         fallos += malas
         lo_t, hx_t = max(lo_t - lo_t0, 1e-3), max(hx_t - hx_t0, 1e-3)

@@ -302,7 +302,7 @@ nucleo::Valor Evaluador::evaluarCadena(const NodoExpr& nodo) {
   Valor acumulado = evaluar(*n);
   for (size_t i = largo; i-- > 0;) {
     const NodoExpr* b = cadena[i];
-    acumulado = operarBinario(b->op, acumulado, evaluar(*b->hijos[1]));
+    acumulado = operarBinario(b->op(), acumulado, evaluar(*b->hijos[1]));
   }
   return acumulado;
 }
@@ -310,9 +310,9 @@ nucleo::Valor Evaluador::evaluarCadena(const NodoExpr& nodo) {
 nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
   switch (nodo.tipo) {
     case NodoExpr::Numero: return Valor::deNumero(nodo.numero);
-    case NodoExpr::Texto: return Valor::deTexto(nodo.texto);
+    case NodoExpr::Texto: return Valor::deTexto(nodo.texto());
     case NodoExpr::Booleano: return Valor::deLogico(nodo.valor);
-    case NodoExpr::Referencia: return valorReferencia(nodo.ref);
+    case NodoExpr::Referencia: return valorReferencia(nodo.ref());
     case NodoExpr::Rango: return Valor::deError(ErrorCelda::ValorInvalido);
     case NodoExpr::Unario: {
       if (nodo.hijos.size() != 1 || !nodo.hijos[0]) return Valor::deError(ErrorCelda::ValorInvalido);
@@ -321,8 +321,8 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
       double x = 0;
       ErrorCelda codigo = ErrorCelda::ValorInvalido;
       if (!aNumero(v, x, codigo)) return Valor::deError(ErrorCelda::ValorInvalido);
-      if (nodo.op == "u-") x = -x;
-      else if (nodo.op == "%") x = x / 100;
+      if (nodo.op() == "u-") x = -x;
+      else if (nodo.op() == "%") x = x / 100;
       return Valor::deNumero(x);
     }
     case NodoExpr::Binario:
@@ -330,7 +330,7 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
         return Valor::deError(ErrorCelda::ValorInvalido);
       }
       return evaluarCadena(nodo);
-    case NodoExpr::Funcion: return llamarFuncion(nodo.texto, nodo, *this);
+    case NodoExpr::Funcion: return llamarFuncion(nodo.texto(), nodo, *this);
     case NodoExpr::Error: return Valor::deError(nodo.error);
     default: return Valor::deError(ErrorCelda::ValorInvalido);
   }
@@ -339,13 +339,13 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
 Arg Evaluador::evaluarArg(const NodoExpr& nodo) {
   if (nodo.tipo != NodoExpr::Rango) return Arg::desdeValor(evaluar(nodo));
   int indice = -1;
-  if (!nodo.ref.hoja.empty() && !resolverHoja(nodo.ref, indice)) {
+  if (!nodo.ref().hoja.empty() && !resolverHoja(nodo.ref(), indice)) {
     return Arg::desdeValor(Valor::deError(ErrorCelda::Ref));
   }
-  if (nodo.ref.hoja.empty()) indice = hojaActual;
+  if (nodo.ref().hoja.empty()) indice = hojaActual;
   // An own sheet that does not exist reads as a sheet without cells.
-  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref.fila, nodo.ref.col, nodo.ref2.fila,
-                         nodo.ref2.col);
+  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref().fila, nodo.ref().col, nodo.ref2().fila,
+                         nodo.ref2().col);
   a.indice = this->indice;
   return a;
 }

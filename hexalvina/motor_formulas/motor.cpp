@@ -75,13 +75,13 @@ Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
     const NodoExpr* n = pila.back();
     pila.pop_back();
     if (n->tipo == NodoExpr::Referencia) {
-      const int32_t h = hojaDe(n->ref);
-      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref.fila, n->ref.col));
+      const int32_t h = hojaDe(n->ref());
+      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref().fila, n->ref().col));
     } else if (n->tipo == NodoExpr::Rango) {
-      const int32_t h = hojaDe(n->ref);
+      const int32_t h = hojaDe(n->ref());
       if (h < 0) continue;
-      Rectangulo r{h, std::min(n->ref.fila, n->ref2.fila), std::min(n->ref.col, n->ref2.col),
-                   std::max(n->ref.fila, n->ref2.fila), std::max(n->ref.col, n->ref2.col)};
+      Rectangulo r{h, std::min(n->ref().fila, n->ref2().fila), std::min(n->ref().col, n->ref2().col),
+                   std::max(n->ref().fila, n->ref2().fila), std::max(n->ref().col, n->ref2().col)};
       const uint64_t area = uint64_t(r.fila2 - r.fila1 + 1) * uint64_t(r.col2 - r.col1 + 1);
       if (area <= kCeldasExpandidas && p.ids.size() + area <= kMaxIdsPorFormula) {
         for (int32_t f = r.fila1; f <= r.fila2; ++f)

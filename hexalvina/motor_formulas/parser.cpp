@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 namespace motor_formulas {
 
@@ -20,23 +21,120 @@ void Parser::agregarHijo(uint32_t padre, uint32_t hijo) {
   ++p.cuantos;
 }
 
+namespace {
+
+// Operator texts by NodoExpr::codigoOp; 0 is no operator.
+const std::string* tablaOperadores() {
+  static const std::string tabla[] = {"",  "+",  "-",  "*",  "/",  "^",  "&",  "=", "<>",
+                                      "<", ">",  "<=", ">=", "u-", "u+", "%"};
+  return tabla;
+}
+constexpr size_t kOperadores = 16;
+
+uint8_t codigoDe(const std::string& op) {
+  if (op.empty()) return 0;
+  const std::string* tabla = tablaOperadores();
+  for (size_t i = 1; i < kOperadores; ++i)
+    if (tabla[i] == op) return uint8_t(i);
+  return 0;
+}
+
+const std::string& textoVacio() {
+  static const std::string vacio;
+  return vacio;
+}
+const RefCelda* refsVacias() {
+  static const RefCelda vacias[2];
+  return vacias;
+}
+
+constexpr size_t alinear(size_t n) { return (n + 7) & ~size_t(7); }
+
+}  // namespace
+
+const std::string& NodoExpr::op() const { return tablaOperadores()[codigoOp < kOperadores ? codigoOp : 0]; }
+
+// Only a range has a second corner; every other node reads an empty one.
+const RefCelda& NodoExpr::ref2() const { return tipo == Rango ? refs_[1] : refsVacias()[1]; }
+
+void ArbolExpr::tomar(ArbolExpr& o) noexcept {
+  bloque_ = std::exchange(o.bloque_, nullptr);
+  numNodos_ = std::exchange(o.numNodos_, 0);
+  numRefs_ = std::exchange(o.numRefs_, 0);
+  numTextos_ = std::exchange(o.numTextos_, 0);
+  refs_ = std::exchange(o.refs_, nullptr);
+  textos_ = std::exchange(o.textos_, nullptr);
+  raiz_ = std::exchange(o.raiz_, nullptr);
+}
+
+void ArbolExpr::liberar() noexcept {
+  if (!bloque_) return;
+  for (uint32_t i = 0; i < numRefs_; ++i) refs_[i].~RefCelda();
+  for (uint32_t i = 0; i < numTextos_; ++i) textos_[i].~basic_string();
+  ::operator delete(bloque_);
+  bloque_ = nullptr;
+  raiz_ = nullptr;
+}
+
 ArbolExpr Parser::terminar(uint32_t raiz) {
   ArbolExpr arbol;
   if (raiz == kNinguno) return arbol;
-  // Both arrays are sized exactly, once: the scratch arrays of the parser keep their room for the
-  // next formula, and the pointers into the child array stay valid.
-  arbol.nodos_.reserve(nodos_.size());
-  for (NodoExpr& n : nodos_) arbol.nodos_.push_back(std::move(n));
-  arbol.hijos_.reserve(nodos_.size() - 1);  // every node but the root is a child of one other
-  for (size_t i = 0; i < arbol.nodos_.size(); ++i) {
+  const size_t n = nodos_.size();
+  size_t refs = 0, textos = 0;
+  for (const NodoConstruccion& c : nodos_) {
+    refs += c.tipo == NodoExpr::Rango ? 2 : c.tipo == NodoExpr::Referencia ? 1 : 0;
+    textos += c.texto.empty() ? 0 : 1;
+  }
+  // Every node but the root is the child of exactly one other.
+  const size_t hijos = n - 1;
+  const size_t enHijos = alinear(n * sizeof(NodoExpr));
+  const size_t enRefs = alinear(enHijos + hijos * sizeof(PunteroNodo));
+  const size_t enTextos = alinear(enRefs + refs * sizeof(RefCelda));
+  const size_t total = enTextos + textos * sizeof(std::string);
+  static_assert(alignof(NodoExpr) <= 8 && alignof(RefCelda) <= 8 && alignof(std::string) <= 8, "");
+  char* bloque = static_cast<char*>(::operator new(total));
+  arbol.bloque_ = bloque;
+  NodoExpr* nodos = reinterpret_cast<NodoExpr*>(bloque);
+  for (size_t i = 0; i < n; ++i) new (nodos + i) NodoExpr();
+  PunteroNodo* punteros = reinterpret_cast<PunteroNodo*>(bloque + enHijos);
+  arbol.refs_ = reinterpret_cast<RefCelda*>(bloque + enRefs);
+  arbol.textos_ = reinterpret_cast<std::string*>(bloque + enTextos);
+  arbol.numNodos_ = uint32_t(n);
+  size_t hijo = 0;
+  for (size_t i = 0; i < n; ++i) {
+    NodoConstruccion& c = nodos_[i];
+    NodoExpr& d = nodos[i];
+    d.tipo = c.tipo;
+    d.error = c.error;
+    d.valor = c.valor;
+    d.numero = c.numero;
+    d.codigoOp = codigoDe(c.op);
+    // Counted up as they are built, so that a throw part way frees exactly what exists.
+    if (c.texto.empty()) {
+      d.texto_ = &textoVacio();
+    } else {
+      d.texto_ = new (arbol.textos_ + arbol.numTextos_) std::string(std::move(c.texto));
+      ++arbol.numTextos_;
+    }
+    if (c.tipo == NodoExpr::Referencia || c.tipo == NodoExpr::Rango) {
+      RefCelda* r = arbol.refs_ + arbol.numRefs_;
+      new (r) RefCelda(std::move(c.ref));
+      ++arbol.numRefs_;
+      if (c.tipo == NodoExpr::Rango) {
+        new (r + 1) RefCelda(std::move(c.ref2));
+        ++arbol.numRefs_;
+      }
+      d.refs_ = r;
+    } else {
+      d.refs_ = refsVacias();
+    }
     const Enlaces& e = enlaces_[i];
     if (e.cuantos == 0) continue;
-    const PunteroNodo* inicio = arbol.hijos_.data() + arbol.hijos_.size();
-    for (uint32_t h = e.primero; h != kNinguno; h = enlaces_[h].siguiente)
-      arbol.hijos_.emplace_back(&arbol.nodos_[h]);
-    arbol.nodos_[i].hijos = ListaHijos(inicio, e.cuantos);
+    PunteroNodo* inicio = punteros + hijo;
+    for (uint32_t h = e.primero; h != kNinguno; h = enlaces_[h].siguiente) punteros[hijo++] = PunteroNodo(&nodos[h]);
+    d.hijos = ListaHijos(inicio, e.cuantos);
   }
-  arbol.raiz_ = &arbol.nodos_[raiz];
+  arbol.raiz_ = &nodos[raiz];
   nodos_.clear();
   enlaces_.clear();
   return arbol;
@@ -170,7 +268,7 @@ uint32_t Parser::primario() {
       avanzar();
       if (actual().tipo != Token::Referencia) return fallar();
       const uint32_t n = nuevoNodo(NodoExpr::Rango);
-      NodoExpr& r = nodos_[n];
+      NodoConstruccion& r = nodos_[n];
       r.ref2 = actual().ref;
       if (r.ref2.hoja.empty()) r.ref2.hoja = primera.ref.hoja;
       r.ref = primera.ref;
@@ -250,7 +348,7 @@ PtrNodo Parser::parsear(const std::string& texto) {
   // A huge formula's scratch goes back rather than staying with the thread.
   if (p.tokens.capacity() > 4096) {
     std::vector<Token>().swap(p.tokens);
-    std::vector<NodoExpr>().swap(p.nodos_);
+    std::vector<NodoConstruccion>().swap(p.nodos_);
     std::vector<Enlaces>().swap(p.enlaces_);
   }
   return arbol;

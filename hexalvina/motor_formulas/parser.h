@@ -52,8 +52,9 @@ private:
   uint32_t n_ = 0;
 };
 
+// One node of a parsed formula, 48 bytes: its texts and references live in its tree's block.
 struct NodoExpr {
-  enum Tipo : uint32_t {
+  enum Tipo : uint8_t {
     Numero = 0,
     Texto = 1,
     Booleano = 2,
@@ -65,50 +66,78 @@ struct NodoExpr {
     Error = 8,
   };
 
-  explicit NodoExpr(Tipo t = Numero) : tipo(t) {}
-
-  Tipo tipo;
+  Tipo tipo = Numero;
   nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
   bool valor = false;
+  uint8_t codigoOp = 0;  // position in the operator table; 0 is no operator
   double numero = 0;
   ListaHijos hijos;
-  std::string texto;
-  std::string op;
-  RefCelda ref;
-  RefCelda ref2;
+
+  // Empty for a node without one.
+  const std::string& texto() const { return *texto_; }
+  const std::string& op() const;
+  const RefCelda& ref() const { return refs_[0]; }
+  const RefCelda& ref2() const;
+
+private:
+  friend class Parser;
+  const std::string* texto_ = nullptr;
+  const RefCelda* refs_ = nullptr;
 };
 
-// A parsed formula: every node in one array and every child pointer in another, so a tree costs
-// two allocations however many nodes it has, and is freed without walking it. Moves keep the
+// A node as the parser builds it, before its tree is packed.
+struct NodoConstruccion {
+  explicit NodoConstruccion(NodoExpr::Tipo t = NodoExpr::Numero) : tipo(t) {}
+
+  NodoExpr::Tipo tipo;
+  double numero = 0;
+  std::string texto;
+  bool valor = false;
+  RefCelda ref;
+  RefCelda ref2;
+  std::string op;
+  nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
+};
+
+// A parsed formula in ONE allocation: the nodes, then the child pointers, then the references and
+// texts the nodes point to. Freeing it is one call however many nodes it has, and moves keep the
 // nodes where they are. Used like an owning pointer to the root (null: no tree).
 class ArbolExpr {
 public:
   ArbolExpr() = default;
   ArbolExpr(std::nullptr_t) {}
-  ArbolExpr(ArbolExpr&& o) noexcept
-      : nodos_(std::move(o.nodos_)), hijos_(std::move(o.hijos_)), raiz_(std::exchange(o.raiz_, nullptr)) {}
+  ArbolExpr(ArbolExpr&& o) noexcept { tomar(o); }
   ArbolExpr& operator=(ArbolExpr&& o) noexcept {
-    nodos_ = std::move(o.nodos_);
-    hijos_ = std::move(o.hijos_);
-    raiz_ = std::exchange(o.raiz_, nullptr);
+    if (this != &o) {
+      liberar();
+      tomar(o);
+    }
     return *this;
   }
   ArbolExpr(const ArbolExpr&) = delete;
   ArbolExpr& operator=(const ArbolExpr&) = delete;
+  ~ArbolExpr() { liberar(); }
 
   const NodoExpr* get() const { return raiz_; }
   const NodoExpr& operator*() const { return *raiz_; }
   const NodoExpr* operator->() const { return raiz_; }
   explicit operator bool() const { return raiz_ != nullptr; }
-  size_t numNodos() const { return nodos_.size(); }
+  size_t numNodos() const { return numNodos_; }
 
   friend bool operator==(const ArbolExpr& a, std::nullptr_t) { return a.raiz_ == nullptr; }
   friend bool operator!=(const ArbolExpr& a, std::nullptr_t) { return a.raiz_ != nullptr; }
 
 private:
   friend class Parser;
-  std::vector<NodoExpr> nodos_;
-  std::vector<PunteroNodo> hijos_;
+  void tomar(ArbolExpr& o) noexcept;
+  void liberar() noexcept;
+
+  char* bloque_ = nullptr;
+  uint32_t numNodos_ = 0;
+  uint32_t numRefs_ = 0;
+  uint32_t numTextos_ = 0;
+  RefCelda* refs_ = nullptr;
+  std::string* textos_ = nullptr;
   const NodoExpr* raiz_ = nullptr;
 };
 
@@ -129,7 +158,7 @@ public:
   // same way.
   static constexpr uint32_t kNinguno = UINT32_MAX;
   uint32_t nuevoNodo(NodoExpr::Tipo t);
-  NodoExpr& nodo(uint32_t i) { return nodos_[i]; }
+  NodoConstruccion& nodo(uint32_t i) { return nodos_[i]; }
   void agregarHijo(uint32_t padre, uint32_t hijo);
   // The finished tree with `raiz` at its root; the parser is left empty.
   ArbolExpr terminar(uint32_t raiz);
@@ -167,7 +196,7 @@ private:
   void salir() { --profundidad_; }
 
   int profundidad_ = 0;
-  std::vector<NodoExpr> nodos_;
+  std::vector<NodoConstruccion> nodos_;
   std::vector<Enlaces> enlaces_;
 };
 
