@@ -349,17 +349,13 @@ void Motor::recalcularTodo() {
   enCiclo_.clear();
   ++pasada_;
   // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
-  size_t celdasTotales = 0, formulasTotales = 0;
-  for (const auto& hoja : libro_->hojas) {
-    if (!hoja) continue;
-    celdasTotales += hoja->celdas.size();
-    for (const auto& [clave, celda] : hoja->celdas) formulasTotales += celda.tipo == TipoCelda::Formula;
-  }
+  size_t celdasTotales = 0;
+  for (const auto& hoja : libro_->hojas)
+    if (hoja) celdasTotales += hoja->celdas.size();
   auto reservar = [](auto& mapa, size_t cuantas) {
     if (mapa.bucket_count() * mapa.max_load_factor() < cuantas) mapa.reserve(cuantas);
   };
-  arboles_.reservar(formulasTotales);
-  reservar(libro_->precedentes, formulasTotales);
+  reservar(libro_->precedentes, celdasTotales);
   reservar(libro_->dependientes, celdasTotales);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
