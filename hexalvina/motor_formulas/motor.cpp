@@ -34,6 +34,13 @@ const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
   return c && c->tipo == TipoCelda::Formula ? c : nullptr;
 }
 
+// The cell to write a formula's value into: looked up for writing only once it is known to be a
+// formula, so that reading a number's id copies no shared band.
+nucleo::Celda* Motor::celdaFormulaPropia(uint64_t id) {
+  if (!celdaFormula(id)) return nullptr;
+  return libro_->hoja(nucleo::hojaDeClaveCelda(id)).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+}
+
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   EntradaArbol& e = arboles_(id);
   e.pasada = pasada_;
@@ -283,7 +290,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   // Origins are distinct in every caller, so the first nodes are the origins in order.
   const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
   for (size_t i = 0; i < n; ++i)
-    celdas[i] = i < sabidas ? (*conocidas)[i].celda : const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodos[i]);
 
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -361,15 +368,22 @@ void Motor::recalcularTodo() {
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
-    for (auto& [clave, celda] : libro_->hoja(h).celdas) {
+    // Read through the constant map, so that only the bands holding formulas are made this
+    // workbook's own (after undo they are shared with a snapshot): their values are written below.
+    const nucleo::Hoja& lectura = libro_->hoja(h);
+    const size_t desde = formulas.size();
+    for (const auto& [clave, celda] : lectura.celdas) {
       const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
       fijarDependencias(id, precedentesDe(h, arbol));
       formulas.push_back(id);
-      conocidas.push_back({&celda, arbol});
+      conocidas.push_back({nullptr, arbol});
     }
+    for (size_t i = desde; i < formulas.size(); ++i)
+      conocidas[i].celda = libro_->hoja(h).celda(nucleo::filaDeClaveCelda(formulas[i]),
+                                                 nucleo::columnaDeClaveCelda(formulas[i]));
   }
   std::vector<uint64_t> viejos;
   for (const auto& [id, lista] : libro_->precedentes)

@@ -106,6 +106,7 @@ private:
 
   bool hojaValida(int32_t hoja) const;
   const nucleo::Celda* celdaFormula(uint64_t id) const;
+  nucleo::Celda* celdaFormulaPropia(uint64_t id);
   const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
   nucleo::Valor evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice);
   Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
