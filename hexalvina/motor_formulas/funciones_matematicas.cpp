@@ -78,13 +78,20 @@ Valor producto(std::vector<Arg>& args, Evaluador&) {
   return Valor::deNumero(cuantos == 0 ? 0 : p);
 }
 
-Valor promedio(std::vector<Arg>& args, Evaluador&) {
-  double s = 0;
-  size_t cuantos = 0;
-  Valor e = recorriendo(args, [&](double n) {
+// The sum (added in order) and the count of the numbers, or the error that stopped the walk.
+Valor sumaYCuenta(const std::vector<Arg>& args, double& s, size_t& cuantos) {
+  s = 0;
+  cuantos = 0;
+  return recorriendo(args, [&](double n) {
     s += n;
     ++cuantos;
   });
+}
+
+Valor promedio(std::vector<Arg>& args, Evaluador&) {
+  double s = 0;
+  size_t cuantos = 0;
+  Valor e = sumaYCuenta(args, s, cuantos);
   if (e.tipo == TipoValor::Error) return e;
   if (cuantos == 0) return Valor::deError(nucleo::ErrorCelda::DivCero);
   return Valor::deNumero(s / double(cuantos));
@@ -140,10 +147,7 @@ Valor minimo(std::vector<Arg>& args, Evaluador&) { return extremo(args, false); 
 Valor desvest(std::vector<Arg>& args, Evaluador&) {
   double s = 0;
   size_t cuantos = 0;
-  Valor e = recorriendo(args, [&](double n) {
-    s += n;
-    ++cuantos;
-  });
+  Valor e = sumaYCuenta(args, s, cuantos);
   if (e.tipo == TipoValor::Error) return e;
   if (cuantos < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
   const double media = s / double(cuantos);

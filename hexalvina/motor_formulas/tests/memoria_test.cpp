@@ -63,6 +63,12 @@ void poner(nucleo::Hoja& h, int32_t fila, int32_t col, nucleo::TipoCelda tipo, s
   c.numero = numero;
 }
 
+// The workbook saved and opened again into `abierto`, as a file given to a pupil would be.
+bool guardarYAbrir(const nucleo::Libro& libro, const std::string& nombre, nucleo::Libro& abierto) {
+  const std::string ruta = rutaTemporal(nombre);
+  return nucleo::Serializador::guardar(libro, ruta) == 0 && nucleo::Serializador::cargar(ruta, abierto) == 0;
+}
+
 bool esValorInvalido(const nucleo::Celda* c) {
   return c && c->valor.tipo == nucleo::TipoValor::Error && c->valor.error == nucleo::ErrorCelda::ValorInvalido;
 }
@@ -75,10 +81,8 @@ int libroQueDuplica() {
   poner(h, 0, 0, nucleo::TipoCelda::Texto, std::string(1000, 'x'));
   for (int32_t f = 1; f < 60; ++f)
     poner(h, f, 0, nucleo::TipoCelda::Formula, "=A" + std::to_string(f) + "&A" + std::to_string(f));
-  const std::string ruta = rutaTemporal("duplica.hxv");
-  if (nucleo::Serializador::guardar(libro, ruta) != 0) return 10;
   nucleo::Libro abierto;
-  if (nucleo::Serializador::cargar(ruta, abierto) != 0) return 11;
+  if (!guardarYAbrir(libro, "duplica.hxv", abierto)) return 10;
   Motor motor(&abierto);
   motor.recalcularTodo();
   const nucleo::Hoja& a = abierto.hoja(0);
@@ -109,10 +113,8 @@ int rangoRepetido() {
   const char* funciones[] = {"SUMA", "PROMEDIO", "MAX", "CONTAR", "DESVEST", "MEDIANA", "MODA"};
   for (int32_t i = 0; i < 7; ++i)
     poner(h, i, 5, nucleo::TipoCelda::Formula, std::string("=") + funciones[i] + "(" + argumentos + ")");
-  const std::string ruta = rutaTemporal("repetido.hxv");
-  if (nucleo::Serializador::guardar(libro, ruta) != 0) return 10;
   nucleo::Libro abierto;
-  if (nucleo::Serializador::cargar(ruta, abierto) != 0) return 11;
+  if (!guardarYAbrir(libro, "repetido.hxv", abierto)) return 10;
   Motor motor(&abierto);
   motor.recalcularTodo();
   const nucleo::Hoja& a = abierto.hoja(0);
