@@ -224,13 +224,13 @@ def main():
                 (mediana(hx, 0), mediana(hx, 1), mediana(hx, 2), hx[-1][3]))
 
     hxv0, fods0 = preparar("vacio", 1)
-    # Memory is the peak of each run less what the engine holds once started (the last sample of
-    # the almost empty run): LibreOffice's own start-up peak may be higher than that.
-    (lo_t0, lo_p0, lo_m0, _), (hx_t0, hx_p0, hx_m0, _) = medir(hxv0, fods0)
-    print(f"start-up: LibreOffice {lo_t0:.2f} s, peak {lo_p0:.0f} MB, settled {lo_m0:.0f} MB; "
-          f"hexalvina_calc {hx_t0 * 1000:.0f} ms, {hx_m0:.0f} MB")
+    # Memory: each run's peak resident size, and what it adds to the peak of the almost empty run
+    # (LibreOffice's own start-up peak hides a workbook that needs less than it).
+    (lo_t0, lo_m0, _, _), (hx_t0, hx_m0, _, _) = medir(hxv0, fods0)
+    print(f"start-up: LibreOffice {lo_t0:.2f} s, peak {lo_m0:.0f} MB; hexalvina_calc {hx_t0 * 1000:.0f} ms, "
+          f"peak {hx_m0:.0f} MB")
     print()
-    print("| workload | LibreOffice | Hexalvina | ratio (time) | memory per formula LO / Hx |")
+    print("| workload | LibreOffice | Hexalvina | ratio (time) | Hexalvina's memory per formula |")
     print("|---|---|---|---|---|")
     filtro = set(x for x in args.cargas.split(",") if x)
     fallos = 0
@@ -242,10 +242,10 @@ def main():
         malas = comparar_csv(leer_csv(lo_csv), leer_csv(hx_csv))
         fallos += malas
         lo_t, hx_t = max(lo_t - lo_t0, 1e-3), max(hx_t - hx_t0, 1e-3)
-        lo_m, hx_m = max(lo_m - lo_m0, 0), max(hx_m - hx_m0, 0)
+        lo_d, hx_d = max(lo_m - lo_m0, 0), max(hx_m - hx_m0, 0)
         nota = "" if malas == 0 else f" **{malas} values differ**"
-        print(f"| {etiqueta} | {lo_t:.3f} s, +{lo_m:.0f} MB | {hx_t:.3f} s, +{hx_m:.0f} MB | "
-              f"{lo_t / hx_t:.1f}× | {lo_m * 1024 / n:.2f} / {hx_m * 1024 / n:.2f} KB |{nota}", flush=True)
+        print(f"| {etiqueta} | {lo_t:.3f} s, peak {lo_m:.0f} MB (+{lo_d:.0f}) | {hx_t:.3f} s, peak {hx_m:.0f} MB "
+              f"(+{hx_d:.0f}) | {lo_t / hx_t:.1f}× | {hx_d * 1024 / n:.2f} KB |{nota}", flush=True)
     shutil.rmtree(tmp, ignore_errors=True)
     return 1 if fallos else 0
 
