@@ -16,9 +16,9 @@ size_t MapaCeldas::tramoDe(uint32_t banda) const {
   return t < tramos_.size() && tramos_[t].banda == banda ? t : kNinguno;
 }
 
-MapaCeldas::Banda& MapaCeldas::bandaPropia(size_t t) {
+MapaCeldas::Banda& MapaCeldas::copiarBanda(size_t t) {
   std::shared_ptr<Banda>& p = tramos_[t].celdas;
-  if (p.use_count() > 1) p = std::make_shared<Banda>(*p);
+  p = std::make_shared<Banda>(*p);
   return *p;
 }
 

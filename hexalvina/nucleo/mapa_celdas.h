@@ -271,18 +271,17 @@ public:
     tam_ += nueva;
     return {iterator(this, t, it), nueva};
   }
-  // The hint is taken as «at the end» (a reader adds cells in key order): a key past the last
-  // one goes in without a search.
+  // The hint is taken as «at the end» (a reader adds cells in key order): a key in the last band
+  // goes in with that band's end as its hint, past its last key without a search.
   template <class... A>
   iterator try_emplace(const_iterator, uint64_t clave, A&&... a) {
     if (!tramos_.empty() && tramos_.back().banda == bandaDe(clave)) {
       const size_t t = tramos_.size() - 1;
       Banda& b = bandaPropia(t);
-      if (b.rbegin()->first < clave) {
-        auto it = b.try_emplace(b.end(), clave, std::forward<A>(a)...);
-        ++tam_;
-        return iterator(this, t, it);
-      }
+      const size_t antes = b.size();
+      auto it = b.try_emplace(b.end(), clave, std::forward<A>(a)...);
+      tam_ += b.size() != antes;
+      return iterator(this, t, it);
     }
     return try_emplace(clave, std::forward<A>(a)...).first;
   }
@@ -306,7 +305,11 @@ private:
   size_t tramoDe(uint32_t banda) const;
   size_t primerTramoDesde(uint32_t banda) const;
   // The band as this map's own (copied first when shared).
-  Banda& bandaPropia(size_t t);
+  Banda& bandaPropia(size_t t) {
+    std::shared_ptr<Banda>& p = tramos_[t].celdas;
+    return p.use_count() == 1 ? *p : copiarBanda(t);
+  }
+  Banda& copiarBanda(size_t t);
   // The position of the band for a key, created (empty) when missing and made this map's own;
   // the caller adds to it at once, or removes it again.
   size_t tramoParaEscribir(uint64_t clave);
