@@ -48,33 +48,75 @@ void IndiceColumnas::contar(const nucleo::Hoja* hoja, uint64_t pasos) {
   h.indexada = true;
 }
 
-bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
-                                     double& suma) {
-  const Columna* c = columna(hoja, col);
-  if (!c) return false;
-  if (!c->empty() && c->front().first < fila1) return false;
-  PorHoja& h = hojas_[hoja];
-  auto [it, nueva] = h.prefijos.try_emplace(col);
+const IndiceColumnas::Prefijos* IndiceColumnas::prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c) {
+  auto [it, nueva] = hojas_[hoja].prefijos.try_emplace(col);
   Prefijos& p = it->second;
   if (nueva) {
-    p.sumas.reserve(c->size() + 1);
-    p.formulas.reserve(c->size() + 1);
+    p.sumas.reserve(c.size() + 1);
+    p.formulas.reserve(c.size() + 1);
     double s = 0;
     uint32_t f = 0;
     p.sumas.push_back(s);
     p.formulas.push_back(f);
-    for (const auto& [fila, celda] : *c) {
+    for (const auto& [fila, celda] : c) {
       if (celda->tipo == nucleo::TipoCelda::Numero) s += celda->numero;
       else if (celda->tipo == nucleo::TipoCelda::Formula) ++f;
       p.sumas.push_back(s);
       p.formulas.push_back(f);
     }
   }
-  const size_t k = size_t(std::upper_bound(c->begin(), c->end(), fila2,
-                                           [](int32_t fila, const auto& e) { return fila < e.first; }) -
-                          c->begin());
-  if (p.formulas[k] != 0) return false;
-  suma = p.sumas[k];
+  return &p;
+}
+
+namespace {
+
+// Position in a column's cells of the first at or below `fila` (or past it, with `despues`).
+size_t posicionEn(const IndiceColumnas::Columna& c, int32_t fila, bool despues) {
+  const auto menor = [](const auto& e, int32_t f) { return e.first < f; };
+  const auto mayor = [](int32_t f, const auto& e) { return f < e.first; };
+  return size_t((despues ? std::upper_bound(c.begin(), c.end(), fila, mayor)
+                         : std::lower_bound(c.begin(), c.end(), fila, menor)) -
+                c.begin());
+}
+
+}  // namespace
+
+bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
+                                     double& suma) {
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  if (!c->empty() && c->front().first < fila1) return false;
+  const Prefijos* p = prefijosDe(hoja, col, *c);
+  const size_t k = posicionEn(*c, fila2, true);
+  if (p->formulas[k] != 0) return false;
+  suma = p->sumas[k];
+  return true;
+}
+
+bool IndiceColumnas::primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
+                                          double x, int32_t& fila) {
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  const Prefijos* p = prefijosDe(hoja, col, *c);
+  const size_t k1 = posicionEn(*c, fila1, false), k2 = posicionEn(*c, fila2, true);
+  if (p->formulas[k2] != p->formulas[k1]) return false;
+  auto& porRango = hojas_[hoja].numeros[col];
+  auto [it, nuevo] = porRango.try_emplace((uint64_t(uint32_t(fila1)) << 32) | uint32_t(fila2));
+  auto& primeras = it->second;
+  if (nuevo) {
+    primeras.reserve(k2 - k1);
+    // NaN equals nothing, and -0 and 0 are one key, as == has them.
+    for (size_t k = k1; k < k2; ++k) {
+      const nucleo::Celda* celda = (*c)[k].second;
+      if (celda->tipo != nucleo::TipoCelda::Numero || std::isnan(celda->numero)) continue;
+      primeras.try_emplace(celda->numero == 0 ? 0.0 : celda->numero, (*c)[k].first);
+    }
+  }
+  fila = -1;
+  if (!std::isnan(x)) {
+    auto f = primeras.find(x == 0 ? 0.0 : x);
+    if (f != primeras.end()) fila = f->second;
+  }
   return true;
 }
 

@@ -324,3 +324,38 @@ TEST(MotorTotales, LosTotalesAcumuladosSonLosDeLaSumaCeldaPorCelda) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exact look-ups of numbers read a recalculation's hash of the key column; each must find what the
+// same BUSCARV evaluated alone (a walk of the keys) finds: repeated keys, 0 and -0, texts and gaps
+// among the keys, a key column holding a formula, values that are missing.
+TEST(MotorBusquedas, LasBusquedasExactasSonLasDelRecorrido) {
+  nucleo::Libro libro;
+  Motor motor(&libro);
+  for (int32_t i = 0; i < 800; ++i) {
+    if (i % 11 == 5) continue;
+    motor.establecerCelda(0, i, 0, i % 13 == 0 ? "clave" : std::to_string((i * 7) % 300));
+    motor.establecerCelda(0, i, 1, "fila " + std::to_string(i));
+    motor.establecerCelda(0, i, 3, std::to_string(i % 50));
+  }
+  motor.establecerCelda(0, 3, 0, "-0");
+  motor.establecerCelda(0, 400, 3, "=A1");  // column D holds a formula half way down
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i % 320);
+    formulas.push_back("=BUSCARV(" + n + ";$A$1:$B$800;2;FALSO)");
+    formulas.push_back("=BUSCARV(" + n + ";$A$100:$B$700;2;FALSO)");
+    formulas.push_back("=BUSCARV(" + std::to_string(i % 60) + ";$D$1:$E$800;1;FALSO)");
+    formulas.push_back("=BUSCARV(" + std::string(i % 2 ? "VERDADERO" : "0") + ";$A$1:$B$800;2;FALSO)");
+  }
+  for (size_t i = 0; i < formulas.size(); ++i)
+    motor.establecerCelda(0, int32_t(i % 400), 6 + int32_t(i / 400), formulas[i]);
+  motor.recalcularTodo();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const nucleo::Valor solo = motor.evaluarFormula(0, formulas[i]);
+    EXPECT_EQ(libro.hoja(0).celda(int32_t(i % 400), 6 + int32_t(i / 400))->valor, solo) << formulas[i];
+  }
+}
+
+}  // namespace
