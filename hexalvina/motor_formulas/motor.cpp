@@ -34,11 +34,14 @@ const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
   return c && c->tipo == TipoCelda::Formula ? c : nullptr;
 }
 
-// The cell to write a formula's value into: looked up for writing only once it is known to be a
-// formula, so that reading a number's id copies no shared band.
+// The cell to write a formula's value into, looked up for writing (a recalculation reaches
+// formulas and the edited cell, whose bands are to be written anyway).
 nucleo::Celda* Motor::celdaFormulaPropia(uint64_t id) {
-  if (!celdaFormula(id)) return nullptr;
-  return libro_->hoja(nucleo::hojaDeClaveCelda(id)).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+  const int32_t hoja = nucleo::hojaDeClaveCelda(id);
+  if (!hojaValida(hoja)) return nullptr;
+  nucleo::Celda* c =
+      libro_->hoja(hoja).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+  return c && c->tipo == TipoCelda::Formula ? c : nullptr;
 }
 
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {

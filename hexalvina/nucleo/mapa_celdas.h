@@ -229,8 +229,11 @@ public:
     const size_t t = tramoDe(bandaDe(clave));
     if (t == kNinguno) return end();
     // Looked up first, so that a miss copies nothing.
-    if (tramos_[t].celdas->find(clave) == tramos_[t].celdas->end()) return end();
-    return iterator(this, t, bandaPropia(t).find(clave));
+    std::shared_ptr<Banda>& p = tramos_[t].celdas;
+    const auto it = p->find(clave);
+    if (it == p->end()) return end();
+    if (p.use_count() == 1) return iterator(this, t, it);
+    return iterator(this, t, copiarBanda(t).find(clave));
   }
   size_t count(uint64_t clave) const { return find(clave) == cend() ? 0 : 1; }
   const Celda& at(uint64_t clave) const;
