@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, run and test. Quick when all are there.
-# Usage: scripts/dependencias.sh [--pruebas] [--fuzz]
+# Usage: scripts/dependencias.sh [--pruebas] [--fuzz] [--bench]
 set -euo pipefail
 
 paquetes=(
@@ -19,6 +19,7 @@ for arg in "$@"; do
   case "$arg" in
     --pruebas) paquetes+=(xvfb xauth poppler-utils locales unzip) ;;
     --fuzz) paquetes+=(clang libclang-rt-14-dev) ;;
+    --bench) paquetes+=(libreoffice-calc time ffmpeg) ;;  # comparar.py; the video benchmark makes its MP3 with ffmpeg
   esac
 done
 

@@ -39,18 +39,19 @@ size_t idsDelGrafo(const nucleo::Libro& libro) {
   return n;
 }
 
-// A(i) = A(i-1) + 1 down column A: one long chain.
+// A(i) = A(i-1) + 1 down column A, then on down the next columns: one long chain.
 void BM_CargaYRecalculoCadena(benchmark::State& estado) {
   const int n = int(estado.range(0));
   for (auto _ : estado) {
     estado.PauseTiming();
     auto libro = std::make_unique<nucleo::Libro>();
     numero(*libro, 0, 0, 1);
-    for (int i = 1; i < n; ++i) formula(*libro, i, 0, "=A" + std::to_string(i) + "+1");
+    for (int i = 1; i < n; ++i)
+      formula(*libro, i % 65536, i / 65536, "=" + nucleo::nombreRef((i - 1) % 65536, (i - 1) / 65536) + "+1");
     auto motor = std::make_unique<motor_formulas::Motor>(libro.get());
     estado.ResumeTiming();
     motor->recalcularTodo();
-    benchmark::DoNotOptimize(libro->hoja(0).celda(n - 1, 0)->valor.numero);
+    benchmark::DoNotOptimize(libro->hoja(0).celda((n - 1) % 65536, (n - 1) / 65536)->valor.numero);
     estado.PauseTiming();  // freeing the workbook is no part of the recalculation
     motor.reset();
     libro.reset();
@@ -58,7 +59,7 @@ void BM_CargaYRecalculoCadena(benchmark::State& estado) {
   }
   estado.SetComplexityN(n);
 }
-BENCHMARK(BM_CargaYRecalculoCadena)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CargaYRecalculoCadena)->Arg(20000)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // B(i) = A(i) * 2 + 1: formulas that depend on nothing but a number beside them.
 void BM_CargaYRecalculoIndependientes(benchmark::State& estado) {

@@ -95,6 +95,9 @@ private:
       const QStringView n = xml_.name();
       if (n == u"t") {
         anexarUtf8(f.texto, xml_.readElementText());
+      } else if (n == u"tab" || n == u"br" || n == u"cr") {
+        // The model has neither tab stops nor line breaks: a space keeps the words apart.
+        f.texto += ' ';
       } else if (n == u"b") {
         fmt.negrita = valorEncendido(xml_.attributes());
       } else if (n == u"i") {

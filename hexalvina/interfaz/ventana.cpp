@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <new>
+
 #include "interfaz/estilos.h"
 #include "interfaz/widget_hoja.h"
 #include "nucleo/autosave.h"
@@ -163,13 +165,36 @@ bool VentanaPrincipal::confirmarDescarte() {
   }
 }
 
-void VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
+bool VentanaPrincipal::adoptarLibro(nucleo::Libro&& nuevo) {
+  nucleo::Libro anterior = std::move(libro);
   libro = std::move(nuevo);
-  motor.recalcularTodo();
+  try {
+    motor.recalcularTodo();
+  } catch (const std::bad_alloc&) {
+    // Refused like a damaged file; the failed workbook is freed before the open one is rebuilt.
+    libro = std::move(anterior);
+    motor.recalcularTodo();
+    return false;
+  }
   editor.vaciarHistorial();
   editor.seleccionar(0, 0);
   hoja->mostrarDesdeElInicio();
+  return true;
 }
+
+namespace {
+
+// A file that needs more memory than there is reads as a damaged one (code 2).
+template <class Cargar>
+int cargarDentroDeMemoria(Cargar cargar) {
+  try {
+    return cargar();
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+}
+
+}  // namespace
 
 void VentanaPrincipal::nuevoLibro() {
   terminarEdicionPendiente();
@@ -199,11 +224,12 @@ bool VentanaPrincipal::abrirDesdeDialogo() {
 bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
   // Loaded apart and swapped in only when whole: a bad file leaves the open work as it was.
   nucleo::Libro nuevo;
-  if (nucleo::Serializador::cargar(ruta.toStdString(), nuevo) != 0) {
+  const std::string camino = ruta.toStdString();
+  if (cargarDentroDeMemoria([&] { return nucleo::Serializador::cargar(camino, nuevo); }) != 0 ||
+      !adoptarLibro(std::move(nuevo))) {
     avisar(this, "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.");
     return false;
   }
-  adoptarLibro(std::move(nuevo));
   libro.modificado = false;
   refrescarTodo();
   actualizarRutaAutosave();
@@ -283,11 +309,11 @@ void VentanaPrincipal::ofrecerRecuperacion() {
   }
   const std::string ruta = libro.ruta;
   nucleo::Libro recuperado;
-  if (nucleo::Autosave::cargar(rutaAutosave, recuperado) != 0) {
+  if (cargarDentroDeMemoria([&] { return nucleo::Autosave::cargar(rutaAutosave, recuperado); }) != 0 ||
+      !adoptarLibro(std::move(recuperado))) {
     avisar(this, "No se pudo recuperar el trabajo sin guardar.");
     return;
   }
-  adoptarLibro(std::move(recuperado));
   libro.ruta = ruta;
   libro.modificado = true;
   refrescarTodo();

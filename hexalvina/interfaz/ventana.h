@@ -111,7 +111,8 @@ private:
   void confirmarFormula();
   void menuPestana(const QPoint& p);
   // Replaces the open workbook by one loaded elsewhere; the history and selection start afresh.
-  void adoptarLibro(nucleo::Libro&& nuevo);
+  // False when the new workbook cannot be recalculated within memory: the open one stays.
+  bool adoptarLibro(nucleo::Libro&& nuevo);
   int preguntarGuardar();
   // Stores what the in-cell editor holds before the sheet or the workbook changes under it.
   void terminarEdicionPendiente();

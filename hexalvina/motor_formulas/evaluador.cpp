@@ -48,6 +48,78 @@ void IndiceColumnas::contar(const nucleo::Hoja* hoja, uint64_t pasos) {
   h.indexada = true;
 }
 
+const IndiceColumnas::Prefijos* IndiceColumnas::prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c) {
+  auto [it, nueva] = hojas_[hoja].prefijos.try_emplace(col);
+  Prefijos& p = it->second;
+  if (nueva) {
+    p.sumas.reserve(c.size() + 1);
+    p.formulas.reserve(c.size() + 1);
+    double s = 0;
+    uint32_t f = 0;
+    p.sumas.push_back(s);
+    p.formulas.push_back(f);
+    for (const auto& [fila, celda] : c) {
+      if (celda->tipo == nucleo::TipoCelda::Numero) s += celda->numero;
+      else if (celda->tipo == nucleo::TipoCelda::Formula) ++f;
+      p.sumas.push_back(s);
+      p.formulas.push_back(f);
+    }
+  }
+  return &p;
+}
+
+namespace {
+
+// Position in a column's cells of the first at or below `fila` (or past it, with `despues`).
+size_t posicionEn(const IndiceColumnas::Columna& c, int32_t fila, bool despues) {
+  const auto menor = [](const auto& e, int32_t f) { return e.first < f; };
+  const auto mayor = [](int32_t f, const auto& e) { return f < e.first; };
+  return size_t((despues ? std::upper_bound(c.begin(), c.end(), fila, mayor)
+                         : std::lower_bound(c.begin(), c.end(), fila, menor)) -
+                c.begin());
+}
+
+}  // namespace
+
+bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
+                                     double& suma) {
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  if (!c->empty() && c->front().first < fila1) return false;
+  const Prefijos* p = prefijosDe(hoja, col, *c);
+  const size_t k = posicionEn(*c, fila2, true);
+  if (p->formulas[k] != 0) return false;
+  suma = p->sumas[k];
+  return true;
+}
+
+bool IndiceColumnas::primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
+                                          double x, int32_t& fila) {
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  const Prefijos* p = prefijosDe(hoja, col, *c);
+  const size_t k1 = posicionEn(*c, fila1, false), k2 = posicionEn(*c, fila2, true);
+  if (p->formulas[k2] != p->formulas[k1]) return false;
+  auto& porRango = hojas_[hoja].numeros[col];
+  auto [it, nuevo] = porRango.try_emplace((uint64_t(uint32_t(fila1)) << 32) | uint32_t(fila2));
+  auto& primeras = it->second;
+  if (nuevo) {
+    primeras.reserve(k2 - k1);
+    // NaN equals nothing, and -0 and 0 are one key, as == has them.
+    for (size_t k = k1; k < k2; ++k) {
+      const nucleo::Celda* celda = (*c)[k].second;
+      if (celda->tipo != nucleo::TipoCelda::Numero || std::isnan(celda->numero)) continue;
+      primeras.try_emplace(celda->numero == 0 ? 0.0 : celda->numero, (*c)[k].first);
+    }
+  }
+  fila = -1;
+  if (!std::isnan(x)) {
+    auto f = primeras.find(x == 0 ? 0.0 : x);
+    if (f != primeras.end()) fila = f->second;
+  }
+  return true;
+}
+
 // ---- Arg ----
 
 Arg Arg::desdeValor(nucleo::Valor v) {
@@ -186,36 +258,58 @@ int Evaluador::comparar(const nucleo::Valor& izq, const nucleo::Valor& der) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// The operator text as one number, so that one switch tells the operators apart: "<=" is
+// ('<' << 8) | '='. Longer texts are no operator.
+constexpr int codigoOperador(char a, char b = 0) { return (int(uint8_t(a)) << 8) | int(uint8_t(b)); }
+int codigoOperador(const std::string& op) {
+  if (op.empty() || op.size() > 2) return -1;
+  return codigoOperador(op[0], op.size() == 2 ? op[1] : 0);
+}
+
+}  // namespace
+
 nucleo::Valor Evaluador::operarBinario(const std::string& op, const nucleo::Valor& izq,
                                        const nucleo::Valor& der) {
   if (izq.tipo == TipoValor::Error) return izq;
   if (der.tipo == TipoValor::Error) return der;
-  if (op == "&") return Valor::deTexto(aTexto(izq) + aTexto(der));
-  if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
-    const int c = comparar(izq, der);
-    bool r = false;
-    if (op == "=") r = c == 0;
-    else if (op == "<>") r = c != 0;
-    else if (op == "<") r = c == -1;
-    else if (op == ">") r = c == 1;
-    else if (op == "<=") r = c != 1;
-    else r = c != -1;
-    return Valor::deLogico(r);
+  const int codigo = codigoOperador(op);
+  switch (codigo) {
+    case codigoOperador('&'): {
+      // The same cap as CONCATENAR: a doubling chain of "&" must not take memory without bound.
+      const auto largo = [](const Valor& v) { return v.tipo == TipoValor::Texto ? v.texto.size() : 0; };
+      if (largo(izq) + largo(der) > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+      std::string t = aTexto(izq);
+      t += aTexto(der);
+      if (t.size() > nucleo::kMaxLongitudTexto) return Valor::deError(ErrorCelda::ValorInvalido);
+      return Valor::deTexto(std::move(t));
+    }
+    case codigoOperador('='): return Valor::deLogico(comparar(izq, der) == 0);
+    case codigoOperador('<', '>'): return Valor::deLogico(comparar(izq, der) != 0);
+    case codigoOperador('<'): return Valor::deLogico(comparar(izq, der) == -1);
+    case codigoOperador('>'): return Valor::deLogico(comparar(izq, der) == 1);
+    case codigoOperador('<', '='): return Valor::deLogico(comparar(izq, der) != 1);
+    case codigoOperador('>', '='): return Valor::deLogico(comparar(izq, der) != -1);
+    default: break;
   }
   double a = 0, b = 0;
-  ErrorCelda codigo = ErrorCelda::ValorInvalido;
-  if (!aNumero(izq, a, codigo) || !aNumero(der, b, codigo)) {
+  ErrorCelda motivo = ErrorCelda::ValorInvalido;
+  if (!aNumero(izq, a, motivo) || !aNumero(der, b, motivo)) {
     return Valor::deError(ErrorCelda::ValorInvalido);
   }
   double r = 0;
-  if (op == "+") r = a + b;
-  else if (op == "-") r = a - b;
-  else if (op == "*") r = a * b;
-  else if (op == "/") {
-    if (b == 0) return Valor::deError(ErrorCelda::DivCero);
-    r = a / b;
-  } else if (op == "^") r = std::pow(a, b);
-  else return Valor::deError(ErrorCelda::ValorInvalido);
+  switch (codigo) {
+    case codigoOperador('+'): r = a + b; break;
+    case codigoOperador('-'): r = a - b; break;
+    case codigoOperador('*'): r = a * b; break;
+    case codigoOperador('/'):
+      if (b == 0) return Valor::deError(ErrorCelda::DivCero);
+      r = a / b;
+      break;
+    case codigoOperador('^'): r = std::pow(a, b); break;
+    default: return Valor::deError(ErrorCelda::ValorInvalido);
+  }
   if (!std::isfinite(r)) return Valor::deError(ErrorCelda::ValorInvalido);
   return Valor::deNumero(r);
 }
@@ -250,7 +344,7 @@ nucleo::Valor Evaluador::evaluarCadena(const NodoExpr& nodo) {
   Valor acumulado = evaluar(*n);
   for (size_t i = largo; i-- > 0;) {
     const NodoExpr* b = cadena[i];
-    acumulado = operarBinario(b->op, acumulado, evaluar(*b->hijos[1]));
+    acumulado = operarBinario(b->op(), acumulado, evaluar(*b->hijos[1]));
   }
   return acumulado;
 }
@@ -258,9 +352,9 @@ nucleo::Valor Evaluador::evaluarCadena(const NodoExpr& nodo) {
 nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
   switch (nodo.tipo) {
     case NodoExpr::Numero: return Valor::deNumero(nodo.numero);
-    case NodoExpr::Texto: return Valor::deTexto(nodo.texto);
+    case NodoExpr::Texto: return Valor::deTexto(nodo.texto());
     case NodoExpr::Booleano: return Valor::deLogico(nodo.valor);
-    case NodoExpr::Referencia: return valorReferencia(nodo.ref);
+    case NodoExpr::Referencia: return valorReferencia(nodo.ref());
     case NodoExpr::Rango: return Valor::deError(ErrorCelda::ValorInvalido);
     case NodoExpr::Unario: {
       if (nodo.hijos.size() != 1 || !nodo.hijos[0]) return Valor::deError(ErrorCelda::ValorInvalido);
@@ -269,8 +363,8 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
       double x = 0;
       ErrorCelda codigo = ErrorCelda::ValorInvalido;
       if (!aNumero(v, x, codigo)) return Valor::deError(ErrorCelda::ValorInvalido);
-      if (nodo.op == "u-") x = -x;
-      else if (nodo.op == "%") x = x / 100;
+      if (nodo.op() == "u-") x = -x;
+      else if (nodo.op() == "%") x = x / 100;
       return Valor::deNumero(x);
     }
     case NodoExpr::Binario:
@@ -278,7 +372,7 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
         return Valor::deError(ErrorCelda::ValorInvalido);
       }
       return evaluarCadena(nodo);
-    case NodoExpr::Funcion: return llamarFuncion(nodo.texto, nodo, *this);
+    case NodoExpr::Funcion: return llamarFuncion(nodo.texto(), nodo, *this);
     case NodoExpr::Error: return Valor::deError(nodo.error);
     default: return Valor::deError(ErrorCelda::ValorInvalido);
   }
@@ -287,13 +381,13 @@ nucleo::Valor Evaluador::evaluarNodo(const NodoExpr& nodo) {
 Arg Evaluador::evaluarArg(const NodoExpr& nodo) {
   if (nodo.tipo != NodoExpr::Rango) return Arg::desdeValor(evaluar(nodo));
   int indice = -1;
-  if (!nodo.ref.hoja.empty() && !resolverHoja(nodo.ref, indice)) {
+  if (!nodo.ref().hoja.empty() && !resolverHoja(nodo.ref(), indice)) {
     return Arg::desdeValor(Valor::deError(ErrorCelda::Ref));
   }
-  if (nodo.ref.hoja.empty()) indice = hojaActual;
+  if (nodo.ref().hoja.empty()) indice = hojaActual;
   // An own sheet that does not exist reads as a sheet without cells.
-  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref.fila, nodo.ref.col, nodo.ref2.fila,
-                         nodo.ref2.col);
+  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref().fila, nodo.ref().col, nodo.ref2().fila,
+                         nodo.ref2().col);
   a.indice = this->indice;
   return a;
 }

@@ -54,11 +54,35 @@ public:
   // Records `pasos` cells stepped over in a walk of the sheet; enough of them index it.
   void contar(const nucleo::Hoja* hoja, uint64_t pasos);
 
+  // What adding the numbers of column `col` from row fila1 to fila2, in row order from 0, gives:
+  // the same additions in the same order, done once per column for the whole recalculation (a
+  // column of running totals then costs one pass, not one per total). Only when the range starts
+  // at or above the column's first cell and holds no formula (whose value may change during the
+  // recalculation); false otherwise, and for a sheet not indexed yet.
+  bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma);
+
+  // The first row from fila1 to fila2 of column `col` whose cell is the number `x` (compared with
+  // ==), or -1: what a walk of those cells in row order finds first, answered from one hash of the
+  // range per recalculation. Only for a range without formulas; false otherwise, and for a sheet
+  // not indexed yet.
+  bool primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double x,
+                            int32_t& fila);
+
 private:
+  // The running sums and formula counts of a column, built once per recalculation.
+  struct Prefijos;
+  const Prefijos* prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c);
+  struct Prefijos {
+    std::vector<double> sumas;        // sumas[k]: the numbers of the first k cells, added in order
+    std::vector<uint32_t> formulas;   // formulas[k]: formula cells among the first k
+  };
   struct PorHoja {
     uint64_t pasos = 0;
     bool indexada = false;
     std::unordered_map<int32_t, Columna> columnas;
+    std::unordered_map<int32_t, Prefijos> prefijos;
+    // Per column, per (fila1, fila2): number → first row holding it.
+    std::unordered_map<int32_t, std::unordered_map<uint64_t, std::unordered_map<double, int32_t>>> numeros;
   };
   std::unordered_map<const nucleo::Hoja*, PorHoja> hojas_;
 };

@@ -132,28 +132,17 @@ bool recorrerSinError(const Arg& rango, const std::function<void(const nucleo::V
 }
 
 bool recolectarNumeros(const std::vector<Arg>& args, std::vector<double>& salida, nucleo::ErrorCelda& error) {
-  for (const Arg& a : args) {
-    if (a.esRango) {
-      nucleo::Valor e;
-      if (!recorrerSinError(a, [&](const nucleo::Valor& v) {
-            if (v.tipo == nucleo::TipoValor::Numero) salida.push_back(v.numero);
-          }, e)) {
-        error = e.error;
-        return false;
-      }
-      continue;
-    }
-    const nucleo::Valor& v = a.escalar;
-    if (v.tipo == nucleo::TipoValor::Vacio) continue;
-    if (v.tipo == nucleo::TipoValor::Error) {
-      error = v.error;
+  bool cabe = true;
+  const bool bien = recorrerNumeros(args, [&](double x) {
+    if (salida.size() >= kMaxNumerosRecolectados) {
+      cabe = false;
       return false;
     }
-    double x = 0;
-    if (!Evaluador::aNumero(v, x, error)) return false;
     salida.push_back(x);
-  }
-  return true;
+    return true;
+  }, error);
+  if (bien && !cabe) error = nucleo::ErrorCelda::ValorInvalido;
+  return bien && cabe;
 }
 
 // ---- Matriz ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "motor_formulas/evaluador.h"
 #include "nucleo/tipos.h"
 
 namespace motor_formulas {
@@ -69,9 +70,47 @@ private:
 
 Matriz comoMatriz(const Arg& arg);
 
-// Numbers of the arguments in order, a range's in row-major order: range cells that are not
-// numbers are skipped, single values are converted. False at the first error, whose code goes to
-// `error`.
+// Calls visita(x) for the numbers of the arguments in order, a range's in row-major order: range
+// cells that are not numbers are skipped, single values are converted. Nothing is copied, so a
+// range named thousands of times costs time, not memory. False at the first error, whose code goes
+// to `error`. visita returns false to stop early (that is no error).
+template <class F>
+bool recorrerNumeros(const std::vector<Arg>& args, F&& visita, nucleo::ErrorCelda& error) {
+  for (const Arg& a : args) {
+    if (a.esRango) {
+      bool bien = true, sigue = true;
+      a.recorrer([&](int32_t, int32_t, const nucleo::Valor& v) {
+        if (v.tipo == nucleo::TipoValor::Error) {
+          error = v.error;
+          bien = false;
+          return false;
+        }
+        if (v.tipo == nucleo::TipoValor::Numero && !visita(v.numero)) sigue = false;
+        return sigue;
+      });
+      if (!bien) return false;
+      if (!sigue) return true;
+      continue;
+    }
+    const nucleo::Valor& v = a.escalar;
+    if (v.tipo == nucleo::TipoValor::Vacio) continue;
+    if (v.tipo == nucleo::TipoValor::Error) {
+      error = v.error;
+      return false;
+    }
+    double x = 0;
+    if (!Evaluador::aNumero(v, x, error)) return false;
+    if (!visita(x)) return true;
+  }
+  return true;
+}
+
+// The functions that must hold every number at once (MEDIANA, MODA) take at most this many:
+// past it they give "#¡VALOR!" instead of taking memory without bound.
+inline constexpr size_t kMaxNumerosRecolectados = size_t(1) << 22;
+
+// The same numbers into `salida`, at most kMaxNumerosRecolectados of them: past it, false with
+// "#¡VALOR!".
 bool recolectarNumeros(const std::vector<Arg>& args, std::vector<double>& salida, nucleo::ErrorCelda& error);
 
 // Whether t from byte j matches the pattern p from byte i: "*" any run of bytes, "?" one byte.

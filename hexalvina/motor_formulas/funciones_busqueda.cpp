@@ -90,6 +90,20 @@ Valor buscar(std::vector<Arg>& args, bool vertical) {
     nucleo::ErrorCelda codigo = nucleo::ErrorCelda::Ninguno;
     if (!Evaluador::aLogico(args[3].escalar, ordenado, codigo)) return Valor::deError(codigo);
   }
+  // An exact look-up of a number down a column of the sheet may come from the recalculation's hash
+  // of that column: the same first match the walk below finds.
+  const Arg& t = args[1];
+  if (vertical && !ordenado && t.esRango && !t.propios && t.hoja && t.indice && t.filaInicio >= 0 &&
+      t.colInicio >= 0) {
+    const Criterio c = Criterio::desdeValor(buscado);
+    int32_t fila = -1;
+    if (c.esNumero && c.op == Criterio::Op::Igual &&
+        t.indice->primeraFilaConNumero(t.hoja, t.colInicio, t.filaInicio, t.filaInicio + t.filas - 1, c.numero,
+                                       fila)) {
+      if (fila < 0) return errorValor();
+      return tabla.valor(fila - t.filaInicio, indice - 1);
+    }
+  }
   const Recorrido claves = [&](const std::function<bool(uint64_t, const Valor&)>& visita) {
     return vertical ? tabla.recorrerColumna(0, visita) : tabla.recorrerFila(0, visita);
   };

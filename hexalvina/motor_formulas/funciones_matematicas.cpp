@@ -34,30 +34,67 @@ Valor conNumeros(const std::vector<Arg>& args, Calculo calculo) {
   return calculo(x);
 }
 
-double sumar(const std::vector<double>& x) {
-  double s = 0;
-  for (double n : x) s += n;
-  return s;
+// The adding and counting functions walk their arguments once, in order, holding nothing.
+template <class Paso>
+Valor recorriendo(const std::vector<Arg>& args, Paso paso) {
+  nucleo::ErrorCelda codigo = nucleo::ErrorCelda::Ninguno;
+  if (!recorrerNumeros(args, [&](double n) {
+        paso(n);
+        return true;
+      }, codigo))
+    return Valor::deError(codigo);
+  return Valor();
 }
 
 Valor suma(std::vector<Arg>& args, Evaluador&) {
-  return conNumeros(args, [](std::vector<double>& x) { return Valor::deNumero(sumar(x)); });
+  double s = 0;
+  // A first argument down one column may come from the recalculation's running sums: the very
+  // additions the walk below would make, in the same order, from the same 0.
+  if (!args.empty()) {
+    const Arg& a = args.front();
+    if (a.esRango && !a.propios && a.hoja && a.indice && a.columnas == 1 && a.filaInicio >= 0 &&
+        a.colInicio >= 0 &&
+        a.indice->sumaDesdeArriba(a.hoja, a.colInicio, a.filaInicio, a.filaInicio + a.filas - 1, s)) {
+      std::vector<Arg> resto;
+      if (args.size() == 1) return Valor::deNumero(s);
+      resto.reserve(args.size() - 1);
+      for (size_t i = 1; i < args.size(); ++i) resto.push_back(std::move(args[i]));
+      Valor e = recorriendo(resto, [&](double n) { s += n; });
+      return e.tipo == TipoValor::Error ? e : Valor::deNumero(s);
+    }
+  }
+  Valor e = recorriendo(args, [&](double n) { s += n; });
+  return e.tipo == TipoValor::Error ? e : Valor::deNumero(s);
 }
 
 Valor producto(std::vector<Arg>& args, Evaluador&) {
-  return conNumeros(args, [](std::vector<double>& x) {
-    if (x.empty()) return Valor::deNumero(0);
-    double p = 1;
-    for (double n : x) p *= n;
-    return Valor::deNumero(p);
+  double p = 1;
+  size_t cuantos = 0;
+  Valor e = recorriendo(args, [&](double n) {
+    p *= n;
+    ++cuantos;
+  });
+  if (e.tipo == TipoValor::Error) return e;
+  return Valor::deNumero(cuantos == 0 ? 0 : p);
+}
+
+// The sum (added in order) and the count of the numbers, or the error that stopped the walk.
+Valor sumaYCuenta(const std::vector<Arg>& args, double& s, size_t& cuantos) {
+  s = 0;
+  cuantos = 0;
+  return recorriendo(args, [&](double n) {
+    s += n;
+    ++cuantos;
   });
 }
 
 Valor promedio(std::vector<Arg>& args, Evaluador&) {
-  return conNumeros(args, [](std::vector<double>& x) {
-    if (x.empty()) return Valor::deError(nucleo::ErrorCelda::DivCero);
-    return Valor::deNumero(sumar(x) / double(x.size()));
-  });
+  double s = 0;
+  size_t cuantos = 0;
+  Valor e = sumaYCuenta(args, s, cuantos);
+  if (e.tipo == TipoValor::Error) return e;
+  if (cuantos == 0) return Valor::deError(nucleo::ErrorCelda::DivCero);
+  return Valor::deNumero(s / double(cuantos));
 }
 
 Valor mediana(std::vector<Arg>& args, Evaluador&) {
@@ -89,26 +126,34 @@ Valor moda(std::vector<Arg>& args, Evaluador&) {
 
 // "MAX" (mayor) and "MIN"; 0 without numbers.
 Valor extremo(const std::vector<Arg>& args, bool mayor) {
-  return conNumeros(args, [mayor](std::vector<double>& x) {
-    if (x.empty()) return Valor::deNumero(0);
-    double m = x[0];
-    for (double n : x)
-      if (mayor ? n > m : n < m) m = n;
-    return Valor::deNumero(m);
+  double m = 0;
+  bool primero = true;
+  Valor e = recorriendo(args, [&](double n) {
+    if (primero) {
+      m = n;
+      primero = false;
+    } else if (mayor ? n > m : n < m) {
+      m = n;
+    }
   });
+  return e.tipo == TipoValor::Error ? e : Valor::deNumero(m);
 }
 
 Valor maximo(std::vector<Arg>& args, Evaluador&) { return extremo(args, true); }
 Valor minimo(std::vector<Arg>& args, Evaluador&) { return extremo(args, false); }
 
+// Two walks in the same order (mean, then squares) give the very sums a collected list gives,
+// without holding the numbers.
 Valor desvest(std::vector<Arg>& args, Evaluador&) {
-  return conNumeros(args, [](std::vector<double>& x) {
-    if (x.size() < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
-    const double media = sumar(x) / double(x.size());
-    double cuadrados = 0;
-    for (double n : x) cuadrados += (n - media) * (n - media);
-    return Valor::deNumero(std::sqrt(cuadrados / double(x.size() - 1)));
-  });
+  double s = 0;
+  size_t cuantos = 0;
+  Valor e = sumaYCuenta(args, s, cuantos);
+  if (e.tipo == TipoValor::Error) return e;
+  if (cuantos < 2) return Valor::deError(nucleo::ErrorCelda::DivCero);
+  const double media = s / double(cuantos);
+  double cuadrados = 0;
+  recorriendo(args, [&](double n) { cuadrados += (n - media) * (n - media); });
+  return Valor::deNumero(std::sqrt(cuadrados / double(cuantos - 1)));
 }
 
 Valor contar(std::vector<Arg>& args, Evaluador&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <tuple>
 
 #include "motor_formulas/evaluador.h"
@@ -33,8 +34,18 @@ const nucleo::Celda* Motor::celdaFormula(uint64_t id) const {
   return c && c->tipo == TipoCelda::Formula ? c : nullptr;
 }
 
+// The cell to write a formula's value into, looked up for writing (a recalculation reaches
+// formulas and the edited cell, whose bands are to be written anyway).
+nucleo::Celda* Motor::celdaFormulaPropia(uint64_t id) {
+  const int32_t hoja = nucleo::hojaDeClaveCelda(id);
+  if (!hojaValida(hoja)) return nullptr;
+  nucleo::Celda* c =
+      libro_->hoja(hoja).celda(nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+  return c && c->tipo == TipoCelda::Formula ? c : nullptr;
+}
+
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
-  EntradaArbol& e = arboles_[id];
+  EntradaArbol& e = arboles_(id);
   e.pasada = pasada_;
   if (e.texto != entrada) {
     e.texto = entrada;
@@ -43,11 +54,22 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   return e.arbol.get();
 }
 
+// A formula whose evaluation runs out of memory shows "#¡VALOR!", like one past a stated limit:
+// what it allocated is freed on the way out, and the rest of the workbook is recalculated.
+nucleo::Valor Motor::evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice) {
+  try {
+    Evaluador ev(libro_, hoja);
+    ev.indice = indice;
+    return ev.evaluar(arbol);
+  } catch (const std::bad_alloc&) {
+    return Valor::deError(ErrorCelda::ValorInvalido);
+  }
+}
+
 nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
   PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
   if (!arbol) return Valor::deError(ErrorCelda::ValorInvalido);
-  Evaluador ev(libro_, hoja);
-  return ev.evaluar(*arbol);
+  return evaluarArbol(hoja, *arbol, nullptr);
 }
 
 // ---- Precedents ----
@@ -63,13 +85,13 @@ Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
     const NodoExpr* n = pila.back();
     pila.pop_back();
     if (n->tipo == NodoExpr::Referencia) {
-      const int32_t h = hojaDe(n->ref);
-      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref.fila, n->ref.col));
+      const int32_t h = hojaDe(n->ref());
+      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref().fila, n->ref().col));
     } else if (n->tipo == NodoExpr::Rango) {
-      const int32_t h = hojaDe(n->ref);
+      const int32_t h = hojaDe(n->ref());
       if (h < 0) continue;
-      Rectangulo r{h, std::min(n->ref.fila, n->ref2.fila), std::min(n->ref.col, n->ref2.col),
-                   std::max(n->ref.fila, n->ref2.fila), std::max(n->ref.col, n->ref2.col)};
+      Rectangulo r{h, std::min(n->ref().fila, n->ref2().fila), std::min(n->ref().col, n->ref2().col),
+                   std::max(n->ref().fila, n->ref2().fila), std::max(n->ref().col, n->ref2().col)};
       const uint64_t area = uint64_t(r.fila2 - r.fila1 + 1) * uint64_t(r.col2 - r.col1 + 1);
       if (area <= kCeldasExpandidas && p.ids.size() + area <= kMaxIdsPorFormula) {
         for (int32_t f = r.fila1; f <= r.fila2; ++f)
@@ -163,7 +185,7 @@ void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
   if (!c || c->tipo != TipoCelda::Formula) {
     libro_->quitarDependencias(id);
     quitarRangos(id);
-    arboles_.erase(id);
+    arboles_.quitar(id);
     return;
   }
   fijarDependencias(id, precedentesDe(hoja, arbolDe(id, c->entrada)));
@@ -219,30 +241,34 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
 // depends on one and shows "#¡CIRCULAR!".
 void Motor::recalcular(const std::vector<uint64_t>& origenes,
                        const std::vector<Conocida>* conocidas) {
-  std::unordered_map<uint64_t, uint32_t> indice;
-  indice.reserve(origenes.size() * 2 + 16);
+  // Node numbers are the positions in this table: ids are only ever appended to it.
+  TablaIds<char> indice;
+  indice.reservar(origenes.size() + 16);
   std::vector<uint64_t> nodos;
   std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
   std::vector<uint32_t> aristas;  // target node indices
   bool guardadas = true;
   std::vector<uint8_t> propia;    // the formula reads its own cell
   for (uint64_t o : origenes) {
-    if (indice.emplace(o, uint32_t(nodos.size())).second) nodos.push_back(o);
+    bool nuevo = false;
+    indice.insertar(o, nuevo);
+    if (nuevo) nodos.push_back(o);
   }
   std::vector<uint64_t> deps;
   for (size_t i = 0; i < nodos.size(); ++i) {
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     dependientesDe(nodos[i], deps);
-    if (deps.size() > 64) indice.reserve(nodos.size() + deps.size());
+    if (deps.size() > 64) indice.reservar(nodos.size() + deps.size());
     for (uint64_t d : deps) {
       if (d == nodos[i]) {
         propia[i] = 1;
         continue;
       }
-      auto [it, nuevo] = indice.emplace(d, uint32_t(nodos.size()));
+      bool nuevo = false;
+      const uint32_t nodo = uint32_t(indice.insertar(d, nuevo));
       if (nuevo) nodos.push_back(d);
-      if (guardadas) aristas.push_back(it->second);
+      if (guardadas) aristas.push_back(nodo);
     }
     if (guardadas && aristas.size() > maxAristas_) {
       guardadas = false;
@@ -259,7 +285,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     }
     dependientesDe(nodos[i], deps);
     for (uint64_t d : deps)
-      if (d != nodos[i]) f(indice.find(d)->second);
+      if (d != nodos[i]) f(uint32_t(indice.posicion(d)));
   };
 
   const size_t n = nodos.size();
@@ -267,7 +293,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   // Origins are distinct in every caller, so the first nodes are the origins in order.
   const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
   for (size_t i = 0; i < n; ++i)
-    celdas[i] = i < sabidas ? (*conocidas)[i].celda : const_cast<nucleo::Celda*>(celdaFormula(nodos[i]));
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodos[i]);
 
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -280,11 +306,11 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   // here unevaluated too, exactly as a full recalculation would leave them.
   if (!enCiclo_.empty()) {
     for (uint64_t c : enCiclo_) {
-      if (indice.count(c)) continue;
+      if (indice.posicion(c) != TablaIds<char>::kNinguna) continue;
       dependientesDe(c, deps);
       for (uint64_t d : deps) {
-        auto it = indice.find(d);
-        if (d != c && it != indice.end() && celdas[it->second]) ++grado[it->second];
+        const size_t nodo = indice.posicion(d);
+        if (d != c && nodo != TablaIds<char>::kNinguna && celdas[nodo]) ++grado[nodo];
       }
     }
   }
@@ -304,9 +330,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     } else {
       const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
       if (arbol) {
-        Evaluador ev(libro_, nucleo::hojaDeClaveCelda(nodos[k]));
-        ev.indice = &columnas;
-        c->valor = ev.evaluar(*arbol);
+        c->valor = evaluarArbol(nucleo::hojaDeClaveCelda(nodos[k]), *arbol, &columnas);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }
@@ -338,35 +362,38 @@ void Motor::recalcularTodo() {
   size_t celdasTotales = 0;
   for (const auto& hoja : libro_->hojas)
     if (hoja) celdasTotales += hoja->celdas.size();
-  auto reservar = [celdasTotales](auto& mapa) {
-    if (mapa.bucket_count() * mapa.max_load_factor() < celdasTotales) mapa.reserve(celdasTotales);
+  auto reservar = [](auto& mapa, size_t cuantas) {
+    if (mapa.bucket_count() * mapa.max_load_factor() < cuantas) mapa.reserve(cuantas);
   };
-  reservar(arboles_);
-  reservar(libro_->precedentes);
-  reservar(libro_->dependientes);
+  reservar(libro_->precedentes, celdasTotales);
+  reservar(libro_->dependientes, celdasTotales);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
-    for (auto& [clave, celda] : libro_->hoja(h).celdas) {
+    // Read through the constant map, so that only the bands holding formulas are made this
+    // workbook's own (after undo they are shared with a snapshot): their values are written below.
+    const nucleo::Hoja& lectura = libro_->hoja(h);
+    const size_t desde = formulas.size();
+    for (const auto& [clave, celda] : lectura.celdas) {
       const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
       fijarDependencias(id, precedentesDe(h, arbol));
       formulas.push_back(id);
-      conocidas.push_back({&celda, arbol});
+      conocidas.push_back({nullptr, arbol});
     }
+    for (size_t i = desde; i < formulas.size(); ++i)
+      conocidas[i].celda = libro_->hoja(h).celda(nucleo::filaDeClaveCelda(formulas[i]),
+                                                 nucleo::columnaDeClaveCelda(formulas[i]));
   }
   std::vector<uint64_t> viejos;
   for (const auto& [id, lista] : libro_->precedentes)
     if (!celdaFormula(id)) viejos.push_back(id);
   for (uint64_t id : viejos) libro_->quitarDependencias(id);
   // Trees of cells that are no longer formulas go.
-  for (auto it = arboles_.begin(); it != arboles_.end();) {
-    if (it->second.pasada != pasada_) it = arboles_.erase(it);
-    else ++it;
-  }
+  arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
   recalcular(formulas, &conocidas);
 }
 
@@ -418,7 +445,7 @@ void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
   const uint64_t id = nucleo::claveCelda(hoja, fila, col);
   libro_->quitarDependencias(id);
   quitarRangos(id);
-  arboles_.erase(id);
+  arboles_.quitar(id);
   c->tipo = TipoCelda::Vacia;
   c->entrada.clear();
   c->numero = 0;

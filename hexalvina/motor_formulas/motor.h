@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "motor_formulas/parser.h"
+#include "motor_formulas/tabla_ids.h"
 #include "nucleo/tipos.h"
 
 namespace nucleo {
@@ -20,6 +21,8 @@ struct Celda;
 }  // namespace nucleo
 
 namespace motor_formulas {
+
+class IndiceColumnas;
 
 // Besides the workbook's graph the engine keeps state of its own: parsed trees, the rectangles of
 // large ranges and the formulas left unevaluated by a cycle. recalcularTodo rebuilds all of it, so
@@ -103,7 +106,9 @@ private:
 
   bool hojaValida(int32_t hoja) const;
   const nucleo::Celda* celdaFormula(uint64_t id) const;
+  nucleo::Celda* celdaFormulaPropia(uint64_t id);
   const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
+  nucleo::Valor evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice);
   Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
   void fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
@@ -120,7 +125,7 @@ private:
 
   nucleo::Libro* libro_;
   // Parsed trees by formula cell, reparsed only when the entry changes.
-  std::unordered_map<uint64_t, EntradaArbol> arboles_;
+  TablaIds<EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
   // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in

@@ -3,17 +3,58 @@
 // Recursive-descent parser over the token list: one member per precedence level.
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motor_formulas/tokenizador.h"
 
 namespace motor_formulas {
 
+struct NodoExpr;
+
+// A child of a node: a plain pointer into the same tree, which owns every node.
+class PunteroNodo {
+public:
+  PunteroNodo() = default;
+  explicit PunteroNodo(const NodoExpr* p) : p_(p) {}
+  const NodoExpr* get() const { return p_; }
+  const NodoExpr& operator*() const { return *p_; }
+  const NodoExpr* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+private:
+  const NodoExpr* p_ = nullptr;
+};
+
+// The children of a node, in order: a view of a stretch of its tree's child array.
+class ListaHijos {
+public:
+  using const_iterator = const PunteroNodo*;
+  using const_reverse_iterator = std::reverse_iterator<const PunteroNodo*>;
+
+  ListaHijos() = default;
+  ListaHijos(const PunteroNodo* datos, uint32_t n) : datos_(datos), n_(n) {}
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const PunteroNodo& operator[](size_t i) const { return datos_[i]; }
+  const PunteroNodo* begin() const { return datos_; }
+  const PunteroNodo* end() const { return datos_ + n_; }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+private:
+  const PunteroNodo* datos_ = nullptr;
+  uint32_t n_ = 0;
+};
+
+// One node of a parsed formula, 48 bytes: its texts and references live in its tree's block.
 struct NodoExpr {
-  enum Tipo : uint32_t {
+  enum Tipo : uint8_t {
     Numero = 0,
     Texto = 1,
     Booleano = 2,
@@ -25,13 +66,30 @@ struct NodoExpr {
     Error = 8,
   };
 
-  explicit NodoExpr(Tipo t = Numero) : tipo(t) {}
-  NodoExpr(const NodoExpr&) = delete;
-  NodoExpr& operator=(const NodoExpr&) = delete;
-  // Frees the subtree without recursion: a sum of a million terms is a million levels deep.
-  ~NodoExpr();
+  Tipo tipo = Numero;
+  nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
+  bool valor = false;
+  uint8_t codigoOp = 0;  // position in the operator table; 0 is no operator
+  double numero = 0;
+  ListaHijos hijos;
 
-  Tipo tipo;
+  // Empty for a node without one.
+  const std::string& texto() const { return *texto_; }
+  const std::string& op() const;
+  const RefCelda& ref() const { return refs_[0]; }
+  const RefCelda& ref2() const;
+
+private:
+  friend class Parser;
+  const std::string* texto_ = nullptr;
+  const RefCelda* refs_ = nullptr;
+};
+
+// A node as the parser builds it, before its tree is packed.
+struct NodoConstruccion {
+  explicit NodoConstruccion(NodoExpr::Tipo t = NodoExpr::Numero) : tipo(t) {}
+
+  NodoExpr::Tipo tipo;
   double numero = 0;
   std::string texto;
   bool valor = false;
@@ -39,10 +97,51 @@ struct NodoExpr {
   RefCelda ref2;
   std::string op;
   nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
-  std::vector<std::unique_ptr<NodoExpr>> hijos;
 };
 
-using PtrNodo = std::unique_ptr<NodoExpr>;
+// A parsed formula in ONE allocation: the nodes, then the child pointers, then the references and
+// texts the nodes point to. Freeing it is one call however many nodes it has, and moves keep the
+// nodes where they are. Used like an owning pointer to the root (null: no tree).
+class ArbolExpr {
+public:
+  ArbolExpr() = default;
+  ArbolExpr(std::nullptr_t) {}
+  ArbolExpr(ArbolExpr&& o) noexcept { tomar(o); }
+  ArbolExpr& operator=(ArbolExpr&& o) noexcept {
+    if (this != &o) {
+      liberar();
+      tomar(o);
+    }
+    return *this;
+  }
+  ArbolExpr(const ArbolExpr&) = delete;
+  ArbolExpr& operator=(const ArbolExpr&) = delete;
+  ~ArbolExpr() { liberar(); }
+
+  const NodoExpr* get() const { return raiz_; }
+  const NodoExpr& operator*() const { return *raiz_; }
+  const NodoExpr* operator->() const { return raiz_; }
+  explicit operator bool() const { return raiz_ != nullptr; }
+  size_t numNodos() const { return numNodos_; }
+
+  friend bool operator==(const ArbolExpr& a, std::nullptr_t) { return a.raiz_ == nullptr; }
+  friend bool operator!=(const ArbolExpr& a, std::nullptr_t) { return a.raiz_ != nullptr; }
+
+private:
+  friend class Parser;
+  void tomar(ArbolExpr& o) noexcept;
+  void liberar() noexcept;
+
+  char* bloque_ = nullptr;
+  uint32_t numNodos_ = 0;
+  uint32_t numRefs_ = 0;
+  uint32_t numTextos_ = 0;
+  RefCelda* refs_ = nullptr;
+  std::string* textos_ = nullptr;
+  const NodoExpr* raiz_ = nullptr;
+};
+
+using PtrNodo = ArbolExpr;
 
 class Parser {
 public:
@@ -54,30 +153,51 @@ public:
   // The tree of a formula text without its "=", or null when the text is no valid formula.
   static PtrNodo parsear(const std::string& texto);
 
+  // Trees are built here node by node, children by index: what the parsing members return is the
+  // index of the subtree they read, or kNinguno after a failure. Tests build trees by hand the
+  // same way.
+  static constexpr uint32_t kNinguno = UINT32_MAX;
+  uint32_t nuevoNodo(NodoExpr::Tipo t);
+  NodoConstruccion& nodo(uint32_t i) { return nodos_[i]; }
+  void agregarHijo(uint32_t padre, uint32_t hijo);
+  // The finished tree with `raiz` at its root; the parser is left empty.
+  ArbolExpr terminar(uint32_t raiz);
+
   std::vector<Token> tokens;
   uint64_t pos = 0;
   bool error = false;
 
-  PtrNodo comparacion();
-  PtrNodo concatenacion();
-  PtrNodo suma();
-  PtrNodo producto();
-  PtrNodo potencia();
-  PtrNodo unario();
-  PtrNodo posfijo(PtrNodo operando);
-  PtrNodo primario();
-  PtrNodo llamadaFuncion(const std::string& nombre);
+  uint32_t comparacion();
+  uint32_t concatenacion();
+  uint32_t suma();
+  uint32_t producto();
+  uint32_t potencia();
+  uint32_t unario();
+  uint32_t posfijo(uint32_t operando);
+  uint32_t primario();
+  uint32_t llamadaFuncion(const std::string& nombre);
   bool esOperador(const char* texto) const;
 
 private:
+  struct Enlaces {
+    uint32_t primero = kNinguno;
+    uint32_t ultimo = kNinguno;
+    uint32_t siguiente = kNinguno;
+    uint32_t cuantos = 0;
+  };
+
   const Token& actual() const { return tokens[pos]; }
   void avanzar();
-  PtrNodo fallar();
-  PtrNodo izquierda(std::initializer_list<const char*> operadores, PtrNodo (Parser::*siguiente)());
+  uint32_t fallar();
+  uint32_t izquierda(std::initializer_list<const char*> operadores, uint32_t (Parser::*siguiente)());
+  uint32_t binario(const char* op, uint32_t izq, uint32_t der);
+  uint32_t unarioDe(const char* op, uint32_t operando);
   bool entrar();  // one nesting level more; false (and error) past the limit
   void salir() { --profundidad_; }
 
   int profundidad_ = 0;
+  std::vector<NodoConstruccion> nodos_;
+  std::vector<Enlaces> enlaces_;
 };
 
 }  // namespace motor_formulas

@@ -9,84 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "nucleo/mapa_celdas.h"
 #include "nucleo/tipos.h"
 
 namespace nucleo {
 
-namespace detalle {
-
-// Fixed-size blocks carved from large slabs, with a free list: a sheet of a million cells costs
-// a few hundred allocations instead of a million. All slabs go back to the system once every
-// block is free again. Like the whole model, it is used from one thread only.
-class PoolBloques {
-public:
-  explicit PoolBloques(size_t tam);
-  void* tomar();
-  void devolver(void* p);
-
-private:
-  struct Libre {
-    Libre* siguiente;
-  };
-  size_t tam_;
-  Libre* libres_ = nullptr;
-  char* cursor_ = nullptr;
-  char* fin_ = nullptr;
-  size_t vivos_ = 0;
-  std::vector<char*> bloques_;
-};
-
-// One pool per block size, never destroyed: cells held by static workbooks may outlive every
-// other static object.
-template <size_t Tam>
-PoolBloques& poolDeTamano() {
-  static PoolBloques* const pool = new PoolBloques(Tam);
-  return *pool;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kUsarPool = false;  // the sanitizer must see every node on its own
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kUsarPool = false;
-#else
-inline constexpr bool kUsarPool = true;
-#endif
-#else
-inline constexpr bool kUsarPool = true;
-#endif
-
-// Stateless allocator over the pool of its node size; any other request goes to operator new.
-template <class T>
-struct AsignadorNodos {
-  using value_type = T;
-  AsignadorNodos() = default;
-  template <class U>
-  AsignadorNodos(const AsignadorNodos<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (kUsarPool && n == 1 && alignof(T) <= alignof(std::max_align_t))
-      return static_cast<T*>(poolDeTamano<sizeof(T)>().tomar());
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* p, size_t n) noexcept {
-    if (kUsarPool && n == 1 && alignof(T) <= alignof(std::max_align_t)) poolDeTamano<sizeof(T)>().devolver(p);
-    else std::allocator<T>().deallocate(p, n);
-  }
-  template <class U>
-  bool operator==(const AsignadorNodos<U>&) const noexcept { return true; }
-  template <class U>
-  bool operator!=(const AsignadorNodos<U>&) const noexcept { return false; }
-};
-
-}  // namespace detalle
-
-// The cells of a sheet, keyed by claveMapaCelda(fila, col). An ordered map: iteration runs in
-// row-major order (row, then column, both ascending for coordinates inside the grid), so a range
-// walks only the cells that exist (see Hoja::recorrerRango). Lookups are logarithmic.
-using MapaCeldas = std::map<uint64_t, Celda, std::less<uint64_t>,
-                            detalle::AsignadorNodos<std::pair<const uint64_t, Celda>>>;
-
-// One sheet; a plain value type (the editor's snapshots copy whole sheets).
+// One sheet; a plain value type (the editor's snapshots copy whole sheets, which shares their
+// cells until either copy writes them; see MapaCeldas).
 struct Hoja {
   std::string nombre = "Hoja 1";
   MapaCeldas celdas;

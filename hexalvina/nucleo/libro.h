@@ -15,6 +15,17 @@ namespace nucleo {
 // which formulas cannot write inside a quoted sheet name. Uniqueness is the workbook's test.
 bool nombreHojaValido(const std::string& nombre);
 
+// The dependency graph's containers: hash maps and sets keyed by claveCelda, their nodes carved
+// from the model's block pools (a workbook of a million formulas has millions of them).
+using ConjuntoIds = std::unordered_set<uint64_t, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                       detalle::AsignadorNodos<uint64_t>>;
+using MapaDependientes =
+    std::unordered_map<uint64_t, ConjuntoIds, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       detalle::AsignadorNodos<std::pair<const uint64_t, ConjuntoIds>>>;
+using MapaPrecedentes =
+    std::unordered_map<uint64_t, std::vector<uint64_t>, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       detalle::AsignadorNodos<std::pair<const uint64_t, std::vector<uint64_t>>>>;
+
 // The workbook: sheets in tab order (never empty), active sheet, path, modified flag and the
 // formula dependency graph, whose ids are claveCelda(hoja, fila, col).
 class Libro {
@@ -23,8 +34,8 @@ public:
   int32_t activa = 0;
   std::string ruta;
   bool modificado = false;
-  std::unordered_map<uint64_t, std::unordered_set<uint64_t>> dependientes;
-  std::unordered_map<uint64_t, std::vector<uint64_t>> precedentes;
+  MapaDependientes dependientes;
+  MapaPrecedentes precedentes;
 
   Libro();
   // Deep copies: each sheet is copied into a heap object of its own.

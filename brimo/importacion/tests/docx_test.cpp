@@ -133,6 +133,15 @@ TEST(ImportarDocx, ParrafoConSoloUnaImagenQuedaVacioConUnFragmento) {
             "se importó correctamente.");
 }
 
+TEST(ImportarDocx, TabulacionesYSaltosDeLineaSeparanLasPalabras) {
+  importacion::ResultadoDocx r;
+  ASSERT_TRUE(importacion::importarDocx(VELMORA_DATOS "/tabulaciones.docx", r));
+  ASSERT_EQ(r.bloques.size(), 2u);
+  EXPECT_EQ(texto(parrafo(r, 0)), "Default  tab stops");
+  EXPECT_EQ(texto(parrafo(r, 1)), "Primera línea segunda línea");
+  EXPECT_EQ(texto(parrafo(leer("<w:p><w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r></w:p>"), 0)), "a b");
+}
+
 TEST(ImportarDocx, ValoresQueApaganUnEstiloApaganLaPropiedad) {
   // LibreOffice writes b/i val="false" and u val="none" to undo a bold, italic, underlined style.
   importacion::ResultadoDocx r;
@@ -211,7 +220,7 @@ TEST(LeerDocumentoXml, EstructuraDelCuerpo) {
   const Caso casos[] = {
       {"sin párrafos da uno vacío", "", {""}},
       {"un run antes del primer párrafo se ignora", "<w:r><w:t>suelto</w:t></w:r><w:p><w:r><w:t>a</w:t></w:r></w:p>", {"a"}},
-      {"tabuladores y saltos no añaden caracteres", "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t></w:r></w:p>", {"ab"}},
+      {"cada tabulador y salto es un espacio", "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t></w:r></w:p>", {"a  b"}},
       {"espacios se conservan", "<w:p><w:r><w:t xml:space=\"preserve\">  dos  </w:t></w:r></w:p>", {"  dos  "}},
       {"el texto de las tablas no llega", "<w:p/><w:tbl><w:tr><w:tc><w:p><w:r><w:t>celda</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>", {"", ""}},
       {"runs dentro de hipervínculos cuentan", "<w:p><w:hyperlink><w:r><w:t>enlace</w:t></w:r></w:hyperlink></w:p>", {"enlace"}},

@@ -30,6 +30,18 @@ void editarAlAzar(Banco& b, std::mt19937& azar) {
   }
 }
 
+// A copy that shares no cells with the workbook (a copied sheet shares them until written), so
+// that a write that reached a shared snapshot would show as a difference.
+nucleo::Libro copiaIndependiente(const nucleo::Libro& libro) {
+  nucleo::Libro copia = libro;
+  for (auto& h : copia.hojas) {
+    nucleo::MapaCeldas propias;
+    for (const auto& [clave, celda] : static_cast<const nucleo::Hoja&>(*h).celdas) propias[clave] = celda;
+    h->celdas = std::move(propias);
+  }
+  return copia;
+}
+
 }  // namespace
 
 TEST(Propiedades, DeshacerTodoRestauraElLibroYRehacerLoRepite) {
@@ -38,12 +50,12 @@ TEST(Propiedades, DeshacerTodoRestauraElLibroYRehacerLoRepite) {
     Banco b;
     for (int i = 0; i < 8; ++i) b.poner(nucleo::nombreRef(int32_t(azar() % 10), int32_t(azar() % 5)), std::to_string(i));
     b.motor.recalcularTodo();
-    const nucleo::Libro inicial = b.libro;
+    const nucleo::Libro inicial = copiaIndependiente(b.libro);
     std::vector<nucleo::Libro> pasos;  // the workbook after each recorded edit
     for (int i = 0; i < 15; ++i) {
       const size_t antes = b.ed.pilaDeshacer.size();
       editarAlAzar(b, azar);
-      if (b.ed.pilaDeshacer.size() != antes) pasos.push_back(b.libro);
+      if (b.ed.pilaDeshacer.size() != antes) pasos.push_back(copiaIndependiente(b.libro));
     }
     const size_t n = b.ed.pilaDeshacer.size();
     ASSERT_EQ(n, pasos.size());

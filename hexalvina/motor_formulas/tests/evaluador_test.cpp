@@ -179,13 +179,15 @@ TEST_F(EvaluadorTest, ArgDesdeValoresResponde) {
 
 TEST_F(EvaluadorTest, LaProfundidadDeEvaluacionTieneUnLimite) {
   // A tree deeper than the evaluator allows (built by hand) gives "#¡VALOR!" instead of a crash.
-  auto raiz = std::make_unique<motor_formulas::NodoExpr>(motor_formulas::NodoExpr::Numero);
+  motor_formulas::Parser p;
+  uint32_t n = p.nuevoNodo(motor_formulas::NodoExpr::Numero);
   for (int i = 0; i < 100000; ++i) {
-    auto u = std::make_unique<motor_formulas::NodoExpr>(motor_formulas::NodoExpr::Unario);
-    u->op = "u-";
-    u->hijos.push_back(std::move(raiz));
-    raiz = std::move(u);
+    const uint32_t u = p.nuevoNodo(motor_formulas::NodoExpr::Unario);
+    p.nodo(u).op = "u-";
+    p.agregarHijo(u, n);
+    n = u;
   }
+  const motor_formulas::ArbolExpr raiz = p.terminar(n);
   Evaluador ev(&libro, 0);
   EXPECT_EQ(mostrar(ev.evaluar(*raiz)), "#¡VALOR!");
   // A long flat chain is no deep recursion.

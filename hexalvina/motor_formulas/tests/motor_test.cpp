@@ -173,7 +173,7 @@ TEST_F(MotorTest, ElGrafoSeReflejaEnAmbosSentidos) {
   poner("A2", "=SUMA(B1:B3)");
   const std::vector<uint64_t> esperado = {id("B1"), id("C2")};
   EXPECT_EQ(libro.precedentes.at(id("A1")), esperado);
-  EXPECT_EQ(libro.dependientes.at(id("B1")), (std::unordered_set<uint64_t>{id("A1"), id("A2")}));
+  EXPECT_EQ(libro.dependientes.at(id("B1")), (nucleo::ConjuntoIds{id("A1"), id("A2")}));
   EXPECT_EQ(libro.precedentes.at(id("A2")).size(), 3u);
   poner("A1", "7");
   EXPECT_EQ(libro.precedentes.count(id("A1")), 0u);
@@ -236,7 +236,7 @@ TEST_F(MotorTest, RecalcularTodoReconstruyeYEvaluaEnOrden) {
   EXPECT_EQ(ver("C1"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C4"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C3"), "#¡VALOR!");
-  EXPECT_EQ(libro.dependientes.at(id("A49")), std::unordered_set<uint64_t>{id("A50")});
+  EXPECT_EQ(libro.dependientes.at(id("A49")), nucleo::ConjuntoIds{id("A50")});
 }
 
 TEST_F(MotorTest, UnaFormulaEnormeFallaSinDesbordarLaPila) {
@@ -290,3 +290,72 @@ TEST_F(MotorTest, UnaFormulaDeMuchosRangosLosSigueTodos) {
   EXPECT_TRUE(motor.formulasQueLeenRango(id("C59900")).empty());
   EXPECT_TRUE(motor.formulasQueLeenRango(id("AY1")).empty());
 }
+
+namespace {
+
+// Running totals read a recalculation's column sums; each must be, bit for bit, what the same SUMA
+// evaluated alone (a walk of the cells) gives: numbers that lose digits when added out of order,
+// texts and gaps between them, a formula inside the column, ranges starting below its top.
+TEST(MotorTotales, LosTotalesAcumuladosSonLosDeLaSumaCeldaPorCelda) {
+  nucleo::Libro libro;
+  Motor motor(&libro);
+  const char* numeros[] = {"0,1", "0,2", "1e16", "texto", "-1e16", "0,3", "", "1,7976931348623157e308", "7"};
+  for (int32_t i = 0; i < 600; ++i) {
+    const std::string n = numeros[i % 9];
+    if (!n.empty()) motor.establecerCelda(0, i + 2, 0, n);
+    if (i % 9 == 8) motor.establecerCelda(0, i + 2, 2, n);
+  }
+  motor.establecerCelda(0, 300, 2, "=A1*2");  // column C holds a formula half way down
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < 600; ++i) {
+    const std::string fila = std::to_string(i + 3);
+    formulas.push_back("=SUMA($A$1:A" + fila + ")");
+    formulas.push_back("=SUMA($A$3:A" + fila + ";0,5)");
+    formulas.push_back("=SUMA($A$5:A" + fila + ")");
+    formulas.push_back("=SUMA($C$1:C" + fila + ")");
+  }
+  for (size_t i = 0; i < formulas.size(); ++i)
+    motor.establecerCelda(0, int32_t(i % 600) + 2, 4 + int32_t(i / 600), formulas[i]);
+  motor.recalcularTodo();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const nucleo::Valor solo = motor.evaluarFormula(0, formulas[i]);
+    EXPECT_EQ(libro.hoja(0).celda(int32_t(i % 600) + 2, 4 + int32_t(i / 600))->valor, solo) << formulas[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Exact look-ups of numbers read a recalculation's hash of the key column; each must find what the
+// same BUSCARV evaluated alone (a walk of the keys) finds: repeated keys, 0 and -0, texts and gaps
+// among the keys, a key column holding a formula, values that are missing.
+TEST(MotorBusquedas, LasBusquedasExactasSonLasDelRecorrido) {
+  nucleo::Libro libro;
+  Motor motor(&libro);
+  for (int32_t i = 0; i < 800; ++i) {
+    if (i % 11 == 5) continue;
+    motor.establecerCelda(0, i, 0, i % 13 == 0 ? "clave" : std::to_string((i * 7) % 300));
+    motor.establecerCelda(0, i, 1, "fila " + std::to_string(i));
+    motor.establecerCelda(0, i, 3, std::to_string(i % 50));
+  }
+  motor.establecerCelda(0, 3, 0, "-0");
+  motor.establecerCelda(0, 400, 3, "=A1");  // column D holds a formula half way down
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i % 320);
+    formulas.push_back("=BUSCARV(" + n + ";$A$1:$B$800;2;FALSO)");
+    formulas.push_back("=BUSCARV(" + n + ";$A$100:$B$700;2;FALSO)");
+    formulas.push_back("=BUSCARV(" + std::to_string(i % 60) + ";$D$1:$E$800;1;FALSO)");
+    formulas.push_back("=BUSCARV(" + std::string(i % 2 ? "VERDADERO" : "0") + ";$A$1:$B$800;2;FALSO)");
+  }
+  for (size_t i = 0; i < formulas.size(); ++i)
+    motor.establecerCelda(0, int32_t(i % 400), 6 + int32_t(i / 400), formulas[i]);
+  motor.recalcularTodo();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const nucleo::Valor solo = motor.evaluarFormula(0, formulas[i]);
+    EXPECT_EQ(libro.hoja(0).celda(int32_t(i % 400), 6 + int32_t(i / 400))->valor, solo) << formulas[i];
+  }
+}
+
+}  // namespace

@@ -15,19 +15,19 @@ std::string arbol(const NodoExpr& n) {
       snprintf(buf, sizeof buf, "%g", n.numero);
       return buf;
     }
-    case NodoExpr::Texto: return "\"" + n.texto + "\"";
+    case NodoExpr::Texto: return "\"" + n.texto() + "\"";
     case NodoExpr::Booleano: return n.valor ? "V" : "F";
-    case NodoExpr::Referencia: return motor_formulas::textoReferencia(n.ref);
+    case NodoExpr::Referencia: return motor_formulas::textoReferencia(n.ref());
     case NodoExpr::Rango:
-      return motor_formulas::textoReferencia(n.ref) + ":" + motor_formulas::textoReferencia(n.ref2);
+      return motor_formulas::textoReferencia(n.ref()) + ":" + motor_formulas::textoReferencia(n.ref2());
     case NodoExpr::Error: return "#" + std::to_string(int(n.error));
     case NodoExpr::Funcion: {
-      std::string r = n.texto + "(";
+      std::string r = n.texto() + "(";
       for (size_t i = 0; i < n.hijos.size(); ++i) r += (i ? " " : "") + arbol(*n.hijos[i]);
       return r + ")";
     }
     default: {
-      std::string r = "(" + n.op;
+      std::string r = "(" + n.op();
       for (const auto& h : n.hijos) r += " " + arbol(*h);
       return r + ")";
     }
@@ -109,5 +109,5 @@ TEST(Parser, UnaCadenaLargaDeSumasParseaYSeLibera) {
   for (int i = 0; i < 1000000; ++i) s += "+1";
   auto raiz = Parser::parsear(s);
   ASSERT_NE(raiz, nullptr);
-  EXPECT_EQ(raiz->op, "+");
+  EXPECT_EQ(raiz->op(), "+");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <tuple>
 #include <vector>
@@ -134,10 +136,10 @@ TEST(Libro, GrafoDeDependencias) {
   const uint64_t a = claveCelda(0, 0, 0), b = claveCelda(0, 1, 0), f = claveCelda(0, 5, 5), g = claveCelda(1, 0, 0);
   libro.establecerPrecedentes(f, {a, b});
   libro.establecerPrecedentes(g, {a, g});  // a formula that references itself
-  EXPECT_EQ(libro.dependientes[a], (std::unordered_set<uint64_t>{f, g}));
-  EXPECT_EQ(libro.dependientes.at(g), std::unordered_set<uint64_t>{g});
+  EXPECT_EQ(libro.dependientes[a], (nucleo::ConjuntoIds{f, g}));
+  EXPECT_EQ(libro.dependientes.at(g), nucleo::ConjuntoIds{g});
   libro.establecerPrecedentes(f, {b});
-  EXPECT_EQ(libro.dependientes.at(a), std::unordered_set<uint64_t>{g});
+  EXPECT_EQ(libro.dependientes.at(a), nucleo::ConjuntoIds{g});
   libro.establecerPrecedentes(g, {});
   EXPECT_EQ(libro.precedentes.count(g), 0u);
   EXPECT_EQ(libro.dependientes.count(a), 0u) << "sets that become empty are erased";
@@ -287,3 +289,55 @@ TEST(Libro, LaIdentidadCambiaAlReemplazarOReiniciarElLibro) {
   libro.reiniciar();
   EXPECT_NE(libro.identidad(), idMovido);
 }
+
+namespace {
+
+// A copied sheet shares its cells until one side writes: every way of writing leaves the other
+// copy exactly as it was, and both still iterate in row-major order across the bands.
+TEST(MapaCeldas, UnaCopiaNoVeLoQueSeEscribeEnLaOtra) {
+  nucleo::Hoja original;
+  for (int32_t f = 0; f < 100; f += 3)
+    for (int32_t c = 0; c < 5; ++c) {
+      nucleo::Celda& celda = original.celdaMut(f, c);
+      celda.tipo = nucleo::TipoCelda::Numero;
+      celda.numero = f * 10 + c;
+    }
+  const nucleo::Hoja antes = original;
+  struct Escritura {
+    const char* nombre;
+    void (*escribir)(nucleo::Hoja&);
+  } escrituras[] = {
+      {"celdaMut", [](nucleo::Hoja& h) { h.celdaMut(3, 1).numero = -1; }},
+      {"celda", [](nucleo::Hoja& h) { h.celda(6, 2)->numero = -1; }},
+      {"operator[]", [](nucleo::Hoja& h) { h.celdas[nucleo::claveMapaCelda(50, 50)].numero = 7; }},
+      {"quitarCelda", [](nucleo::Hoja& h) { h.quitarCelda(9, 0); }},
+      {"recorrerRangoMut", [](nucleo::Hoja& h) {
+         h.recorrerRangoMut(0, 0, 99, 4, [](int32_t, int32_t, nucleo::Celda& c) { c.numero += 1; });
+       }},
+      {"iterar", [](nucleo::Hoja& h) {
+         for (auto& [clave, c] : h.celdas) c.numero = double(clave);
+       }},
+      {"extraer e insertar", [](nucleo::Hoja& h) {
+         auto nodo = h.celdas.extract(h.celdas.find(nucleo::claveMapaCelda(12, 3)));
+         nodo.key() = nucleo::claveMapaCelda(200, 3);
+         h.celdas.insert(h.celdas.end(), std::move(nodo));
+       }},
+      {"insert_or_assign", [](nucleo::Hoja& h) { h.celdas.insert_or_assign(nucleo::claveMapaCelda(0, 0), nucleo::Celda{}); }},
+  };
+  for (const Escritura& e : escrituras) {
+    nucleo::Hoja copia = original;
+    EXPECT_TRUE(copia == original);
+    e.escribir(copia);
+    EXPECT_FALSE(copia == original) << e.nombre;
+    EXPECT_TRUE(original == antes) << e.nombre;
+    // Row-major order, forwards and backwards, over what the copy now holds.
+    std::vector<uint64_t> claves, alReves;
+    for (const auto& [clave, c] : static_cast<const nucleo::Hoja&>(copia).celdas) claves.push_back(clave);
+    for (auto it = copia.celdas.rbegin(); it != copia.celdas.rend(); ++it) alReves.insert(alReves.begin(), it->first);
+    EXPECT_TRUE(std::is_sorted(claves.begin(), claves.end())) << e.nombre;
+    EXPECT_EQ(claves, alReves) << e.nombre;
+    EXPECT_EQ(claves.size(), copia.celdas.size()) << e.nombre;
+  }
+}
+
+}  // namespace

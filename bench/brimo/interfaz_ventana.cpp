@@ -1,0 +1,209 @@
+// The page view and the program's commands on large documents: one keystroke to its finished paint,
+// one mouse move of a selection drag, importing the 302-page fixture to its first painted page, and
+// exporting it as PDF.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "interfaz/buscar.h"
+#include "interfaz/ventana.h"
+#include "interfaz/widget_documento.h"
+
+namespace {
+
+// The fixture beside this source, found from the file's own path as the other benchmarks do.
+const QString kLibro = [] {
+  const std::string f = __FILE__;
+  return QString::fromStdString(f.substr(0, f.rfind("/bench/")) +
+                                "/brimo/importacion/tests/datos/libro_300_paginas.docx");
+}();
+
+QApplication& aplicacion() {
+  static QTemporaryDir casa;
+  static int argc = 1;
+  static char nombre[] = "bench";
+  static char* argv[] = {nombre, nullptr};
+  // Nothing of the real home: autosave copies and locks go to a throw-away folder.
+  for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+    setenv(v, casa.path().toUtf8().constData(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// 100 pages of plain paragraphs, about 8 of 400 characters to a page.
+void llenarCienPaginas(interfaz::VentanaPrincipal& v) {
+  const std::string frase = "La fotosíntesis convierte la luz en energía química para la planta. ";
+  auto& nodos = v.documento.secciones[0].nodos;
+  nodos.clear();
+  for (int i = 0; i < 800; ++i) {
+    nucleo::Parrafo p;
+    std::string t;
+    for (int k = 0; k < 6; ++k) t += frase;
+    p.fragmentos.push_back({t, {}});
+    nodos.emplace_back(std::move(p));
+  }
+  v.editor.colocarCursor({0, 400, 10, -1, -1, 0}, false);
+}
+
+struct Vista {
+  interfaz::VentanaPrincipal ventana;
+  Vista() {
+    aplicacion();
+    llenarCienPaginas(ventana);
+    ventana.resize(1280, 900);
+    ventana.show();
+    ventana.vista->setFocus();
+    ventana.vista->despuesDeEditar(false);
+    QApplication::processEvents();
+    ventana.vista->grab();
+  }
+  ~Vista() { ventana.documento.modificado = false; }
+};
+
+void BM_TeclaHastaPinturaCienPaginas(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  for (auto _ : estado) {
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(v.ventana.vista, &tecla);
+    // The paint and the status bar the key scheduled run here, as after a real key press.
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_TeclaHastaPinturaCienPaginas)->Unit(benchmark::kMillisecond);
+
+// A caret move with its refresh of the format display, the ruler, the status bar and the paint.
+void BM_MovimientoDelCursorCienPaginas(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  int i = 0;
+  for (auto _ : estado) {
+    QKeyEvent tecla(QEvent::KeyPress, (i++ / 50) % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(v.ventana.vista, &tecla);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_MovimientoDelCursorCienPaginas)->Unit(benchmark::kMillisecond);
+
+void BM_MovimientoDeArrastreSobreTexto(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  QMouseEvent pulsar(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(v.ventana.vista, &pulsar);
+  int paso = 0;
+  for (auto _ : estado) {
+    const QPointF p(300 + (paso++ % 200), 320);
+    QMouseEvent mover(QEvent::MouseMove, p, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.ventana.vista, &mover);
+    benchmark::DoNotOptimize(v.ventana.vista->grab());
+  }
+}
+BENCHMARK(BM_MovimientoDeArrastreSobreTexto)->Unit(benchmark::kMillisecond);
+
+// One step of dragging an image's corner handle: a live resize without undo and a repaint.
+void BM_PasoDeArrastreDeAsa(benchmark::State& estado) {
+  aplicacion();
+  Vista v;
+  interfaz::WidgetDocumento* vista = v.ventana.vista;
+  v.ventana.editor.insertarImagen(std::vector<uint8_t>(64 * 64 * 4, 0x80), 64, 64, 200, 150);
+  vista->despuesDeEditar(true);
+  vista->grab();
+  int32_t x, y, w, h;
+  QRect asas[8];
+  if (!vista->elementoRectHandles(x, y, w, h, asas)) estado.SkipWithError("no handles");
+  const QPointF inicio = asas[7].center();
+  QMouseEvent pulsar(QEvent::MouseButtonPress, inicio, inicio, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vista, &pulsar);
+  int paso = 0;
+  for (auto _ : estado) {
+    const QPointF p = inicio + QPointF(paso++ % 60, 0);
+    QMouseEvent mover(QEvent::MouseMove, p, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vista, &mover);
+    benchmark::DoNotOptimize(vista->grab());
+  }
+}
+BENCHMARK(BM_PasoDeArrastreDeAsa)->Unit(benchmark::kMillisecond);
+
+void BM_ImportarLibroHastaPrimeraPagina(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  v.resize(1280, 900);
+  v.show();
+  std::string aviso;
+  for (auto _ : estado) {
+    if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
+    benchmark::DoNotOptimize(v.vista->grab());
+  }
+  v.documento.modificado = false;
+}
+BENCHMARK(BM_ImportarLibroHastaPrimeraPagina)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Reemplazar todo" of about 5 000 matches: one undo step and one refresh.
+void BM_ReemplazarTodoLibro(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  std::string aviso;
+  if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
+  // The word of the book whose count comes nearest to 5 000.
+  QString palabra;
+  size_t mejor = 0;
+  for (const char* w : {"la", "de", "que", "el", "los", "las", "en", "una", "del", "con", "por"}) {
+    const size_t n = interfaz::buscarCoincidencias(v.documento, w, true).size();
+    if (palabra.isEmpty() || std::labs(long(n) - 5000) < std::labs(long(mejor) - 5000)) palabra = w, mejor = n;
+  }
+  v.abrirBuscar();
+  size_t reemplazos = 0;
+  for (auto _ : estado) {
+    v.campoBuscar->setText(palabra);
+    v.campoReemplazar->setText(palabra.toUpper());
+    v.cajaMayusculas->setChecked(true);
+    v.reemplazarTodo();
+    estado.PauseTiming();
+    reemplazos = mejor;
+    v.editor.deshacer();
+    estado.ResumeTiming();
+  }
+  estado.counters["coincidencias"] = double(reemplazos);
+  v.documento.modificado = false;
+}
+BENCHMARK(BM_ReemplazarTodoLibro)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportarPdfLibro(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  std::string aviso;
+  if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
+  QTemporaryDir dir;
+  int paginas = 0;
+  for (auto _ : estado) paginas = v.escribirPDF(dir.filePath("libro.pdf"));
+  estado.counters["paginas"] = paginas;
+  v.documento.modificado = false;
+}
+BENCHMARK(BM_ExportarPdfLibro)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// What the PDF export spends on rasterising alone.
+void BM_RasterizarLibroSinPdf(benchmark::State& estado) {
+  aplicacion();
+  interfaz::VentanaPrincipal v;
+  std::string aviso;
+  if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
+  for (auto _ : estado)
+    v.renderizador.exportarPaginas(v.documento, 2.7777777f,
+                                   [](int, const std::vector<uint32_t>&, int, int) { return true; });
+  v.documento.modificado = false;
+}
+BENCHMARK(BM_RasterizarLibroSinPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

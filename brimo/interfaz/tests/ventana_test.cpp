@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "interfaz/tests/soporte.h"
+#include "interfaz/regla.h"
+#include "interfaz/ventana.h"
+#include "interfaz/widget_documento.h"
+#include "nucleo/serializador.h"
+#include "shared/tests/soporte/dialogos_prueba.h"
+
+namespace {
+
+using interfaz::VentanaPrincipal;
+using R = RespuestasDialogos;
+
+const QString kDocx = QStringLiteral(VELMORA_DOCX_PRUEBA);
+
+void escribir(VentanaPrincipal& v, const char* t) {
+  v.vista->setFocus();
+  QTest::keyClicks(v.vista, t);
+}
+
+QString carpeta() {
+  static QTemporaryDir dir;
+  return dir.path();
+}
+
+QString ejecutar(const QString& programa, const QStringList& argumentos) {
+  QProcess p;
+  p.start(programa, argumentos);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(Ventana, ArrancaOscuraConUnDocumentoVacioYSinTitulo) {
+  VentanaPrincipal v;
+  EXPECT_EQ(v.windowTitle(), QStringLiteral("Sin título — Brimo"));
+  EXPECT_TRUE(qApp->styleSheet().contains("#0A0518"));
+  EXPECT_EQ(v.btnModo->text(), QStringLiteral("☾ Modo oscuro"));
+  EXPECT_TRUE(v.accionModoOscuro->isChecked());
+  EXPECT_TRUE(v.documento.estaVacio());
+  EXPECT_EQ(v.etiquetaEstado->text(), "Guardado");
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 1 de 1"));
+  EXPECT_EQ(v.btnZoom->text(), "100%");
+  EXPECT_EQ(v.etiquetaMarcas->text(), "Sin marcas");
+  escribir(v, "x");
+  EXPECT_EQ(v.windowTitle(), QStringLiteral("Sin título* — Brimo"));
+  EXPECT_EQ(v.etiquetaEstado->text(), "Modificado");
+
+  v.btnModo->click();
+  EXPECT_TRUE(qApp->styleSheet().contains("#E8D8F8"));
+  EXPECT_EQ(v.btnModo->text(), QStringLiteral("☀ Modo claro"));
+  EXPECT_FALSE(v.accionModoOscuro->isChecked());
+  EXPECT_FALSE(v.renderizador.modoOscuro);
+  v.accionModoOscuro->setChecked(true);
+  EXPECT_TRUE(v.modoOscuro);
+  EXPECT_EQ(v.btnModo->text(), QStringLiteral("☾ Modo oscuro"));
+  v.documento.modificado = false;
+}
+
+TEST(Ventana, GuardarComoAgregaLaExtensionYElEstadoDiceGuardado) {
+  VentanaPrincipal v;
+  escribir(v, "Hola");
+  const QString base = carpeta() + "/tarea";
+  R r({R::archivo(base)});
+  ASSERT_TRUE(v.guardarDocumentoComo());
+  EXPECT_TRUE(QFile::exists(base + ".brm"));
+  EXPECT_EQ(v.windowTitle(), QStringLiteral("tarea.brm — Brimo"));
+  EXPECT_EQ(v.etiquetaEstado->text(), "Guardado");
+
+  // Open it in another window: its history starts empty.
+  VentanaPrincipal otra;
+  escribir(otra, "borrador");
+  R descartar({R::boton(QMessageBox::Discard), R::archivo(base + ".brm")});
+  ASSERT_TRUE(otra.abrirDocumento());
+  EXPECT_EQ(texto(otra.documento), "Hola");
+  EXPECT_FALSE(otra.editor.historial.puedeDeshacer());
+  EXPECT_FALSE(otra.documento.modificado);
+
+  // A file that is no document keeps what is open.
+  QFile basura(carpeta() + "/basura.brm");
+  ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
+  basura.write("no soy un documento");
+  basura.close();
+  R error({R::boton(QMessageBox::Ok)});
+  EXPECT_FALSE(otra.abrirArchivo(basura.fileName()));
+  EXPECT_EQ(error.textos.at(0), QStringLiteral("No se pudo abrir el archivo."));
+  EXPECT_EQ(texto(otra.documento), "Hola");
+}
+
+TEST(Ventana, LaPreguntaDeCambiosSinGuardarGuardaCancelaODescarta) {
+  VentanaPrincipal v;
+  escribir(v, "texto");
+  {
+    R r({R::boton(QMessageBox::Cancel)});
+    v.nuevoDocumento();
+    EXPECT_EQ(r.textos.at(0), QStringLiteral("Hay cambios sin guardar. ¿Querés guardarlos antes de continuar?"));
+  }
+  EXPECT_EQ(texto(v.documento), "texto");
+  {
+    // Save, then cancel the save dialog: nothing happens.
+    R r({R::boton(QMessageBox::Save), R::cancelar()});
+    v.nuevoDocumento();
+  }
+  EXPECT_EQ(texto(v.documento), "texto");
+  {
+    R r({R::boton(QMessageBox::Discard)});
+    v.nuevoDocumento();
+  }
+  EXPECT_TRUE(v.documento.estaVacio());
+  EXPECT_FALSE(v.editor.historial.puedeDeshacer());
+}
+
+TEST(Ventana, AutoguardadoYRecuperacionSinPisarLaCopiaDeOtraInstancia) {
+  auto primera = std::make_unique<VentanaPrincipal>();
+  escribir(*primera, "trabajo");
+  primera->autoguardar();
+  const std::string copia = primera->rutaAutosave();
+  ASSERT_FALSE(copia.empty());
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(copia)));
+  EXPECT_TRUE(QString::fromStdString(copia).startsWith(
+      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+  {
+    // A second running instance neither offers nor deletes the first one's copy.
+    VentanaPrincipal segunda;
+    EXPECT_NE(segunda.rutaAutosave(), copia);
+    EXPECT_TRUE(segunda.documento.estaVacio());
+  }
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(copia)));
+  primera.reset();  // ended without saving, as a crash would
+
+  R r({R::boton(QMessageBox::Yes)});
+  VentanaPrincipal recuperada;
+  EXPECT_EQ(r.textos.at(0), QStringLiteral("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"));
+  EXPECT_EQ(texto(recuperada.documento), "trabajo");
+  EXPECT_TRUE(recuperada.documento.modificado);
+  EXPECT_TRUE(recuperada.documento.ruta.empty());
+  EXPECT_FALSE(recuperada.editor.historial.puedeDeshacer());
+
+  // The file named on the command line does not replace the recovered work without asking.
+  VentanaPrincipal fuente;
+  escribir(fuente, "otro");
+  R guardar({R::archivo(carpeta() + "/otro.brm")});
+  ASSERT_TRUE(fuente.guardarDocumentoComo());
+  R cancelar({R::boton(QMessageBox::Cancel)});
+  EXPECT_FALSE(recuperada.abrirDesdeLineaDeComandos(carpeta() + "/otro.brm"));
+  EXPECT_EQ(texto(recuperada.documento), "trabajo");
+}
+
+TEST(Ventana, ZoomEnUnSoloRango) {
+  VentanaPrincipal v;
+  v.onZoomSlider(200);
+  EXPECT_EQ(v.btnZoom->text(), "200%");
+  EXPECT_EQ(v.sliderZoom->value(), 200);
+  EXPECT_FLOAT_EQ(v.renderizador.zoom, 2.0f);
+  auto botones = v.statusBar()->findChildren<QToolButton*>();
+  auto menos = std::find_if(botones.begin(), botones.end(), [](QToolButton* b) { return b->text() == "−"; });
+  ASSERT_NE(menos, botones.end());
+  (*menos)->click();
+  EXPECT_EQ(v.zoomPorcentaje, 195);
+  v.onZoomSlider(10);
+  EXPECT_EQ(v.zoomPorcentaje, 25);
+  v.sliderZoom->setValue(26);
+  EXPECT_EQ(v.btnZoom->text(), "26%");
+}
+
+TEST(Ventana, PdfConUnaImagenPorPaginaYElNumeroDePaginasEscritas) {
+  VentanaPrincipal v;
+  v.editor.insertarTexto("Primera página");
+  for (int i = 0; i < 60; ++i) v.editor.insertarParrafo();
+  v.editor.insertarTexto("Segunda página con otro texto");
+  const QString ruta = carpeta() + "/salida.pdf";
+  R r({R::boton(QMessageBox::Ok)});
+  ASSERT_TRUE(v.exportarPDFEn(ruta));
+  EXPECT_EQ(r.textos.at(0), QStringLiteral("PDF exportado (2 páginas)."));
+  const QString info = ejecutar("pdfinfo", {ruta});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
+  EXPECT_TRUE(info.contains("595 x 842 pts")) << info.toStdString();
+  ejecutar("pdftoppm", {"-r", "20", "-png", ruta, carpeta() + "/p"});
+  const QImage p1(carpeta() + "/p-1.png"), p2(carpeta() + "/p-2.png");
+  ASSERT_FALSE(p1.isNull());
+  ASSERT_FALSE(p2.isNull());
+  EXPECT_NE(p1, p2);
+  // An unwritable target fails and leaves nothing behind.
+  R fallo({R::boton(QMessageBox::Ok)});
+  EXPECT_FALSE(v.exportarPDFEn(carpeta() + "/no/existe/x.pdf"));
+  EXPECT_EQ(fallo.textos.at(0), QStringLiteral("No se pudo exportar el PDF."));
+}
+
+TEST(Ventana, ImportarWordPreguntaAntesYDejaUnDocumentoSinTituloModificado) {
+  VentanaPrincipal v;
+  escribir(v, "mio");
+  {
+    R r({R::boton(QMessageBox::Cancel)});
+    v.importarDocx();
+  }
+  EXPECT_EQ(texto(v.documento), "mio");
+  R r({R::boton(QMessageBox::Discard), R::boton(QMessageBox::Ok), R::archivo(kDocx + "/tabla_imagen.docx"),
+       R::boton(QMessageBox::Ok)});
+  v.importarDocx();
+  ASSERT_TRUE(r.todasUsadas());
+  EXPECT_EQ(r.textos.back(),
+            QStringLiteral("Este documento contiene elementos que Brimo no importó: tablas, imágenes o formas. "
+                           "El resto del documento se importó correctamente."));
+  EXPECT_TRUE(v.documento.ruta.empty());
+  EXPECT_TRUE(v.documento.modificado);
+  EXPECT_FALSE(v.editor.historial.puedeDeshacer());
+  EXPECT_EQ(v.windowTitle(), QStringLiteral("Sin título* — Brimo"));
+
+  R exportar({R::boton(QMessageBox::Ok), R::archivo(carpeta() + "/copia"), R::boton(QMessageBox::Ok)});
+  v.exportarDocx();
+  EXPECT_TRUE(QFile::exists(carpeta() + "/copia.docx"));
+  EXPECT_EQ(exportar.textos.back(), QStringLiteral("Documento exportado a Word."));
+  EXPECT_TRUE(v.documento.ruta.empty());
+}
+
+TEST(Ventana, PlantillaIdaYVuelta) {
+  VentanaPrincipal v;
+  escribir(v, "Encabezado de la clase");
+  v.documento.secciones[0].margenIzquierdo = 40.0f;
+  auto aceptar = [](QWidget* d) {
+    if (auto* dialogo = qobject_cast<QDialog*>(d)) {
+      EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Guardar como plantilla"));
+      EXPECT_EQ(dialogo->findChildren<QCheckBox*>().size(), 3);
+      dialogo->accept();
+    }
+  };
+  R r({aceptar, R::archivo(carpeta() + "/clase"), R::boton(QMessageBox::Ok)});
+  v.guardarComoPlantilla();
+  ASSERT_TRUE(QFile::exists(carpeta() + "/clase.brp"));
+  EXPECT_EQ(r.textos.back(), QStringLiteral("Plantilla guardada."));
+  EXPECT_TRUE(v.documento.modificado);  // the template is a copy
+
+  VentanaPrincipal nueva;
+  R abrir({R::archivo(carpeta() + "/clase.brp")});
+  nueva.nuevoDesdePlantilla();
+  EXPECT_EQ(texto(nueva.documento), "Encabezado de la clase");
+  EXPECT_FLOAT_EQ(nueva.documento.secciones[0].margenIzquierdo, 40.0f);
+  EXPECT_FALSE(nueva.documento.modificado);
+  EXPECT_TRUE(nueva.documento.ruta.empty());
+  EXPECT_FALSE(nueva.editor.historial.puedeDeshacer());
+}
+
+TEST(Ventana, FuentesFaltantesSegunElLocalizadorDelRenderizador) {
+  nucleo::Documento d;
+  auto& p = std::get<nucleo::Parrafo>(d.secciones[0].nodos[0]);
+  for (const char* familia : {"Liberation Serif", "Arial", "Fuente Inventada", "Fuente Inventada", "<b>Otra</b>"}) {
+    nucleo::Fragmento f;
+    f.texto = "x";
+    f.formato.fuente = familia;
+    p.fragmentos.push_back(f);
+  }
+  EXPECT_EQ(VentanaPrincipal::fuentesFaltantes(d), (QStringList{"Fuente Inventada", "<b>Otra</b>"}));
+}
+
+TEST(Ventana, MarcasEnLaBarraYNavegacion) {
+  VentanaPrincipal v;
+  // The test program has no assets folder beside it: Debian's dictionary stands in.
+  ASSERT_TRUE(v.corrector.cargar("/usr/share/hunspell/es_ES.aff", "/usr/share/hunspell/es_ES.dic"));
+  v.editor.insertarTexto("Hola hola, dijo Hola.");
+  v.analizarDocumento();
+  EXPECT_EQ(v.etiquetaMarcas->text(), QStringLiteral("3 repetidas"));
+  v.btnMarcaSiguiente->click();
+  EXPECT_EQ(v.etiquetaMarcas->text(), QStringLiteral("1 de 3 — Hola"));
+  v.btnMarcaAnterior->click();
+  EXPECT_EQ(v.etiquetaMarcas->text(), QStringLiteral("3 de 3 — Hola"));
+  v.accionBorrador->setChecked(true);
+  EXPECT_EQ(v.accionBorrador->text(), "Borrador");
+  EXPECT_EQ(v.etiquetaMarcas->text(), QStringLiteral("0 palabras con posibles errores"));
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, UnArrastreDeSangriaEnLaReglaEsUnPasoDeDeshacer) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  QApplication::processEvents();
+  escribir(v, "Un parrafo");
+  auto* regla = v.findChild<interfaz::Regla*>();
+  ASSERT_NE(regla, nullptr);
+  const QPoint desde(regla->cmAPx(2.5f), 20);  // the default margin of 70.87 points
+  QTest::mousePress(regla, Qt::LeftButton, {}, desde);
+  ASSERT_EQ(regla->arrastrado(), interfaz::Regla::SangriaIzq) << regla->width() << " " << desde.x();
+  for (int x = desde.x(); x <= desde.x() + 57; x += 19) {
+    QMouseEvent mover(QEvent::MouseMove, QPointF(x, 20), QPointF(x, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(regla, &mover);
+  }
+  QTest::mouseRelease(regla, Qt::LeftButton, {}, {desde.x() + 57, 20});
+  auto sangria = [&] { return std::get<nucleo::Parrafo>(v.documento.secciones[0].nodos[0]).sangriaIzquierda; };
+  EXPECT_NEAR(sangria(), 57.0f, 1.0f);  // 57 pixels at zoom 1 are 2 cm
+  v.editor.deshacer();
+  EXPECT_FLOAT_EQ(sangria(), 0.0f);
+  EXPECT_EQ(texto(v.documento), "Un parrafo");  // the typing is still there: one step only
+  v.editor.rehacer();
+  EXPECT_NEAR(sangria(), 57.0f, 1.0f);  // 57 pixels at zoom 1 are 2 cm
+
+  // A margin drag changes the section without an undo step.
+  const QPoint margen(regla->cmAPx(21.0f - 2.5f), 5);
+  QTest::mousePress(regla, Qt::LeftButton, {}, margen);
+  QMouseEvent mover(QEvent::MouseMove, QPointF(margen.x() - 57, 5), QPointF(margen.x() - 57, 5), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(regla, &mover);
+  QTest::mouseRelease(regla, Qt::LeftButton, {}, {margen.x() - 57, 5});
+  EXPECT_GT(v.documento.secciones[0].margenDerecho, 70.87f + 20.0f);
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, CerrarDuranteUnArrastreNoTocaElDocumentoYaDestruido) {
+  auto v = std::make_unique<VentanaPrincipal>();
+  v->resize(1000, 700);
+  v->show();
+  QApplication::processEvents();
+  v->editor.insertarImagen(std::vector<uint8_t>(16 * 16 * 4, 0x80), 16, 16, 200, 150);
+  v->vista->setFocus();
+  v->vista->despuesDeEditar(true);
+  v->vista->grab();
+  int32_t x, y, w, h;
+  QRect asas[8];
+  ASSERT_TRUE(v->vista->elementoRectHandles(x, y, w, h, asas));
+  QTest::mousePress(v->vista, Qt::LeftButton, {}, asas[7].center());
+  ASSERT_TRUE(v->vista->arrastrando());
+  v->documento.modificado = false;
+  v.reset();  // the view's focus-out comes while the window is being destroyed
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, UnClicSobreUnaImagenDelDocumentoAbiertoLaSelecciona) {
+  VentanaPrincipal v;
+  v.resize(1200, 900);
+  v.show();
+  QApplication::processEvents();
+  v.editor.insertarTexto("Texto");
+  v.editor.insertarParrafo();
+  v.editor.insertarTabla(2, 2);
+  v.editor.irFinDoc();
+  v.editor.insertarParrafo();
+  v.editor.insertarImagen(std::vector<uint8_t>(40 * 40 * 4, 0x80), 40, 40, 180, 120);
+  v.editor.irInicioDoc();
+  v.refrescarDocumento();
+  v.vista->grab();
+  int nodo = -1;
+  for (size_t i = 0; i < v.documento.secciones[0].nodos.size(); ++i)
+    if (std::holds_alternative<nucleo::NodoImagen>(v.documento.secciones[0].nodos[i])) nodo = int(i);
+  int x, y, w, h;
+  ASSERT_TRUE(v.renderizador.rectElementoEnPantalla(v.documento, 0, nodo, x, y, w, h));
+  QTest::mouseClick(v.vista, Qt::LeftButton, {}, {x + w / 2, y + h / 2});
+  EXPECT_EQ(v.editor.contexto, 2);
+  EXPECT_TRUE(v.renderizador.elementoSeleccionado);
+  const QImage img = v.vista->grab().toImage();
+  EXPECT_EQ(img.pixel(x + w, y + h / 2) & 0xFFFFFF, img.pixel(x - 1, y + h / 2) & 0xFFFFFF);  // frame on both sides
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, PegarLimpiaElTextoDelPortapapeles) {
+  VentanaPrincipal v;
+  QApplication::clipboard()->setText(QString::fromUtf8("a\tb\r\nlínea\rdos \xF0\x9F\x98\x80\x01" "fin"));
+  v.pegar();
+  ASSERT_EQ(v.documento.secciones[0].nodos.size(), 3u);
+  EXPECT_EQ(texto(v.documento, 0), "a b");
+  EXPECT_EQ(texto(v.documento, 1), "línea");
+  EXPECT_EQ(texto(v.documento, 2), "dos fin");
+  v.editor.colocarCursor({0, 0, 0, -1, -1, 0}, false);
+  v.editor.colocarCursor({0, 0, 3, -1, -1, 0}, true);
+  v.cortar();
+  EXPECT_EQ(QApplication::clipboard()->text(), "a b");
+  EXPECT_EQ(texto(v.documento, 0), "");
+  v.documento.modificado = false;
+}
+
+TEST(Ventana, PropiedadesDeTablaSoloEscribenLoQueCambio) {
+  VentanaPrincipal v;
+  v.editor.insertarTabla(1, 3);
+  auto pasos = [&] { return pasosDeshacer(v.editor); };
+  const int base = pasos();
+  auto* t = v.editor.tablaActual();
+  ASSERT_NE(t, nullptr);
+  t->anchos = {151.18f, 151.18f, 151.18f};
+  const std::vector<float> antes = t->anchos;
+  {
+    R r({[](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); }});
+    v.propiedadesTabla();
+  }
+  EXPECT_EQ(v.editor.tablaActual()->anchos, antes);
+  EXPECT_EQ(pasos(), base);
+  {
+    R r({[](QWidget* d) {
+      auto campos = d->findChildren<QDoubleSpinBox*>();
+      ASSERT_EQ(campos.size(), 4);
+      EXPECT_DOUBLE_EQ(campos[0]->value(), 5.33);
+      campos[1]->setValue(4.0);
+      qobject_cast<QDialog*>(d)->accept();
+    }});
+    v.propiedadesTabla();
+  }
+  const auto& despues = v.editor.tablaActual()->anchos;
+  EXPECT_FLOAT_EQ(despues[0], 151.18f);
+  EXPECT_NEAR(despues[1], 4.0 * 28.346457, 0.01);
+  EXPECT_EQ(pasos(), std::min(base + 1, 15));
+  v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ventana, LaEtiquetaDePaginaSigueAlCursorUnaVezPorVueltaDeEventos) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  for (int i = 0; i < 120; ++i) v.editor.insertarParrafo();
+  v.refrescarDocumento();
+  v.onDocumentoModificado();
+  QApplication::processEvents();
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 3 de 3"));
+  v.editor.irInicioDoc();
+  v.vista->despuesDeEditar(false);
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 3 de 3"));  // not yet: counted after the events
+  QApplication::processEvents();
+  EXPECT_EQ(v.etiquetaPagina->text(), QStringLiteral("Página 1 de 3"));
+  v.documento.modificado = false;
+}
+
+}  // namespace
