@@ -17,12 +17,7 @@
 
 namespace {
 
-// The fixture beside this source, found from the file's own path as the other benchmarks do.
-const QString kLibro = [] {
-  const std::string f = __FILE__;
-  return QString::fromStdString(f.substr(0, f.rfind("/bench/")) +
-                                "/brimo/importacion/tests/datos/libro_300_paginas.docx");
-}();
+const QString kLibro = QStringLiteral(VELMORA_RAIZ "/brimo/importacion/tests/datos/libro_300_paginas.docx");
 
 QApplication& aplicacion() {
   static QTemporaryDir casa;
