@@ -19,19 +19,6 @@ namespace {
 
 const QString kLibro = QStringLiteral(VELMORA_RAIZ "/brimo/importacion/tests/datos/libro_300_paginas.docx");
 
-QApplication& aplicacion() {
-  static QTemporaryDir casa;
-  static int argc = 1;
-  static char nombre[] = "bench";
-  static char* argv[] = {nombre, nullptr};
-  // Nothing of the real home: autosave copies and locks go to a throw-away folder.
-  for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-    setenv(v, casa.path().toUtf8().constData(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // 100 pages of plain paragraphs, about 8 of 400 characters to a page.
 void llenarCienPaginas(interfaz::VentanaPrincipal& v) {
   const std::string frase = "La fotosíntesis convierte la luz en energía química para la planta. ";
@@ -50,7 +37,6 @@ void llenarCienPaginas(interfaz::VentanaPrincipal& v) {
 struct Vista {
   interfaz::VentanaPrincipal ventana;
   Vista() {
-    aplicacion();
     llenarCienPaginas(ventana);
     ventana.resize(1280, 900);
     ventana.show();
@@ -63,7 +49,6 @@ struct Vista {
 };
 
 void BM_TeclaHastaPinturaCienPaginas(benchmark::State& estado) {
-  aplicacion();
   Vista v;
   for (auto _ : estado) {
     QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -76,7 +61,6 @@ BENCHMARK(BM_TeclaHastaPinturaCienPaginas)->Unit(benchmark::kMillisecond);
 
 // A caret move with its refresh of the format display, the ruler, the status bar and the paint.
 void BM_MovimientoDelCursorCienPaginas(benchmark::State& estado) {
-  aplicacion();
   Vista v;
   int i = 0;
   for (auto _ : estado) {
@@ -88,7 +72,6 @@ void BM_MovimientoDelCursorCienPaginas(benchmark::State& estado) {
 BENCHMARK(BM_MovimientoDelCursorCienPaginas)->Unit(benchmark::kMillisecond);
 
 void BM_MovimientoDeArrastreSobreTexto(benchmark::State& estado) {
-  aplicacion();
   Vista v;
   QMouseEvent pulsar(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
@@ -105,7 +88,6 @@ BENCHMARK(BM_MovimientoDeArrastreSobreTexto)->Unit(benchmark::kMillisecond);
 
 // One step of dragging an image's corner handle: a live resize without undo and a repaint.
 void BM_PasoDeArrastreDeAsa(benchmark::State& estado) {
-  aplicacion();
   Vista v;
   interfaz::WidgetDocumento* vista = v.ventana.vista;
   v.ventana.editor.insertarImagen(std::vector<uint8_t>(64 * 64 * 4, 0x80), 64, 64, 200, 150);
@@ -128,7 +110,6 @@ void BM_PasoDeArrastreDeAsa(benchmark::State& estado) {
 BENCHMARK(BM_PasoDeArrastreDeAsa)->Unit(benchmark::kMillisecond);
 
 void BM_ImportarLibroHastaPrimeraPagina(benchmark::State& estado) {
-  aplicacion();
   interfaz::VentanaPrincipal v;
   v.resize(1280, 900);
   v.show();
@@ -143,7 +124,6 @@ BENCHMARK(BM_ImportarLibroHastaPrimeraPagina)->Unit(benchmark::kMillisecond)->It
 
 // "Reemplazar todo" of about 5 000 matches: one undo step and one refresh.
 void BM_ReemplazarTodoLibro(benchmark::State& estado) {
-  aplicacion();
   interfaz::VentanaPrincipal v;
   std::string aviso;
   if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
@@ -172,7 +152,6 @@ void BM_ReemplazarTodoLibro(benchmark::State& estado) {
 BENCHMARK(BM_ReemplazarTodoLibro)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportarPdfLibro(benchmark::State& estado) {
-  aplicacion();
   interfaz::VentanaPrincipal v;
   std::string aviso;
   if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
@@ -190,7 +169,6 @@ namespace {
 
 // What the PDF export spends on rasterising alone.
 void BM_RasterizarLibroSinPdf(benchmark::State& estado) {
-  aplicacion();
   interfaz::VentanaPrincipal v;
   std::string aviso;
   if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
@@ -202,3 +180,19 @@ void BM_RasterizarLibroSinPdf(benchmark::State& estado) {
 BENCHMARK(BM_RasterizarLibroSinPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// The application lives on main's stack: a static one was destroyed in the exit handlers, after
+// the platform plugin it needs, and the program crashed on its way out.
+int main(int argc, char** argv) {
+  QTemporaryDir casa;
+  // Nothing of the real home: autosave copies and locks go to a throw-away folder.
+  for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+    setenv(v, casa.path().toUtf8().constData(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
