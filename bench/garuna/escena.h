@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ QApplication& aplicacion() {
   static int argc = 1;
   static char nombre[] = "bench";
   static char* argv[] = {nombre, nullptr};
+  // Nothing of the real home: an autosave copy left there by any earlier run made the window ask
+  // about recovering it, and the benchmark waited on that dialog for ever.
+  static QTemporaryDir casa;
+  for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+    setenv(v, casa.path().toUtf8().constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QApplication app(argc, argv);
   return app;
