@@ -26,8 +26,10 @@ QApplication& aplicacion() {
   for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
     setenv(v, casa.path().toUtf8().constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: a static one went in the exit handlers after the platform plugin it needs,
+  // and the program crashed on its way out.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 nucleo::BytesCompartidos png(int ancho, int alto) {
