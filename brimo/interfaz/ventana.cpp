@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QClipboard>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +37,8 @@ VentanaPrincipal::VentanaPrincipal()
   tomarCopiaAutosave();
   configurarUI();
   aplicarTema();
+  actualizarMemoria();
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &VentanaPrincipal::actualizarMemoria);
   documento.registrarObservador([this] {
     actualizarTitulo();
     actualizarBarraInferior();
@@ -83,9 +86,14 @@ VentanaPrincipal::~VentanaPrincipal() {
   // The size field applies its text when it loses the focus, which closing the window causes.
   delete barra1;
   barra1 = nullptr;
-  comboTamano = comboFuente = nullptr;
+  comboTamano = comboFuente = comboCaso = comboSangria = comboHistorial = comboInterlineado = nullptr;
   btnDeshacer = btnRehacer = btnPegar = btnNegrita = btnCursiva = btnSubrayado = nullptr;
+  btnTachado = btnSubindice = btnSuperindice = btnSangria = nullptr;
+  headerMemoria = nullptr;
+  slotSangria = nullptr;
   botonesAlineacion.clear();
+  botonesTabla.clear();
+  botonesAlineacionV.clear();
   renderizador.destruir();
 }
 
@@ -143,6 +151,7 @@ void VentanaPrincipal::configurarUI() {
   configurarMenus();
   configurarBarra1();
   configurarBarraInferior();
+  poblarCombos();
   // The window is never narrower than its toolbar (once the toolbar knows its size).
   QTimer::singleShot(0, this, [this] {
     if (barra1) setMinimumWidth(barra1->sizeHint().width());
