@@ -32,7 +32,7 @@ QLabel* etiquetaBarra(const QString& texto, Qt::Alignment alineacion) {
 }  // namespace
 
 QFrame* crearGrupo(const QString& titulo, const QString& nombreObjeto, const QList<QWidget*>& fila1,
-                   const QList<QWidget*>& fila2) {
+                   const QList<QWidget*>& fila2, int abajoFila1) {
   auto* marco = new QFrame;
   marco->setObjectName(nombreObjeto);
   marco->setFrameShape(QFrame::NoFrame);
@@ -46,7 +46,7 @@ QFrame* crearGrupo(const QString& titulo, const QString& nombreObjeto, const QLi
   cabecera->setAlignment(Qt::AlignHCenter);
   cabecera->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   columna->addWidget(cabecera);
-  columna->addWidget(fila("fila_btns", fila1, 4, 1));
+  columna->addWidget(fila("fila_btns", fila1, 4, abajoFila1));
   columna->addStretch(1);
   if (!fila2.isEmpty()) {
     auto* linea = new QWidget;
