@@ -73,39 +73,40 @@ void BtnBarra::paintEvent(QPaintEvent* e) {
   }
 }
 
-void BtnBarra::dibujarAlineacion() {
-  static constexpr float kFrac[4] = {1.0f, 0.6f, 0.85f, 0.7f};
-  QPainter p(this);
+namespace {
+
+enum class Borde { Izquierdo, Centro, Derecho };
+
+// Four 2-px bars 5 px apart, centred vertically, between x = 7 and x = W - 7.
+void pintarBarras(QWidget& w, bool suavizado, const float (&frac)[4], Borde borde) {
+  QPainter p(&w);
+  p.setRenderHint(QPainter::Antialiasing, suavizado);
   p.setPen(Qt::NoPen);
-  p.setBrush(palette().brush(QPalette::Current, QPalette::ButtonText));
-  const int w = width();
-  const int largo = w - 14;
-  int y = (height() - 17) / 2;
-  for (int k = 0; k < 4; ++k) {
-    const float f = icono == AlinJustificado ? (k == 3 ? 0.45f : 1.0f) : kFrac[k];
+  p.setBrush(w.palette().brush(QPalette::Current, QPalette::ButtonText));
+  const int ancho = w.width();
+  const int largo = ancho - 14;
+  int y = (w.height() - 17) / 2;
+  for (float f : frac) {
     const int n = qRound(f * float(largo));
-    int x = 7;
-    if (icono == AlinCentro) x = 7 + (largo - n) / 2;
-    else if (icono == AlinDerecha) x = w - 7 - n;
+    const int x = borde == Borde::Izquierdo ? 7 : borde == Borde::Centro ? 7 + (largo - n) / 2 : ancho - 7 - n;
     p.drawRoundedRect(QRectF(x, y, n, 2), 1, 1);
     y += 5;
   }
 }
 
+}  // namespace
+
+void BtnBarra::dibujarAlineacion() {
+  static constexpr float kFrac[4] = {1.0f, 0.6f, 0.85f, 0.7f};
+  static constexpr float kJustificado[4] = {1.0f, 1.0f, 1.0f, 0.45f};
+  const Borde borde = icono == AlinCentro ? Borde::Centro : icono == AlinDerecha ? Borde::Derecho : Borde::Izquierdo;
+  pintarBarras(*this, false, icono == AlinJustificado ? kJustificado : kFrac, borde);
+}
+
+// All bars right-aligned, the first one short: the indented first line.
 void BtnBarra::dibujarSangria() {
   static constexpr float kFrac[4] = {0.45f, 1.0f, 1.0f, 1.0f};
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(palette().brush(QPalette::Current, QPalette::ButtonText));
-  const int w = width();
-  const int largo = w - 14;
-  int y = (height() - 17) / 2;
-  for (int k = 0; k < 4; ++k) {
-    const int n = qRound(kFrac[k] * float(largo));
-    p.drawRoundedRect(QRectF(w - 7 - n, y, n, 2), 1, 1);
-    y += 5;
-  }
+  pintarBarras(*this, true, kFrac, Borde::Derecho);
 }
 
 void BtnBarra::dibujarCambioFuente(bool agrandar) {
