@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "interfaz/btn_barra.h"
+#include "interfaz/paleta_colores.h"
 #include "interfaz/tests/soporte.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
@@ -126,6 +127,24 @@ TEST(Barra, LosCombosLleganASusComandos) {
 
   elegir(v.comboFuente, v.comboFuente->findText("Georgia"));
   EXPECT_EQ(formato(v).fuente, "Georgia");
+
+  // The colour popups: white is no highlight, but white text stays white.
+  auto color = [&](const char* etiqueta, QColor c) {
+    emit boton(v, QString::fromUtf8(etiqueta))->menu()->findChild<interfaz::PaletaColores*>()->colorElegido(c);
+  };
+  color("Resaltado", QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(formato(v).resaltado, 0xFF123456u);
+  color("Resaltado", Qt::white);
+  EXPECT_EQ(formato(v).resaltado, 0u);
+  color("Color de letra", Qt::white);
+  EXPECT_EQ(formato(v).color, 0xFFFFFFFFu);
+
+  // Only the style buttons carry a font of their own.
+  EXPECT_TRUE(v.btnNegrita->font().bold());
+  EXPECT_EQ(v.btnNegrita->font().pointSize(), 12);
+  EXPECT_TRUE(v.btnCursiva->font().italic());
+  EXPECT_TRUE(v.btnSubrayado->font().underline());
+  EXPECT_FALSE(v.btnTachado->testAttribute(Qt::WA_SetFont));
   v.documento.modificado = false;
 }
 
