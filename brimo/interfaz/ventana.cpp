@@ -152,7 +152,11 @@ void VentanaPrincipal::configurarUI() {
   configurarBarra1();
   configurarBarraInferior();
   poblarCombos();
-  // The window is never narrower than its toolbar (once the toolbar knows its size).
+  ajustarAnchoMinimo();
+}
+
+void VentanaPrincipal::ajustarAnchoMinimo() {
+  // The toolbar's size is only right once its layout has settled.
   QTimer::singleShot(0, this, [this] {
     if (barra1) setMinimumWidth(barra1->sizeHint().width());
   });

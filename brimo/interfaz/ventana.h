@@ -84,6 +84,8 @@ public:
   void poblarCombos();
   void actualizarMemoria();
   void mostrarBarra2(bool on);
+  // On the next pass of the event loop, the window becomes no narrower than its toolbar.
+  void ajustarAnchoMinimo();
   void menuContextoBarra(const QPoint& donde);
   void actualizarBarraFormato();
   void aplicarTamanoDelCampo();

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -363,10 +362,7 @@ void VentanaPrincipal::mostrarBarra2(bool on) {
     }
     btnBarra2->setText(on ? QStringLiteral("▴ Menos") : QStringLiteral("▾ Más"));
   }
-  // The minimum width is taken once the layout has settled.
-  QTimer::singleShot(0, this, [this] {
-    if (barra1) setMinimumWidth(barra1->sizeHint().width());
-  });
+  ajustarAnchoMinimo();
 }
 
 void VentanaPrincipal::menuContextoBarra(const QPoint& donde) {
