@@ -156,11 +156,16 @@ void VentanaPrincipal::configurarUI() {
 }
 
 void VentanaPrincipal::ajustarAnchoMinimo() {
-  // Taken at once, before the window is first shown: a minimum changed after showing makes the
-  // window manager drop the maximised state.
-  if (!barra1) return;
-  barra1->ensurePolished();
+  // Only a polished toolbar knows its width; before the first show, showEvent takes it.
+  if (!barra1 || !isVisible()) return;
   setMinimumWidth(barra1->sizeHint().width());
+}
+
+void VentanaPrincipal::showEvent(QShowEvent* e) {
+  // Before the window is mapped: a minimum changed once it is on screen makes the window
+  // manager drop the maximised state.
+  if (barra1 && minimumWidth() == 0) setMinimumWidth(barra1->sizeHint().width());
+  QMainWindow::showEvent(e);
 }
 
 void VentanaPrincipal::refrescarDocumento() {

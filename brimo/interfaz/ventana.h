@@ -193,6 +193,7 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void configurarUI();
