@@ -28,4 +28,11 @@ int posicionTamano(const QStringList& tamanos, float valor) {
   return i;
 }
 
+float valorSangria(const QString& texto) {
+  QString t = texto;
+  t.remove(QStringLiteral(" cm"));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  return t.toFloat() * 28.346457f;
+}
+
 }  // namespace interfaz

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QClipboard>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +37,8 @@ VentanaPrincipal::VentanaPrincipal()
   tomarCopiaAutosave();
   configurarUI();
   aplicarTema();
+  actualizarMemoria();
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &VentanaPrincipal::actualizarMemoria);
   documento.registrarObservador([this] {
     actualizarTitulo();
     actualizarBarraInferior();
@@ -83,9 +86,14 @@ VentanaPrincipal::~VentanaPrincipal() {
   // The size field applies its text when it loses the focus, which closing the window causes.
   delete barra1;
   barra1 = nullptr;
-  comboTamano = comboFuente = nullptr;
+  comboTamano = comboFuente = comboCaso = comboSangria = comboHistorial = comboInterlineado = nullptr;
   btnDeshacer = btnRehacer = btnPegar = btnNegrita = btnCursiva = btnSubrayado = nullptr;
+  btnTachado = btnSubindice = btnSuperindice = btnSangria = nullptr;
+  headerMemoria = nullptr;
+  slotSangria = nullptr;
   botonesAlineacion.clear();
+  botonesTabla.clear();
+  botonesAlineacionV.clear();
   renderizador.destruir();
 }
 
@@ -143,12 +151,21 @@ void VentanaPrincipal::configurarUI() {
   configurarMenus();
   configurarBarra1();
   configurarBarraInferior();
-  // The window is never narrower than its toolbar. Set before the window is shown: a minimum
-  // changed afterwards makes the window manager drop the maximised state.
-  if (barra1) {
-    barra1->ensurePolished();
-    setMinimumWidth(barra1->sizeHint().width());
-  }
+  poblarCombos();
+  ajustarAnchoMinimo();
+}
+
+void VentanaPrincipal::ajustarAnchoMinimo() {
+  // Only a polished toolbar knows its width; before the first show, showEvent takes it.
+  if (!barra1 || !isVisible()) return;
+  setMinimumWidth(barra1->sizeHint().width());
+}
+
+void VentanaPrincipal::showEvent(QShowEvent* e) {
+  // Before the window is mapped: a minimum changed once it is on screen makes the window
+  // manager drop the maximised state.
+  if (barra1 && minimumWidth() == 0) setMinimumWidth(barra1->sizeHint().width());
+  QMainWindow::showEvent(e);
 }
 
 void VentanaPrincipal::refrescarDocumento() {

@@ -21,6 +21,7 @@ class QComboBox;
 class QLineEdit;
 class QLabel;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -65,7 +66,27 @@ public:
   QToolButton* btnNegrita = nullptr;
   QToolButton* btnCursiva = nullptr;
   QToolButton* btnSubrayado = nullptr;
+  QToolButton* btnTachado = nullptr;
+  QToolButton* btnSubindice = nullptr;
+  QToolButton* btnSuperindice = nullptr;
+  QComboBox* comboCaso = nullptr;
+  QComboBox* comboSangria = nullptr;
+  QComboBox* comboHistorial = nullptr;
+  QComboBox* comboInterlineado = nullptr;
+  QLabel* headerMemoria = nullptr;
   QList<QToolButton*> botonesAlineacion;
+  QToolButton* btnSangria = nullptr;
+  QWidget* slotSangria = nullptr;
+  QList<QToolButton*> botonesTabla;
+  QList<QToolButton*> botonesAlineacionV;
+  QToolButton* btnBarra2 = nullptr;
+  QAction* accionBarra2 = nullptr;
+  void poblarCombos();
+  void actualizarMemoria();
+  void mostrarBarra2(bool on);
+  // On the next pass of the event loop, the window becomes no narrower than its toolbar.
+  void ajustarAnchoMinimo();
+  void menuContextoBarra(const QPoint& donde);
   void actualizarBarraFormato();
   void aplicarTamanoDelCampo();
   void pasoDeTamano(bool agrandar);
@@ -172,6 +193,7 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void configurarUI();

@@ -99,6 +99,9 @@ void VentanaPrincipal::configurarMenus() {
   connect(accionRegla, &QAction::toggled, this, [this](bool on) {
     if (regla) regla->setVisible(on);
   });
+  accionBarra2 = ver->addAction(QStringLiteral("Mostrar barra 2"));
+  accionBarra2->setCheckable(true);
+  connect(accionBarra2, &QAction::toggled, this, &VentanaPrincipal::mostrarBarra2);
   ver->addSeparator();
   QMenu* zoom = ver->addMenu(QStringLiteral("Zoom"));
   for (int valor : {50, 75, 100, 125, 150, 200})

@@ -22,6 +22,7 @@
 
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
+#include "shared/interfaz/grupo_barra.h"
 
 namespace interfaz {
 namespace {
@@ -58,12 +59,6 @@ protected:
 
 QWidget* mkIconBtn(const QString& glifo, const QString& leyenda, bool marcable, std::function<void()> accion,
                    const QString& estilo, QToolButton** salida, Alin alin) {
-  auto* slot = new QWidget;
-  slot->setObjectName("slot_btn");
-  auto* capa = new QVBoxLayout(slot);
-  capa->setContentsMargins(2, 1, 2, 1);
-  capa->setSpacing(2);
-  capa->setAlignment(Qt::AlignHCenter);
   QToolButton* boton = alin != Ninguna ? new BotonAlineacion(alin) : new QToolButton;
   boton->setObjectName("btn_toolbar");
   boton->setText(glifo);
@@ -73,39 +68,11 @@ QWidget* mkIconBtn(const QString& glifo, const QString& leyenda, bool marcable, 
   if (!estilo.isEmpty()) boton->setStyleSheet(estilo);
   if (accion) QObject::connect(boton, &QToolButton::clicked, boton, [accion] { accion(); });
   if (salida) *salida = boton;
-  auto* etiqueta = new QLabel(leyenda);
-  etiqueta->setObjectName("lbl_toolbar");
-  etiqueta->setAlignment(Qt::AlignHCenter);
-  etiqueta->setMinimumWidth(56);
-  capa->addWidget(boton, 0, Qt::AlignHCenter);
-  capa->addWidget(etiqueta, 0, Qt::AlignHCenter);
-  return slot;
+  return zorvani::ranuraBoton(boton, leyenda, 56);
 }
 
 QFrame* crearGrupo(const QString& titulo, const QString& nombre, const QList<QWidget*>& widgets) {
-  auto* marco = new QFrame;
-  marco->setObjectName(nombre);
-  marco->setFrameShape(QFrame::NoFrame);
-  marco->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  marco->setAttribute(Qt::WA_StyledBackground);
-  auto* capa = new QVBoxLayout(marco);
-  capa->setContentsMargins(0, 0, 0, 0);
-  capa->setSpacing(0);
-  auto* encabezado = new QLabel(titulo.toUpper());
-  encabezado->setObjectName("header_grupo");
-  encabezado->setAlignment(Qt::AlignHCenter);
-  encabezado->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* fila = new QWidget;
-  fila->setObjectName("fila_btns");
-  fila->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* capaFila = new QHBoxLayout(fila);
-  capaFila->setContentsMargins(3, 4, 3, 2);
-  capaFila->setSpacing(1);
-  for (QWidget* w : widgets) capaFila->addWidget(w);
-  capa->addWidget(encabezado);
-  capa->addWidget(fila);
-  capa->addStretch(1);
-  return marco;
+  return zorvani::crearGrupo(titulo, nombre, widgets, {}, 2);
 }
 
 }  // namespace

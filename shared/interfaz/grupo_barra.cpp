@@ -1,0 +1,91 @@
+#include "shared/interfaz/grupo_barra.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zorvani {
+
+namespace {
+
+QWidget* fila(const char* nombre, const QList<QWidget*>& controles, int arriba, int abajo) {
+  auto* w = new QWidget;
+  w->setObjectName(QString::fromLatin1(nombre));
+  w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(3, arriba, 3, abajo);
+  h->setSpacing(1);
+  for (QWidget* c : controles) h->addWidget(c);
+  return w;
+}
+
+QLabel* etiquetaBarra(const QString& texto, Qt::Alignment alineacion) {
+  auto* l = new QLabel(texto);
+  l->setObjectName(QStringLiteral("lbl_toolbar"));
+  l->setAlignment(alineacion);
+  return l;
+}
+
+}  // namespace
+
+QFrame* crearGrupo(const QString& titulo, const QString& nombreObjeto, const QList<QWidget*>& fila1,
+                   const QList<QWidget*>& fila2, int abajoFila1) {
+  auto* marco = new QFrame;
+  marco->setObjectName(nombreObjeto);
+  marco->setFrameShape(QFrame::NoFrame);
+  marco->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  marco->setAttribute(Qt::WA_StyledBackground);
+  auto* columna = new QVBoxLayout(marco);
+  columna->setContentsMargins(0, 0, 0, 0);
+  columna->setSpacing(0);
+  auto* cabecera = new QLabel(titulo.toUpper());
+  cabecera->setObjectName(QStringLiteral("header_grupo"));
+  cabecera->setAlignment(Qt::AlignHCenter);
+  cabecera->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  columna->addWidget(cabecera);
+  columna->addWidget(fila("fila_btns", fila1, 4, abajoFila1));
+  columna->addStretch(1);
+  if (!fila2.isEmpty()) {
+    auto* linea = new QWidget;
+    linea->setObjectName(QStringLiteral("sep_barra2"));
+    linea->setFixedHeight(1);
+    linea->setAttribute(Qt::WA_StyledBackground);
+    linea->hide();
+    columna->addWidget(linea);
+    QWidget* segunda = fila("fila_btns2", fila2, 1, 4);
+    segunda->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    segunda->hide();
+    columna->addWidget(segunda);
+  }
+  return marco;
+}
+
+QWidget* ranuraBoton(QToolButton* boton, const QString& etiqueta, int anchoEtiqueta) {
+  auto* ranura = new QWidget;
+  ranura->setObjectName(QStringLiteral("slot_btn"));
+  auto* v = new QVBoxLayout(ranura);
+  v->setContentsMargins(2, 1, 2, 1);
+  v->setSpacing(2);
+  v->setAlignment(Qt::AlignHCenter);
+  QLabel* texto = etiquetaBarra(etiqueta, Qt::AlignHCenter);
+  texto->setMinimumWidth(anchoEtiqueta);
+  v->addWidget(boton, 0, Qt::AlignHCenter);
+  v->addWidget(texto, 0, Qt::AlignHCenter);
+  return ranura;
+}
+
+QWidget* ranuraCombo(QComboBox* combo, const QString& etiqueta) {
+  auto* ranura = new QWidget;
+  ranura->setObjectName(QStringLiteral("slot_btn"));
+  auto* v = new QVBoxLayout(ranura);
+  v->setContentsMargins(2, 1, 2, 1);
+  v->setSpacing(2);
+  v->addWidget(etiquetaBarra(etiqueta, Qt::AlignLeft | Qt::AlignVCenter));
+  v->addWidget(combo);
+  return ranura;
+}
+
+}  // namespace zorvani
