@@ -14,6 +14,7 @@
 #include "interfaz/buscar.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
+#include "../principal_ventanas.h"
 
 namespace {
 
@@ -181,18 +182,4 @@ BENCHMARK(BM_RasterizarLibroSinPdf)->Unit(benchmark::kMillisecond)->Iterations(1
 
 }  // namespace
 
-// The application lives on main's stack: a static one was destroyed in the exit handlers, after
-// the platform plugin it needs, and the program crashed on its way out.
-int main(int argc, char** argv) {
-  QTemporaryDir casa;
-  // Nothing of the real home: autosave copies and locks go to a throw-away folder.
-  for (const char* v : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-    setenv(v, casa.path().toUtf8().constData(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return correrConVentanas(argc, argv); }

@@ -8,6 +8,7 @@
 
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
+#include "../principal_ventanas.h"
 
 namespace {
 
@@ -50,14 +51,4 @@ BENCHMARK(ArrastreDe100PasosSobre500000Celdas)->Unit(benchmark::kMillisecond)->I
 
 }  // namespace
 
-// The application lives on main's stack: a static one was destroyed in the exit handlers, after
-// the platform plugin it needs, and the program crashed on its way out.
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return correrConVentanas(argc, argv); }
