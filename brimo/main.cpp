@@ -1,18 +1,11 @@
 #include <QApplication>
-#include <QIcon>
 
 #include "interfaz/ventana.h"
-#include "shared/interfaz/igualador_simbolos.h"
-#include "shared/interfaz/traducciones.h"
+#include "shared/interfaz/arranque.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  app.installEventFilter(new zorvani::IgualadorSimbolos(&app));
-  QApplication::setApplicationName("Brimo");
-  QApplication::setApplicationVersion("1.0");
-  QApplication::setOrganizationName("Zorvani");
-  QApplication::setWindowIcon(QIcon(":/icono.png"));
-  cargarTraduccionesQt(app);
+  zorvani::prepararEditor(app, "Brimo", "1.0");
 
   interfaz::VentanaPrincipal ventana;
   ventana.showMaximized();

@@ -1,0 +1,20 @@
+#include "shared/interfaz/arranque.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "shared/interfaz/igualador_simbolos.h"
+#include "shared/interfaz/traducciones.h"
+
+namespace zorvani {
+
+void prepararEditor(QApplication& app, const QString& nombre, const char* version) {
+  app.installEventFilter(new IgualadorSimbolos(&app));
+  QApplication::setApplicationName(nombre);
+  if (version) QApplication::setApplicationVersion(QString::fromUtf8(version));
+  QApplication::setOrganizationName("Zorvani");
+  QApplication::setWindowIcon(QIcon(":/icono.png"));
+  cargarTraduccionesQt(app);
+}
+
+}  // namespace zorvani
