@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <functional>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -190,5 +192,25 @@ TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
   EXPECT_EQ(s(v.statusBar()->currentMessage()), "Presentación importada");
   ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
   EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
+  v.presentacion.modificado = false;
+}
+
+TEST(Exportar, CancelarElVideoNoDejaNiElArchivoNiSuTemporal) {
+  VentanaPrincipal v;
+  v.insertarTexto(nucleo::RolTexto::Titulo1);
+  v.presentacion.diapositivas[0].duracion = 20;
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(carpeta.isValid());
+  bool visto = false;
+  enOrden({archivo(carpeta.filePath("clase")), [&visto](QWidget* d) {
+             auto* progreso = qobject_cast<QProgressDialog*>(d);
+             ASSERT_NE(progreso, nullptr);
+             visto = true;
+             progreso->cancel();
+           }});
+  v.exportarVideo();
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "Exportación cancelada");
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   v.presentacion.modificado = false;
 }
