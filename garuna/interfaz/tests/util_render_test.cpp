@@ -93,12 +93,7 @@ QImage deReferencia(renderizador::Renderizador& r, const nucleo::Presentacion& p
   if (progreso < 0) {
     r.dibujarFrame(cr, p, p.diapositivas[0], 0.5);
   } else {
-    const double e = progreso * progreso * (3 - 2 * progreso);
-    r.dibujarFrame(cr, p, p.diapositivas[0], p.diapositivas[0].duracion);
-    cairo_push_group(cr);
-    r.dibujarFrame(cr, p, p.diapositivas[1], 0);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, e);
+    r.dibujarTransicion(cr, p, p.diapositivas[0], p.diapositivas[1], p.diapositivas[0].transicion, progreso);
   }
   cairo_surface_flush(s);
   const QImage copia = QImage(cairo_image_surface_get_data(s), tam.width(), tam.height(),
