@@ -86,6 +86,22 @@ void CuadroDeShowA3840EnUnFundido(benchmark::State& estado) {
 }
 BENCHMARK(CuadroDeShowA3840EnUnFundido)->Unit(benchmark::kMillisecond);
 
+// The same slide at 3840 px outside a transition, for comparison with the fade.
+void CuadroDeShowA3840(benchmark::State& estado) {
+  aplicacion();
+  nucleo::Presentacion p;
+  editor::Editor ed(&p);
+  llenar(p, ed);
+  renderizador::Renderizador r;
+  r.inicializar();
+  interfaz::renderizarFrame(r, p, p.diapositivas[0], 1, 3840);
+  for (auto _ : estado) {
+    const QImage imagen = interfaz::renderizarFrame(r, p, p.diapositivas[0], 1, 3840);
+    benchmark::DoNotOptimize(imagen.constBits());
+  }
+}
+BENCHMARK(CuadroDeShowA3840)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

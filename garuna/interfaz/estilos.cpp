@@ -66,6 +66,8 @@ QPushButton:default { border-color: #1A6BAF; }
 QPushButton:disabled { background: @botonDeshabilitado@; color: @menuDeshabilitado2@; }
 QDialog, QMessageBox { background: @menu@; color: @texto@; }
 QMessageBox QLabel { font-size: 12px; color: @texto@; }
+QAbstractItemView { background: @campo@; color: @texto@; selection-background-color: #1A6BAF; selection-color: #FFFFFF; }
+QHeaderView::section { background: @barras@; color: @etiqueta@; border: none; border-right: 1px solid @linea@; padding: 2px 6px; }
 QListWidget, QTreeWidget, QTableWidget { background: @barras@; border: 1px solid @linea@; border-radius: 4px; @listaFondo@ }
 QListWidget::item { padding: 4px; }
 QListWidget::item:selected { background: #1A6BAF; color: #FFFFFF; }

@@ -59,7 +59,12 @@ PanelDiapositivas::~PanelDiapositivas() = default;
 QIcon PanelDiapositivas::miniatura(uint64_t indice) const {
   const QImage imagen = renderizarFrame(*renderizador, *presentacion, presentacion->diapositivas[indice], -1, 296);
   if (imagen.isNull()) return QIcon();
-  return QIcon(QPixmap::fromImage(imagen.scaledToWidth(148, Qt::SmoothTransformation)));
+  const QPixmap pixmap = QPixmap::fromImage(imagen.scaledToWidth(148, Qt::SmoothTransformation));
+  // The list would tint the current slide's picture with the selection colour: a white slide then
+  // looks blue. The selected row shows the slide's own colours.
+  QIcon icono(pixmap);
+  icono.addPixmap(pixmap, QIcon::Selected);
+  return icono;
 }
 
 QIcon PanelDiapositivas::miniaturaGuardada(uint64_t indice, const std::vector<Miniatura>& anteriores) {

@@ -24,21 +24,32 @@ struct Lienzo {
 QImage renderizar(const nucleo::Presentacion& p, int ancho, const std::function<void(cairo_t*)>& dibujar) {
   const nucleo::Dimensiones dim = nucleo::dimensiones(p.aspecto);
   const QSize tam = tamanoImagen(p, ancho);
-  Lienzo lienzo;
-  lienzo.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tam.width(), tam.height());
-  // An enormous width leaves cairo's error surface: no pixels to wrap.
-  if (cairo_surface_status(lienzo.superficie) != CAIRO_STATUS_SUCCESS) return QImage();
-  lienzo.contexto = cairo_create(lienzo.superficie);
-  if (cairo_status(lienzo.contexto) != CAIRO_STATUS_SUCCESS) return QImage();
-  cairo_scale(lienzo.contexto, double(tam.width()) / dim.ancho, double(tam.height()) / dim.alto);
-  dibujar(lienzo.contexto);
-  cairo_surface_flush(lienzo.superficie);
-  const unsigned char* pixeles = cairo_image_surface_get_data(lienzo.superficie);
-  if (!pixeles) return QImage();
-  const QImage vista(pixeles, tam.width(), tam.height(), cairo_image_surface_get_stride(lienzo.superficie),
-                     QImage::Format_ARGB32_Premultiplied);
-  // The surface dies with the lienzo: the result owns a copy.
-  return vista.copy();
+  // cairo draws straight into the image's pixels (Qt's premultiplied ARGB32 is cairo's layout):
+  // at 3840 px a copy of the frame would cost as much as a plain slide's drawing.
+  // The last frame's pixels are drawn over again when no one holds that image any more: a show
+  // at 3840 px would otherwise map and fault in 33 MB of fresh memory per frame.
+  thread_local QImage reserva;
+  if (reserva.size() != tam || !reserva.isDetached()) reserva = QImage(tam, QImage::Format_ARGB32_Premultiplied);
+  QImage& imagen = reserva;
+  // An enormous width leaves no image to draw on.
+  if (imagen.isNull()) return QImage();
+  {
+    Lienzo lienzo;
+    lienzo.superficie = cairo_image_surface_create_for_data(imagen.bits(), CAIRO_FORMAT_ARGB32, tam.width(),
+                                                            tam.height(), int(imagen.bytesPerLine()));
+    if (cairo_surface_status(lienzo.superficie) != CAIRO_STATUS_SUCCESS) return QImage();
+    lienzo.contexto = cairo_create(lienzo.superficie);
+    if (cairo_status(lienzo.contexto) != CAIRO_STATUS_SUCCESS) return QImage();
+    // A cleared start, as a new cairo surface has, and known as clear to cairo.
+    cairo_set_operator(lienzo.contexto, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(lienzo.contexto);
+    cairo_set_operator(lienzo.contexto, CAIRO_OPERATOR_OVER);
+    cairo_scale(lienzo.contexto, double(tam.width()) / dim.ancho, double(tam.height()) / dim.alto);
+    dibujar(lienzo.contexto);
+    cairo_surface_flush(lienzo.superficie);
+  }
+  // The surface is gone: the image alone holds the pixels, shared with the caller until it lets go.
+  return imagen;
 }
 
 }  // namespace

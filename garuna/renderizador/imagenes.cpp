@@ -15,8 +15,6 @@ namespace renderizador {
 
 namespace {
 
-// A hostile header may announce a huge picture: Qt refuses to allocate more than this.
-constexpr int kLimiteMiB = 256;
 // Sizes kept per picture: the canvas, the slide list and one more (the show or an export).
 constexpr size_t kAjustadas = 3;
 
@@ -66,7 +64,7 @@ cairo_surface_t* Renderizador::ImplImagenes::decodificar(const nucleo::BytesComp
   QBuffer buffer;
   buffer.setData(crudo);
   if (!buffer.open(QIODevice::ReadOnly)) return nullptr;
-  QImageReader::setAllocationLimit(kLimiteMiB);
+  QImageReader::setAllocationLimit(kLimiteDecodificacionMiB);
   QImageReader lector(&buffer);
   lector.setAutoTransform(false);
   QImage imagen;

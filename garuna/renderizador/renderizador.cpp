@@ -72,6 +72,35 @@ void recortarAlElemento(cairo_t* cr, double w, double h, double margen) {
 
 }  // namespace
 
+// Both ends of a fade stay still while it runs (the slide left in its final state, the slide
+// entered at 0): each is drawn once on a clear surface of the target's size, and every frame
+// composites the two. Copies of the slides tell a later fade, or an edit, from this one.
+struct Renderizador::CacheFundido {
+  nucleo::Diapositiva desde;
+  nucleo::Diapositiva hacia;
+  uint8_t aspecto = 0;
+  cairo_matrix_t matriz{};
+  int ancho = 0;
+  int alto = 0;
+  cairo_surface_t* saliente = nullptr;
+  cairo_surface_t* entrante = nullptr;
+
+  CacheFundido() = default;
+  CacheFundido(const CacheFundido&) = delete;
+  CacheFundido& operator=(const CacheFundido&) = delete;
+  ~CacheFundido() {
+    if (saliente) cairo_surface_destroy(saliente);
+    if (entrante) cairo_surface_destroy(entrante);
+  }
+
+  bool sirve(const nucleo::Presentacion& p, const nucleo::Diapositiva& d, const nucleo::Diapositiva& h,
+             const cairo_matrix_t& m, int w, int alt) const {
+    return ancho == w && alto == alt && aspecto == p.aspecto && matriz.xx == m.xx && matriz.yx == m.yx &&
+           matriz.xy == m.xy && matriz.yy == m.yy && matriz.x0 == m.x0 && matriz.y0 == m.y0 && desde == d &&
+           hacia == h;
+  }
+};
+
 Renderizador::Renderizador() = default;
 
 Renderizador::~Renderizador() { destruir(); }
@@ -101,10 +130,12 @@ void Renderizador::destruir() {
   if (imagenes) imagenes->destruir();
   fuentes.reset();
   imagenes.reset();
+  fundido.reset();
 }
 
 void Renderizador::limpiarCacheImagenes() {
   if (imagenes) imagenes->limpiar();
+  fundido.reset();
 }
 
 void Renderizador::dibujarFrame(cairo_t* cr, const nucleo::Presentacion& p, const nucleo::Diapositiva& d, double t) {
@@ -129,13 +160,7 @@ void Renderizador::dibujarTransicion(cairo_t* cr, const nucleo::Presentacion& p,
   const double e = q * q * (3 - 2 * q);
   switch (transicion.tipo) {
     case 0: dibujarFrame(cr, p, hacia, 0); break;
-    case 1:
-      dibujarFrame(cr, p, desde, desde.duracion);
-      cairo_push_group(cr);
-      dibujarFrame(cr, p, hacia, 0);
-      cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, e);
-      break;
+    case 1: dibujarFundido(cr, p, desde, hacia, e); break;
     case 2: {
       double dx = 0, dy = 0;
       switch (transicion.direccion) {
@@ -157,6 +182,73 @@ void Renderizador::dibujarTransicion(cairo_t* cr, const nucleo::Presentacion& p,
     }
     default: break;
   }
+}
+
+void Renderizador::dibujarFundido(cairo_t* cr, const nucleo::Presentacion& p, const nucleo::Diapositiva& desde,
+                                  const nucleo::Diapositiva& hacia, double alfa) {
+  // The ends are composited in device pixels: only a whole image target, drawn outside any group,
+  // with no device offset or scale, gives the same pixels that way.
+  cairo_surface_t* destino = cairo_get_target(cr);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(destino, &ox, &oy);
+  cairo_surface_get_device_scale(destino, &sx, &sy);
+  const bool directo = cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_get_group_target(cr) == destino &&
+                       cairo_surface_get_type(destino) == CAIRO_SURFACE_TYPE_IMAGE &&
+                       cairo_image_surface_get_format(destino) == CAIRO_FORMAT_ARGB32 && ox == 0 && oy == 0 &&
+                       sx == 1 && sy == 1;
+  // Both slides every frame, the entered one through an opacity group.
+  auto porGrupo = [&] {
+    dibujarFrame(cr, p, desde, desde.duracion);
+    cairo_push_group(cr);
+    dibujarFrame(cr, p, hacia, 0);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alfa);
+  };
+  if (!directo) {
+    porGrupo();
+    return;
+  }
+  const int w = cairo_image_surface_get_width(destino);
+  const int h = cairo_image_surface_get_height(destino);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (!fundido || !fundido->sirve(p, desde, hacia, m, w, h)) {
+    fundido.reset();
+    auto cache = std::make_unique<CacheFundido>();
+    cache->desde = desde;
+    cache->hacia = hacia;
+    cache->aspecto = p.aspecto;
+    cache->matriz = m;
+    cache->ancho = w;
+    cache->alto = h;
+    auto extremo = [&](const nucleo::Diapositiva& d, double t) -> cairo_surface_t* {
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_t* c = cairo_create(s);
+      cairo_set_matrix(c, &m);
+      dibujarFrame(c, p, d, t);
+      const bool bien = cairo_status(c) == CAIRO_STATUS_SUCCESS && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+      cairo_destroy(c);
+      cairo_surface_flush(s);
+      if (bien) return s;
+      cairo_surface_destroy(s);
+      return nullptr;
+    };
+    cache->saliente = extremo(desde, desde.duracion);
+    cache->entrante = cache->saliente ? extremo(hacia, 0) : nullptr;
+    if (!cache->entrante) {
+      // No room for the ends: draw this frame the long way and try again on the next.
+      porGrupo();
+      return;
+    }
+    fundido = std::move(cache);
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, fundido->saliente, 0, 0);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, fundido->entrante, 0, 0);
+  cairo_paint_with_alpha(cr, alfa);
+  cairo_restore(cr);
 }
 
 void Renderizador::dibujarFondo(cairo_t* cr, const nucleo::Diapositiva& d, const nucleo::Dimensiones& dims) {

@@ -21,6 +21,10 @@ enum class TipoInterpolacion : uint8_t;
 
 namespace renderizador {
 
+// The most a picture's decoding may allocate, in MiB: a hostile header may announce a huge picture,
+// and the reader refuses it past this. Whoever stores pictures refuses what would exceed it.
+inline constexpr int kLimiteDecodificacionMiB = 256;
+
 // Where an element stands and how it looks at one moment of its slide.
 struct EstadoElemento {
   bool visible = true;
@@ -54,9 +58,12 @@ class Renderizador {
 public:
   struct ImplFuentes;
   struct ImplImagenes;
+  struct CacheFundido;
 
   std::unique_ptr<ImplFuentes> fuentes;
   std::unique_ptr<ImplImagenes> imagenes;
+  // The two still ends of the last fade drawn, so that its later frames only blend them.
+  std::unique_ptr<CacheFundido> fundido;
 
   Renderizador();
   ~Renderizador();
@@ -79,6 +86,11 @@ public:
   void dibujarTexto(cairo_t* cr, const nucleo::ContenidoTexto& texto, double ancho, double alto);
   void dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double ancho, double alto);
   void dibujarForma(cairo_t* cr, const nucleo::ContenidoForma& forma, double ancho, double alto);
+
+  // A fade at alpha `alfa` of the entered slide: from the cached ends when the target allows it,
+  // with the same pixels as drawing both slides every frame.
+  void dibujarFundido(cairo_t* cr, const nucleo::Presentacion& p, const nucleo::Diapositiva& desde,
+                      const nucleo::Diapositiva& hacia, double alfa);
 
   static EstadoElemento resolverEstado(const nucleo::Elemento& e, double t, const nucleo::Dimensiones& dims);
   static double aplicarInterpolacion(nucleo::TipoInterpolacion tipo, double p);

@@ -15,6 +15,7 @@
 #include "nucleo/presentacion.h"
 #include "shared/tests/soporte/dialogos.h"
 #include "temporal/motor_tiempo.h"
+#include "wav.h"
 
 using interfaz::BarraTiempo;
 using interfaz::VistaTiempo;
@@ -32,28 +33,6 @@ struct Banco {
     barra.show();
   }
 };
-
-// A silent 8-bit mono WAV of `segundos` at 8 kHz.
-QByteArray wav(double segundos) {
-  const uint32_t muestras = uint32_t(segundos * 8000);
-  QByteArray b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.append(char(v)); b.append(char(v >> 8)); };
-  b.append("RIFF");
-  u32(36 + muestras);
-  b.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(8000);
-  u16(1);
-  u16(8);
-  b.append("data");
-  u32(muestras);
-  b.append(QByteArray(int(muestras), char(0x80)));
-  return b;
-}
 
 }  // namespace
 
@@ -112,12 +91,12 @@ TEST(BarraTiempo, ModoDiapositivaYCuadricula) {
 
 TEST(BarraTiempo, ClipEnElPlayheadConSuDuracionReal) {
   Banco b;
-  b.p.diapositivas[0].duracion = 100;
+  b.p.diapositivas[0].duracion = 120;
   b.motor.buscarAbsoluto(12.35);
   const QString ruta = QDir::tempPath() + "/voz.wav";
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(wav(3.5));
+  f.write(wavSilencioso(83.42));
   f.close();
   for (int vez = 0; vez < 2; ++vez) {
     prueba::alAbrirseUnDialogo([ruta](QWidget* d) { prueba::aceptarArchivo(qobject_cast<QFileDialog*>(d), ruta); });
@@ -132,7 +111,7 @@ TEST(BarraTiempo, ClipEnElPlayheadConSuDuracionReal) {
                   5000);
   for (const nucleo::ClipAudio& c : b.p.canales[0].clips) {
     if (c.duracion == 1.0) GTEST_SKIP() << "no media backend answered in this session";
-    EXPECT_NEAR(c.duracion, 3.5, 0.05);
+    EXPECT_NEAR(c.duracion, 83.42, 0.05);
   }
 }
 
@@ -142,7 +121,7 @@ TEST(BarraTiempo, UnaSondaDeOtroDocumentoNoToca) {
   const QString ruta = QDir::tempPath() + "/musica.wav";
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(wav(2));
+  f.write(wavSilencioso(2));
   f.close();
   prueba::alAbrirseUnDialogo([ruta](QWidget* d) { prueba::aceptarArchivo(qobject_cast<QFileDialog*>(d), ruta); });
   b.barra.agregarClipACanal(1);

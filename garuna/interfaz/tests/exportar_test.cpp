@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <functional>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QApplication>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -107,51 +110,107 @@ std::function<void(QWidget*)> archivo(const QString& ruta) {
 }
 
 TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
-  const QString pptx = QString(VELMORA_DATOS) + "/presentacion_16x9.pptx";
+  const QString datos = QString(VELMORA_DATOS);
   const QString texto = QDir::tempPath() + "/no_es_zip.pptx";
   {
     QFile f(texto);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("esto no es un zip");
   }
+  // A named file open first: the imported document must not autosave over its copy.
+  const QString nombrado = QDir::tempPath() + "/clase.grz";
+  {
+    nucleo::Presentacion previa;
+    previa.agregarDiapositiva();
+    ASSERT_EQ(nucleo::Serializador::guardar(previa, nombrado.toStdString()), 0);
+  }
   VentanaPrincipal v;
+  ASSERT_TRUE(v.cargarArchivo(nombrado));
   v.insertarForma(nucleo::TipoForma::Circulo);
-  v.autoguardar();
   auto intacto = [&](const char* caso) {
+    EXPECT_EQ(v.presentacion.diapositivas.size(), 2u) << caso;
     EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 1u) << caso;
     EXPECT_TRUE(v.editor.historial.puedeDeshacer()) << caso;
+    EXPECT_EQ(v.presentacion.ruta, nombrado.toStdString()) << caso;
   };
+  // Cancel at each question: the discard question, the warning, the file dialog.
+  QString aviso;
   enOrden({boton(QMessageBox::Cancel)});
   v.importarPowerPoint();
   intacto("discard question cancelled");
-  enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Cancel)});
+  enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Cancel, &aviso)});
   v.importarPowerPoint();
   intacto("warning cancelled");
+  EXPECT_EQ(s(aviso),
+            "Importar presentación PowerPoint|Garuna va a crear una copia de la presentación en su propio formato.\n\n"
+            "• El archivo original de PowerPoint no se modifica.\n• El resultado puede verse diferente, "
+            "especialmente las animaciones y transiciones, que se descartan y se pueden rehacer con las "
+            "herramientas de Garuna.\n\n¿Querés continuar?");
   v.presentacion.modificado = true;
   enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Yes), archivo(QString())});
   v.importarPowerPoint();
   intacto("file dialog cancelled");
+  // A file that is not a ZIP archive: the reason, and the slides stay.
   v.presentacion.modificado = true;
   QString fallo;
   enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Yes), archivo(texto), boton(QMessageBox::Ok, &fallo)});
   v.importarPowerPoint();
-  EXPECT_TRUE(fallo.startsWith("Garuna|")) << s(fallo);
-  EXPECT_GT(fallo.size(), 8);
+  EXPECT_EQ(s(fallo), "Garuna|No se pudo abrir el archivo.");
   intacto("not a ZIP");
-  // A real package: the report, then the import as an untitled, modified document.
+  // Only an invented font left out: a report of one line, still with the footer.
   QString informe;
   v.presentacion.modificado = true;
-  enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Yes), archivo(pptx), boton(QMessageBox::Ok, &informe)});
+  enOrden({boton(QMessageBox::Discard), boton(QMessageBox::Yes), archivo(datos + "/una_fuente_sustituida.pptx"),
+           boton(QMessageBox::Ok, &informe)});
   v.importarPowerPoint();
-  EXPECT_TRUE(informe.isEmpty() || informe.startsWith("Elementos omitidos|Estos elementos no se pudieron traducir"))
-      << s(informe);
-  if (!informe.isEmpty())
-    EXPECT_TRUE(informe.endsWith("Las animaciones y transiciones se pueden rehacer con las herramientas de Garuna."));
-  EXPECT_FALSE(v.presentacion.diapositivas.empty());
+  EXPECT_EQ(s(informe),
+            "Elementos omitidos|Estos elementos no se pudieron traducir y se omitieron:\n\n"
+            "· Fuentes sustituidas por la predeterminada (1)\n\n"
+            "Las animaciones y transiciones se pueden rehacer con las herramientas de Garuna.");
+  // The result is an untitled, modified document with an empty history and the untitled copy.
+  ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
+  EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
   EXPECT_TRUE(v.presentacion.ruta.empty());
+  EXPECT_TRUE(v.presentacion.modificado);
   EXPECT_EQ(s(v.windowTitle()), "Sin título • — Garuna");
   EXPECT_FALSE(v.editor.historial.puedeDeshacer());
   EXPECT_EQ(s(v.statusBar()->currentMessage()), "Presentación importada");
   EXPECT_EQ(v.rutaAutosave, nucleo::Autosave::generarRuta(""));
+  EXPECT_NE(v.rutaAutosave, nucleo::Autosave::generarRuta(nombrado.toStdString()));
+  v.autoguardar();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(nucleo::Autosave::generarRuta(""))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(nucleo::Autosave::generarRuta(nombrado.toStdString()))));
+  // A package with nothing left out shows no report, only the status message. Last: the box it
+  // would have answered is still awaited when the command returns.
+  QString sinInforme;
+  v.presentacion.modificado = false;
+  v.statusBar()->clearMessage();
+  enOrden({boton(QMessageBox::Yes), archivo(datos + "/sin_omisiones.pptx"), boton(QMessageBox::Ok, &sinInforme)});
+  v.importarPowerPoint();
+  QApplication::processEvents();
+  EXPECT_TRUE(sinInforme.isEmpty()) << s(sinInforme);
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "Presentación importada");
+  ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
+  EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
+  v.presentacion.modificado = false;
+}
+
+TEST(Exportar, CancelarElVideoNoDejaNiElArchivoNiSuTemporal) {
+  VentanaPrincipal v;
+  v.insertarTexto(nucleo::RolTexto::Titulo1);
+  v.presentacion.diapositivas[0].duracion = 20;
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(carpeta.isValid());
+  bool visto = false;
+  enOrden({archivo(carpeta.filePath("clase")), [&visto](QWidget* d) {
+             auto* progreso = qobject_cast<QProgressDialog*>(d);
+             ASSERT_NE(progreso, nullptr);
+             visto = true;
+             progreso->cancel();
+           }});
+  v.exportarVideo();
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "Exportación cancelada");
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   v.presentacion.modificado = false;
 }

@@ -152,6 +152,16 @@ TEST(PanelDiapositivas, MiniaturasSegunElAspecto) {
   }
 }
 
+TEST(PanelDiapositivas, LaDiapositivaElegidaConservaSusColores) {
+  VentanaPrincipal v;
+  const QIcon icono = v.panelDiapositivas->miniatura(0);
+  const QSize tam = icono.availableSizes().value(0);
+  const QImage normal = icono.pixmap(tam, QIcon::Normal).toImage();
+  const QImage elegida = icono.pixmap(tam, QIcon::Selected).toImage();
+  EXPECT_EQ(elegida.pixel(tam.width() - 3, tam.height() - 3), 0xFFFFFFFFu) << "a white slide stays white";
+  EXPECT_EQ(normal.pixel(tam.width() - 3, tam.height() - 3), elegida.pixel(tam.width() - 3, tam.height() - 3));
+}
+
 TEST(Insertar, TextosFormasYDemo) {
   const struct {
     uint8_t aspecto;

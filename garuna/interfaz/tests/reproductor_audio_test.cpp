@@ -1,8 +1,11 @@
 #include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "interfaz/reproductor_audio.h"
 #include "nucleo/presentacion.h"
+#include "wav.h"
 
 using interfaz::ReproductorAudio;
 using Accion = ReproductorAudio::Accion;
@@ -63,4 +66,35 @@ TEST(ReproductorAudio, SufijosYVolumenes) {
   audio.detener();
   EXPECT_TRUE(audio.clips.empty());
   audio.tick(0.5, true);  // nothing left to play
+}
+
+TEST(ReproductorAudio, UnPrimerTickDentroDelClipBuscaSuMomento) {
+  // A clip from 2 s to 5 s of a real 3 s file; the first tick comes at 3.5 s, in the middle.
+  nucleo::Presentacion p;
+  nucleo::ClipAudio clip;
+  clip.nombre = "voz.wav";
+  const QByteArray bytes = wavSilencioso(3);
+  clip.datos = nucleo::BytesCompartidos(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  clip.inicio = 2;
+  clip.duracion = 3;
+  p.canales[0].clips.push_back(clip);
+  ReproductorAudio audio;
+  audio.preparar(p);
+  ASSERT_EQ(audio.clips.size(), 1u);
+  QMediaPlayer* jugador = audio.clips[0].reproductor;
+  QTest::qWaitFor([&] { return jugador->mediaStatus() != QMediaPlayer::LoadingMedia; }, 3000);
+  if (!jugador->isAvailable() || jugador->mediaStatus() == QMediaPlayer::InvalidMedia)
+    GTEST_SKIP() << "no media backend in this session";
+  audio.tick(3.5, true);
+  EXPECT_TRUE(audio.clips[0].sonando);
+  EXPECT_GE(jugador->position(), 1500);
+  EXPECT_LT(jugador->position(), 1800);
+  EXPECT_EQ(jugador->playbackState(), QMediaPlayer::PlayingState);
+  // Paused by the show waiting for a key, it keeps its place; `detener` releases everything.
+  audio.tick(3.6, false);
+  EXPECT_EQ(jugador->playbackState(), QMediaPlayer::PausedState);
+  EXPECT_GE(jugador->position(), 1500);
+  audio.detener();
+  EXPECT_TRUE(audio.clips.empty());
+  audio.tick(3.7, true);
 }

@@ -218,4 +218,101 @@ TEST(Renderizador, OpacidadPorGrupoRecortadoDaLosMismosPixeles) {
   EXPECT_EQ(c.pixel(90, 60), 0xFF000000u);
 }
 
+// Two slides as a teacher makes them: translucent and rotated shapes, text, an element fading in.
+nucleo::Presentacion dosDiapositivasConTexto() {
+  nucleo::Presentacion p;
+  p.diapositivas.resize(2);
+  p.diapositivas[0].fondo = 0xFFF4F1E8;
+  p.diapositivas[0].duracion = 4;
+  p.diapositivas[1].fondo = 0xC0203040;
+  nucleo::Elemento a = forma(100.3, 80.6, 400, 300, 0x80FF2200, 5);
+  a.rotacion = 17;
+  std::get<nucleo::ContenidoForma>(a.contenido).sinBorde = false;
+  p.diapositivas[0].elementos.push_back(a);
+  nucleo::Elemento t;
+  t.x = 600.5;
+  t.y = 90;
+  t.ancho = 500;
+  t.alto = 200;
+  nucleo::ContenidoTexto texto;
+  nucleo::Fragmento f;
+  f.texto = "Ciclo del agua\nevaporación y lluvia";
+  f.tamano = 28;
+  f.color = 0xFF102030;
+  texto.fragmentos.push_back(f);
+  t.contenido = texto;
+  p.diapositivas[0].elementos.push_back(t);
+  p.diapositivas[1].elementos.push_back(t);
+  nucleo::Elemento b = forma(300, 300, 500, 200, 0xFF33AA55, 0);
+  b.opacidad = 0.6;
+  p.diapositivas[1].elementos.push_back(b);
+  return p;
+}
+
+// The fade as it was always drawn: both slides, the entered one through an opacity group.
+void fundidoDeReferencia(Renderizador& r, cairo_t* cr, const nucleo::Presentacion& p, double e) {
+  r.dibujarFrame(cr, p, p.diapositivas[0], p.diapositivas[0].duracion);
+  cairo_push_group(cr);
+  r.dibujarFrame(cr, p, p.diapositivas[1], 0);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, e);
+}
+
+bool mismosPixeles(Lienzo& a, Lienzo& b) {
+  cairo_surface_flush(a.superficie);
+  cairo_surface_flush(b.superficie);
+  const size_t n = size_t(cairo_image_surface_get_stride(a.superficie)) * size_t(cairo_image_surface_get_height(a.superficie));
+  return std::memcmp(cairo_image_surface_get_data(a.superficie), cairo_image_surface_get_data(b.superficie), n) == 0;
+}
+
+TEST(Renderizador, FundidoDesdeSusExtremosDaLosMismosPixeles) {
+  nucleo::Presentacion p = dosDiapositivasConTexto();
+  const nucleo::Transicion t{1, 0};
+  Renderizador r, ref;
+  ASSERT_TRUE(r.inicializar());
+  ASSERT_TRUE(ref.inicializar());
+  struct Caso {
+    int ancho;
+    double progreso;
+  };
+  // Successive frames of one fade at two show sizes, then back to the first (a new pair of ends).
+  const Caso casos[] = {{960, 0.1}, {960, 0.5}, {960, 0.9}, {1366, 0.3}, {1366, 0.7}, {960, 0.6}};
+  for (const Caso& c : casos) {
+    const int alto = c.ancho * 720 / 1280;
+    Lienzo a(c.ancho, alto), b(c.ancho, alto);
+    for (Lienzo* l : {&a, &b}) cairo_scale(l->cr, c.ancho / 1280.0, alto / 720.0);
+    r.dibujarTransicion(a.cr, p, p.diapositivas[0], p.diapositivas[1], t, c.progreso);
+    const double e = c.progreso * c.progreso * (3 - 2 * c.progreso);
+    fundidoDeReferencia(ref, b.cr, p, e);
+    EXPECT_TRUE(mismosPixeles(a, b)) << c.ancho << " " << c.progreso;
+  }
+  // An edit between two frames shows at once: the ends are not reused for another slide.
+  {
+    Lienzo a(960, 540), b(960, 540);
+    for (Lienzo* l : {&a, &b}) cairo_scale(l->cr, 0.75, 0.75);
+    p.diapositivas[1].elementos[1].x += 200;
+    std::get<nucleo::ContenidoTexto>(p.diapositivas[0].elementos[1].contenido).fragmentos[0].texto = "Otro título";
+    r.dibujarTransicion(a.cr, p, p.diapositivas[0], p.diapositivas[1], t, 0.5);
+    fundidoDeReferencia(ref, b.cr, p, 0.5);
+    EXPECT_TRUE(mismosPixeles(a, b));
+  }
+  // Inside a caller's group over a painted target the ends are not used, with the same result.
+  {
+    Lienzo a(640, 360), b(640, 360);
+    for (Lienzo* l : {&a, &b}) {
+      cairo_set_source_rgba(l->cr, 0.2, 0.9, 0.1, 0.5);
+      cairo_paint(l->cr);
+      cairo_scale(l->cr, 0.5, 0.5);
+      cairo_push_group(l->cr);
+    }
+    r.dibujarTransicion(a.cr, p, p.diapositivas[0], p.diapositivas[1], t, 0.5);
+    fundidoDeReferencia(ref, b.cr, p, 0.5);
+    for (Lienzo* l : {&a, &b}) {
+      cairo_pop_group_to_source(l->cr);
+      cairo_paint(l->cr);
+    }
+    EXPECT_TRUE(mismosPixeles(a, b));
+  }
+}
+
 }  // namespace
