@@ -28,10 +28,14 @@ QImage renderizar(const nucleo::Presentacion& p, int ancho, const std::function<
   // at 3840 px a copy of the frame would cost as much as a plain slide's drawing.
   // The last frame's pixels are drawn over again when no one holds that image any more: a show
   // at 3840 px would otherwise map and fault in 33 MB of fresh memory per frame.
+  // cairo draws at most 32767 px a side: anything larger is refused before its pixels are asked for.
+  constexpr int kLadoMaximoCairo = 32767;
+  if (tam.width() <= 0 || tam.height() <= 0 || tam.width() > kLadoMaximoCairo || tam.height() > kLadoMaximoCairo)
+    return QImage();
   thread_local QImage reserva;
   if (reserva.size() != tam || !reserva.isDetached()) reserva = QImage(tam, QImage::Format_ARGB32_Premultiplied);
   QImage& imagen = reserva;
-  // An enormous width leaves no image to draw on.
+  // No memory for the image leaves nothing to draw on.
   if (imagen.isNull()) return QImage();
   {
     Lienzo lienzo;
