@@ -160,9 +160,7 @@ void Motor::quitarRangos(uint64_t id) {
 }
 
 void Motor::fijarDependencias(uint64_t id, Precedentes p) {
-  auto actual = libro_->precedentes.find(id);
-  const bool igual = actual == libro_->precedentes.end() ? p.ids.empty() : actual->second == p.ids;
-  if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
+  if (libro_->precedentes.de(id) != p.ids) libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
   if (p.rangos.empty()) return;
   size_t usadas = 0;
@@ -225,10 +223,11 @@ std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
 // and discounts every edge alike, so repeats do no harm.
 void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   salida.clear();
-  auto d = libro_->dependientes.find(id);
-  if (d != libro_->dependientes.end()) {
-    salida.assign(d->second.begin(), d->second.end());
-    // In sheet order rather than hash order: kinder to the caches when there are many.
+  const nucleo::VistaIds d = libro_->dependientes.de(id);
+  if (!d.empty()) {
+    salida.reserve(d.size());
+    for (uint64_t f : d) salida.push_back(f);
+    // In sheet order rather than the set's: kinder to the caches when there are many.
     std::sort(salida.begin(), salida.end());
   }
   leenPorRango(id, salida);
@@ -362,11 +361,8 @@ void Motor::recalcularTodo() {
   size_t celdasTotales = 0;
   for (const auto& hoja : libro_->hojas)
     if (hoja) celdasTotales += hoja->celdas.size();
-  auto reservar = [](auto& mapa, size_t cuantas) {
-    if (mapa.bucket_count() * mapa.max_load_factor() < cuantas) mapa.reserve(cuantas);
-  };
-  reservar(libro_->precedentes, celdasTotales);
-  reservar(libro_->dependientes, celdasTotales);
+  libro_->precedentes.reserve(celdasTotales);
+  libro_->dependientes.reserve(celdasTotales);
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
@@ -389,8 +385,8 @@ void Motor::recalcularTodo() {
                                                  nucleo::columnaDeClaveCelda(formulas[i]));
   }
   std::vector<uint64_t> viejos;
-  for (const auto& [id, lista] : libro_->precedentes)
-    if (!celdaFormula(id)) viejos.push_back(id);
+  for (const auto& entrada : libro_->precedentes)
+    if (!celdaFormula(entrada.id)) viejos.push_back(entrada.id);
   for (uint64_t id : viejos) libro_->quitarDependencias(id);
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });

@@ -63,17 +63,18 @@ void comprobarGrafoEspejado(const nucleo::Libro& libro) {
     ASSERT_FALSE(lista.empty());
     ASSERT_TRUE(std::is_sorted(lista.begin(), lista.end()));
     ASSERT_TRUE(std::adjacent_find(lista.begin(), lista.end()) == lista.end());
-    for (uint64_t p : lista) {
-      auto d = libro.dependientes.find(p);
-      ASSERT_TRUE(d != libro.dependientes.end() && d->second.count(k));
-    }
+    ASSERT_EQ(size_t(std::distance(lista.begin(), lista.end())), lista.size());
+    for (uint64_t p : lista) ASSERT_TRUE(libro.dependientes.de(p).count(k));
   }
   for (const auto& [p, conjunto] : libro.dependientes) {
     ASSERT_FALSE(conjunto.empty());
+    const std::vector<uint64_t> orden = conjunto.ordenados();
+    ASSERT_EQ(orden.size(), conjunto.size());
+    ASSERT_TRUE(std::adjacent_find(orden.begin(), orden.end()) == orden.end());
     for (uint64_t k : conjunto) {
-      auto it = libro.precedentes.find(k);
-      ASSERT_TRUE(it != libro.precedentes.end());
-      ASSERT_TRUE(std::binary_search(it->second.begin(), it->second.end(), p));
+      const nucleo::VistaIds lista = libro.precedentes.de(k);
+      ASSERT_FALSE(lista.empty());
+      ASSERT_TRUE(std::binary_search(lista.begin(), lista.end(), p));
     }
   }
 }

@@ -1,0 +1,381 @@
+#include "nucleo/mapa_ids.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace nucleo {
+
+namespace {
+
+constexpr uint64_t kHueco = ~uint64_t(0);
+constexpr uint64_t kDorado = 0x9E3779B97F4A7C15ull;
+
+// ---- Hash sets inside a block: 2^clase words, holes marked kHueco, linear probing ----
+
+size_t posicionEnBloque(uint64_t id, int clase) { return size_t((id * kDorado) >> (64 - clase)); }
+
+bool contieneEnBloque(const uint64_t* datos, int clase, uint64_t id) {
+  const size_t mascara = (size_t(1) << clase) - 1;
+  for (size_t i = posicionEnBloque(id, clase);; i = (i + 1) & mascara) {
+    if (datos[i] == id) return true;
+    if (datos[i] == kHueco) return false;
+  }
+}
+
+bool insertarEnBloque(uint64_t* datos, int clase, uint64_t id) {
+  const size_t mascara = (size_t(1) << clase) - 1;
+  for (size_t i = posicionEnBloque(id, clase);; i = (i + 1) & mascara) {
+    if (datos[i] == id) return false;
+    if (datos[i] == kHueco) {
+      datos[i] = id;
+      return true;
+    }
+  }
+}
+
+// Whether an entry at `i` whose home is `deseada` may move back into the hole at `hueco`: only
+// when its home does not lie in (hueco, i], cyclically.
+bool puedeOcuparHueco(size_t hueco, size_t i, size_t deseada) {
+  const bool entre = hueco <= i ? (deseada > hueco && deseada <= i) : (deseada > hueco || deseada <= i);
+  return !entre;
+}
+
+// Linear probing without tombstones: the entries after the hole that may fill it move back.
+bool quitarDeBloque(uint64_t* datos, int clase, uint64_t id) {
+  const size_t mascara = (size_t(1) << clase) - 1;
+  size_t hueco = posicionEnBloque(id, clase);
+  while (datos[hueco] != id) {
+    if (datos[hueco] == kHueco) return false;
+    hueco = (hueco + 1) & mascara;
+  }
+  datos[hueco] = kHueco;
+  for (size_t i = (hueco + 1) & mascara; datos[i] != kHueco; i = (i + 1) & mascara) {
+    if (!puedeOcuparHueco(hueco, i, posicionEnBloque(datos[i], clase))) continue;
+    datos[hueco] = datos[i];
+    datos[i] = kHueco;
+    hueco = i;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- VistaIds ----
+
+size_t VistaIds::count(uint64_t id) const {
+  if (disperso_) return contieneEnBloque(datos_, __builtin_ctzll(largo_), id) ? 1 : 0;
+  return std::find(datos_, datos_ + largo_, id) != datos_ + largo_ ? 1 : 0;
+}
+
+std::vector<uint64_t> VistaIds::ordenados() const {
+  std::vector<uint64_t> v;
+  v.reserve(n_);
+  for (uint64_t id : *this) v.push_back(id);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+bool VistaIds::operator==(const std::vector<uint64_t>& lista) const {
+  return n_ == lista.size() && std::equal(begin(), end(), lista.begin());
+}
+
+namespace detalle {
+
+// ---- The table of slots ----
+
+MapaIds::MapaIds() { std::fill(std::begin(libres_), std::end(libres_), kHueco); }
+
+MapaIds::MapaIds(MapaIds&& otro) noexcept
+    : ranuras_(std::move(otro.ranuras_)),
+      n_(otro.n_),
+      desplazamiento_(otro.desplazamiento_),
+      pool_(std::move(otro.pool_)) {
+  std::copy(std::begin(otro.libres_), std::end(otro.libres_), std::begin(libres_));
+  otro.clear();
+}
+
+MapaIds& MapaIds::operator=(MapaIds&& otro) noexcept {
+  if (this != &otro) {
+    ranuras_ = std::move(otro.ranuras_);
+    n_ = otro.n_;
+    desplazamiento_ = otro.desplazamiento_;
+    pool_ = std::move(otro.pool_);
+    std::copy(std::begin(otro.libres_), std::end(otro.libres_), std::begin(libres_));
+    otro.clear();
+  }
+  return *this;
+}
+
+// Eight cells one below the other (a cell id holds the row in bits 16..39) share a run of eight
+// slots, so walking a column of formulas walks the table too; the runs are spread by a
+// multiplicative hash.
+size_t MapaIds::inicio(uint64_t id) const {
+  const uint64_t grupo = id & ~(uint64_t(7) << 16);
+  const size_t fila = size_t(id >> 16) & 7;
+  return size_t(((grupo * kDorado) >> (desplazamiento_ + 3)) << 3) | fila;
+}
+
+size_t MapaIds::buscar(uint64_t id) const {
+  if (ranuras_.empty()) return kNinguna;
+  const size_t mascara = ranuras_.size() - 1;
+  for (size_t i = inicio(id);; i = (i + 1) & mascara) {
+    if (ranuras_[i].id == id) return i;
+    if (ranuras_[i].id == kHueco) return kNinguna;
+  }
+}
+
+size_t MapaIds::ubicar(uint64_t id, bool& nueva) {
+  assert(id < kBloque);
+  nueva = false;
+  const size_t hallada = buscar(id);
+  if (hallada != kNinguna) return hallada;
+  // At most four slots in five taken: the runs of eight keep probes short even so.
+  if ((n_ + 1) * 5 > ranuras_.size() * 4) redimensionar(std::max<size_t>(16, ranuras_.size() * 2));
+  const size_t mascara = ranuras_.size() - 1;
+  size_t i = inicio(id);
+  while (ranuras_[i].id != kHueco) i = (i + 1) & mascara;
+  ranuras_[i] = {id, kHueco};
+  ++n_;
+  nueva = true;
+  return i;
+}
+
+void MapaIds::redimensionar(size_t capacidad) {
+  std::vector<Ranura> viejas(capacidad, Ranura{kHueco, 0});
+  viejas.swap(ranuras_);
+  int bits = 0;
+  while ((size_t(1) << bits) < capacidad) ++bits;
+  desplazamiento_ = 64 - bits;
+  const size_t mascara = capacidad - 1;
+  for (const Ranura& r : viejas) {
+    if (r.id == kHueco) continue;
+    size_t i = inicio(r.id);
+    while (ranuras_[i].id != kHueco) i = (i + 1) & mascara;
+    ranuras_[i] = r;
+  }
+}
+
+void MapaIds::vaciar(size_t ranura) {
+  if (ranuras_[ranura].valor & kBloque) devolverBloque(size_t(ranuras_[ranura].valor & ~kBloque));
+  const size_t mascara = ranuras_.size() - 1;
+  size_t hueco = ranura;
+  ranuras_[hueco].id = kHueco;
+  for (size_t i = (hueco + 1) & mascara; ranuras_[i].id != kHueco; i = (i + 1) & mascara) {
+    if (!puedeOcuparHueco(hueco, i, inicio(ranuras_[i].id))) continue;
+    ranuras_[hueco] = ranuras_[i];
+    ranuras_[i].id = kHueco;
+    hueco = i;
+  }
+  --n_;
+}
+
+VistaIds MapaIds::vista(size_t ranura) const {
+  const uint64_t& valor = ranuras_[ranura].valor;
+  if (!(valor & kBloque)) return VistaIds(&valor, 1, 1, false);
+  const size_t offset = size_t(valor & ~kBloque);
+  const uint64_t cab = pool_[offset];
+  const bool disperso = dispersoDe(cab);
+  const size_t n = cuentaDe(cab);
+  return VistaIds(&pool_[offset + 1], n, disperso ? size_t(1) << claseDe(cab) : n, disperso);
+}
+
+VistaIds MapaIds::de(uint64_t id) const {
+  const size_t r = buscar(id);
+  return r == kNinguna ? VistaIds() : vista(r);
+}
+
+void MapaIds::clear() {
+  std::vector<Ranura>().swap(ranuras_);
+  std::vector<uint64_t>().swap(pool_);
+  n_ = 0;
+  desplazamiento_ = 64;
+  std::fill(std::begin(libres_), std::end(libres_), kHueco);
+}
+
+void MapaIds::reserve(size_t cuantas) {
+  size_t capacidad = 16;
+  while (capacidad * 4 < cuantas * 5) capacidad *= 2;
+  if (capacidad > ranuras_.size()) redimensionar(capacidad);
+}
+
+size_t MapaIds::bytesReservados() const {
+  return ranuras_.capacity() * sizeof(Ranura) + pool_.capacity() * sizeof(uint64_t);
+}
+
+bool MapaIds::igualA(const MapaIds& otro, bool enOrden) const {
+  if (n_ != otro.n_) return false;
+  for (const Par& p : *this) {
+    const VistaIds o = otro.de(p.id);
+    if (o.size() != p.ids.size()) return false;
+    if (enOrden) {
+      if (!std::equal(p.ids.begin(), p.ids.end(), o.begin())) return false;
+    } else {
+      for (uint64_t id : p.ids)
+        if (!o.count(id)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- The pool of blocks ----
+
+int MapaIds::claseDeCuenta(size_t n) {
+  int clase = 1;
+  while ((size_t(1) << clase) < n) ++clase;
+  return clase;
+}
+
+size_t MapaIds::tomarBloque(int clase) {
+  if (libres_[clase] != kHueco) {
+    const size_t offset = size_t(libres_[clase]);
+    libres_[clase] = pool_[offset];
+    return offset;
+  }
+  const size_t offset = pool_.size();
+  pool_.resize(offset + 1 + (size_t(1) << clase));
+  return offset;
+}
+
+void MapaIds::devolverBloque(size_t offset) {
+  const int clase = claseDe(pool_[offset]);
+  pool_[offset] = libres_[clase];
+  libres_[clase] = offset;
+}
+
+}  // namespace detalle
+
+// ---- Precedents: whole lists ----
+
+void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
+  if (n == 0) {
+    quitar(id);
+    return;
+  }
+  bool nueva = false;
+  const size_t r = ubicar(id, nueva);
+  const uint64_t antes = nueva ? 0 : ranuras_[r].valor;
+  const bool teniaBloque = !nueva && (antes & kBloque);
+  if (n == 1) {
+    assert(ids[0] < kBloque);
+    if (teniaBloque) devolverBloque(size_t(antes & ~kBloque));
+    ranuras_[r].valor = ids[0];
+    return;
+  }
+  const int clase = claseDeCuenta(n);
+  size_t offset = teniaBloque ? size_t(antes & ~kBloque) : 0;
+  if (!teniaBloque || claseDe(pool_[offset]) != clase) {
+    if (teniaBloque) devolverBloque(offset);
+    offset = tomarBloque(clase);
+  }
+  pool_[offset] = cabecera(n, clase, false);
+  std::copy(ids, ids + n, pool_.begin() + std::ptrdiff_t(offset + 1));
+  ranuras_[r].valor = kBloque | offset;
+}
+
+bool MapaPrecedentes::quitar(uint64_t id) {
+  const size_t r = buscar(id);
+  if (r == kNinguna) return false;
+  vaciar(r);
+  return true;
+}
+
+// ---- Dependents: sets that grow and shrink one id at a time ----
+
+void MapaDependientes::rehacerBloque(size_t& offset, int clase, bool disperso, uint64_t extra) {
+  std::vector<uint64_t> ids;
+  {
+    const uint64_t cab = pool_[offset];
+    const size_t largo = dispersoDe(cab) ? size_t(1) << claseDe(cab) : cuentaDe(cab);
+    ids.reserve(cuentaDe(cab) + 1);
+    for (size_t i = 0; i < largo; ++i)
+      if (pool_[offset + 1 + i] != kHueco) ids.push_back(pool_[offset + 1 + i]);
+  }
+  if (extra != kHueco) ids.push_back(extra);
+  devolverBloque(offset);
+  offset = tomarBloque(clase);
+  uint64_t* datos = &pool_[offset + 1];
+  if (disperso) {
+    std::fill(datos, datos + (size_t(1) << clase), kHueco);
+    for (uint64_t id : ids) insertarEnBloque(datos, clase, id);
+  } else {
+    std::copy(ids.begin(), ids.end(), datos);
+  }
+  pool_[offset] = cabecera(ids.size(), clase, disperso);
+}
+
+void MapaDependientes::agregar(uint64_t id, uint64_t dependiente) {
+  assert(dependiente < kBloque);
+  bool nueva = false;
+  const size_t r = ubicar(id, nueva);
+  if (nueva) {
+    ranuras_[r].valor = dependiente;
+    return;
+  }
+  const uint64_t valor = ranuras_[r].valor;
+  if (!(valor & kBloque)) {
+    if (valor == dependiente) return;
+    const size_t offset = tomarBloque(1);
+    pool_[offset] = cabecera(2, 1, false);
+    pool_[offset + 1] = valor;
+    pool_[offset + 2] = dependiente;
+    ranuras_[r].valor = kBloque | offset;
+    return;
+  }
+  size_t offset = size_t(valor & ~kBloque);
+  const uint64_t cab = pool_[offset];
+  const size_t n = cuentaDe(cab);
+  const int clase = claseDe(cab);
+  if (dispersoDe(cab)) {
+    if (!insertarEnBloque(&pool_[offset + 1], clase, dependiente)) return;
+    pool_[offset] = cabecera(n + 1, clase, true);
+    // At most half full.
+    if ((n + 1) * 2 > (size_t(1) << clase)) rehacerBloque(offset, clase + 1, true, kHueco);
+  } else {
+    uint64_t* datos = &pool_[offset + 1];
+    if (std::find(datos, datos + n, dependiente) != datos + n) return;
+    if (n < (size_t(1) << clase)) {
+      datos[n] = dependiente;
+      pool_[offset] = cabecera(n + 1, clase, false);
+      return;
+    }
+    if (n + 1 <= kMaxLineal) rehacerBloque(offset, clase + 1, false, dependiente);
+    else rehacerBloque(offset, claseDeCuenta(2 * (n + 1)), true, dependiente);
+  }
+  ranuras_[r].valor = kBloque | offset;
+}
+
+void MapaDependientes::quitar(uint64_t id, uint64_t dependiente) {
+  const size_t r = buscar(id);
+  if (r == kNinguna) return;
+  const uint64_t valor = ranuras_[r].valor;
+  if (!(valor & kBloque)) {
+    if (valor == dependiente) vaciar(r);
+    return;
+  }
+  size_t offset = size_t(valor & ~kBloque);
+  const uint64_t cab = pool_[offset];
+  const size_t n = cuentaDe(cab) - 1;
+  const int clase = claseDe(cab);
+  if (dispersoDe(cab)) {
+    if (!quitarDeBloque(&pool_[offset + 1], clase, dependiente)) return;
+    pool_[offset] = cabecera(n, clase, true);
+    if (n <= kMaxLineal / 2) rehacerBloque(offset, claseDeCuenta(kMaxLineal), false, kHueco);
+    else if (n * 8 < (size_t(1) << clase)) rehacerBloque(offset, clase - 1, true, kHueco);
+    ranuras_[r].valor = kBloque | offset;
+    return;
+  }
+  uint64_t* datos = &pool_[offset + 1];
+  uint64_t* hallado = std::find(datos, datos + n + 1, dependiente);
+  if (hallado == datos + n + 1) return;
+  *hallado = datos[n];
+  if (n == 1) {
+    const uint64_t unico = datos[0];
+    devolverBloque(offset);
+    ranuras_[r].valor = unico;
+    return;
+  }
+  pool_[offset] = cabecera(n, clase, false);
+}
+
+}  // namespace nucleo
