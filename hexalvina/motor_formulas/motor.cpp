@@ -223,13 +223,8 @@ std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
 // and discounts every edge alike, so repeats do no harm.
 void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   salida.clear();
-  const nucleo::VistaIds d = libro_->dependientes.de(id);
-  if (!d.empty()) {
-    salida.reserve(d.size());
-    for (uint64_t f : d) salida.push_back(f);
-    // In sheet order rather than the set's: kinder to the caches when there are many.
-    std::sort(salida.begin(), salida.end());
-  }
+  // In sheet order rather than the set's: kinder to the caches when there are many.
+  libro_->dependientes.de(id).anexarOrdenados(salida);
   leenPorRango(id, salida);
 }
 
@@ -357,12 +352,8 @@ void Motor::recalcularTodo() {
   anchos_.clear();
   enCiclo_.clear();
   ++pasada_;
-  // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
-  size_t celdasTotales = 0;
-  for (const auto& hoja : libro_->hojas)
-    if (hoja) celdasTotales += hoja->celdas.size();
-  libro_->precedentes.reserve(celdasTotales);
-  libro_->dependientes.reserve(celdasTotales);
+  // The graph's tables grow by doubling as they fill: cheap for flat arrays, and room reserved for
+  // every cell would hold three times what a sheet of formulas beside their data needs.
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {

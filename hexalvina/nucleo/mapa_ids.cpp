@@ -59,6 +59,35 @@ bool quitarDeBloque(uint64_t* datos, int clase, uint64_t id) {
   return true;
 }
 
+// Ascending. A large set comes out of its hash table in scattered order: a radix sort over the
+// bytes that differ (for one sheet's cells, three or four of the eight) beats comparisons there.
+void ordenarIds(uint64_t* ids, size_t n) {
+  if (n < 4096) {
+    std::sort(ids, ids + n);
+    return;
+  }
+  uint64_t alguno = 0, todos = ~uint64_t(0);
+  for (size_t i = 0; i < n; ++i) {
+    alguno |= ids[i];
+    todos &= ids[i];
+  }
+  const uint64_t varian = alguno ^ todos;
+  std::vector<uint64_t> otro(n);
+  uint64_t* desde = ids;
+  uint64_t* hacia = otro.data();
+  for (int byte = 0; byte < 8; ++byte) {
+    const int corrimiento = 8 * byte;
+    if (((varian >> corrimiento) & 0xFF) == 0) continue;
+    size_t inicio[256] = {};
+    for (size_t i = 0; i < n; ++i) ++inicio[(desde[i] >> corrimiento) & 0xFF];
+    size_t suma = 0;
+    for (size_t& c : inicio) suma += std::exchange(c, suma);
+    for (size_t i = 0; i < n; ++i) hacia[inicio[(desde[i] >> corrimiento) & 0xFF]++] = desde[i];
+    std::swap(desde, hacia);
+  }
+  if (desde != ids) std::copy(desde, desde + n, ids);
+}
+
 }  // namespace
 
 // ---- VistaIds ----
@@ -70,10 +99,15 @@ size_t VistaIds::count(uint64_t id) const {
 
 std::vector<uint64_t> VistaIds::ordenados() const {
   std::vector<uint64_t> v;
-  v.reserve(n_);
-  for (uint64_t id : *this) v.push_back(id);
-  std::sort(v.begin(), v.end());
+  anexarOrdenados(v);
   return v;
+}
+
+void VistaIds::anexarOrdenados(std::vector<uint64_t>& salida) const {
+  const size_t desde = salida.size();
+  salida.reserve(desde + n_);
+  for (uint64_t id : *this) salida.push_back(id);
+  ordenarIds(salida.data() + desde, n_);
 }
 
 bool VistaIds::operator==(const std::vector<uint64_t>& lista) const {

@@ -67,6 +67,8 @@ public:
   // The ids in their stored order, and ascending.
   std::vector<uint64_t> enVector() const { return std::vector<uint64_t>(begin(), end()); }
   std::vector<uint64_t> ordenados() const;
+  // Appends the ids to `salida`, ascending.
+  void anexarOrdenados(std::vector<uint64_t>& salida) const;
   // Same ids in the same order.
   bool operator==(const std::vector<uint64_t>& lista) const;
   bool operator!=(const std::vector<uint64_t>& lista) const { return !(*this == lista); }

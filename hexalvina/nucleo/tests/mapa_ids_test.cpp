@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -181,4 +182,35 @@ TEST(MapaIds, UnaCopiaEsIndependienteYUnMovidoQuedaVacio) {
   EXPECT_EQ(m.begin(), m.end());
   m.agregar(1, 1);
   EXPECT_EQ(m.de(1).ordenados(), (std::vector<uint64_t>{1}));
+}
+
+// Large sets are sorted by their bytes: ids that differ in sheet, row and column, and in one byte
+// only, come out ascending all the same.
+TEST(MapaIds, UnConjuntoGrandeSaleOrdenado) {
+  struct Caso {
+    const char* nombre;
+    uint64_t (*id)(int i);
+  };
+  const Caso casos[] = {
+      {"hojas, filas y columnas", [](int i) { return claveCelda(i % 3, (i * 7919) % 65536, i % 300); }},
+      {"una columna", [](int i) { return claveCelda(0, i, 2); }},
+      {"una fila", [](int i) { return claveCelda(0, 0, i); }},
+  };
+  for (const Caso& caso : casos) {
+    std::mt19937 azar(7);
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 9000; ++i) ids.push_back(caso.id(i));
+    std::shuffle(ids.begin(), ids.end(), azar);
+    MapaDependientes m;
+    for (uint64_t x : ids) m.agregar(1, x);
+    for (size_t i = 0; i < 2000; ++i) m.quitar(1, ids[i]);
+    std::vector<uint64_t> esperado(ids.begin() + 2000, ids.end());
+    std::sort(esperado.begin(), esperado.end());
+    esperado.erase(std::unique(esperado.begin(), esperado.end()), esperado.end());
+    EXPECT_EQ(m.de(1).ordenados(), esperado) << caso.nombre;
+    std::vector<uint64_t> salida = {5};
+    m.de(1).anexarOrdenados(salida);
+    EXPECT_EQ(salida.size(), esperado.size() + 1) << caso.nombre;
+    EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), salida.begin() + 1)) << caso.nombre << ": appended after what was there";
+  }
 }
