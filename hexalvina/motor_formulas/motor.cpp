@@ -159,10 +159,11 @@ void Motor::quitarRangos(uint64_t id) {
   rangos_.erase(it);
 }
 
-void Motor::fijarDependencias(uint64_t id, Precedentes p) {
+bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
+  const bool conLista = !p.ids.empty();
   if (libro_->precedentes.de(id) != p.ids) libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
-  if (p.rangos.empty()) return;
+  if (p.rangos.empty()) return conLista;
   size_t usadas = 0;
   for (const Rectangulo& r : p.rangos) {
     if (!porColumnas(r, usadas)) {
@@ -173,6 +174,7 @@ void Motor::fijarDependencias(uint64_t id, Precedentes p) {
       porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
   }
   rangos_[id] = std::move(p.rangos);
+  return conLista;
 }
 
 void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
@@ -356,6 +358,7 @@ void Motor::recalcularTodo() {
   // every cell would hold three times what a sheet of formulas beside their data needs.
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
+  size_t conLista = 0;  // formulas found that have an entry in the graph
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
     // Read through the constant map, so that only the bands holding formulas are made this
@@ -367,7 +370,7 @@ void Motor::recalcularTodo() {
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
-      fijarDependencias(id, precedentesDe(h, arbol));
+      conLista += fijarDependencias(id, precedentesDe(h, arbol));
       formulas.push_back(id);
       conocidas.push_back({nullptr, arbol});
     }
@@ -375,10 +378,16 @@ void Motor::recalcularTodo() {
       conocidas[i].celda = libro_->hoja(h).celda(nucleo::filaDeClaveCelda(formulas[i]),
                                                  nucleo::columnaDeClaveCelda(formulas[i]));
   }
-  std::vector<uint64_t> viejos;
-  for (const auto& entrada : libro_->precedentes)
-    if (!celdaFormula(entrada.id)) viejos.push_back(entrada.id);
-  for (uint64_t id : viejos) libro_->quitarDependencias(id);
+  // Entries of cells that are no longer formulas go; usually there are none, and then the count
+  // says so without a look at each.
+  if (libro_->precedentes.size() > conLista) {
+    std::vector<uint64_t> vigentes = formulas;
+    std::sort(vigentes.begin(), vigentes.end());
+    std::vector<uint64_t> viejos;
+    for (const auto& entrada : libro_->precedentes)
+      if (!std::binary_search(vigentes.begin(), vigentes.end(), entrada.id)) viejos.push_back(entrada.id);
+    for (uint64_t id : viejos) libro_->quitarDependencias(id);
+  }
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
   recalcular(formulas, &conocidas);

@@ -78,7 +78,9 @@ bool Libro::renombrarHoja(int32_t indice, const std::string& nombre) {
 }
 
 void Libro::quitarDependencias(uint64_t id) {
-  for (uint64_t p : precedentes.de(id)) dependientes.quitar(p, id);
+  const VistaIds lista = precedentes.de(id);
+  if (lista.empty()) return;
+  for (uint64_t p : lista) dependientes.quitar(p, id);
   precedentes.quitar(id);
 }
 

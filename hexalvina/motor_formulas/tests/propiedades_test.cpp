@@ -116,7 +116,9 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
         for (const auto& [clave, celda] : libro.hoja(h).celdas)
           ASSERT_EQ(celda.valor, libroSinAristas.hoja(h).celdas.at(clave).valor) << celda.entrada;
 
+      // The copy's graph is built from nothing, so that it also shows edges the edits left behind.
       nucleo::Libro copia(libro);
+      copia.limpiarGrafo();
       Motor fresco(&copia);
       fresco.recalcularTodo();
       for (int h = 0; h < libro.numHojas(); ++h) {
@@ -131,6 +133,7 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
         }
       }
       ASSERT_EQ(libro.precedentes, copia.precedentes) << "semilla " << semilla << " paso " << paso;
+      ASSERT_EQ(libro.dependientes, copia.dependientes) << "semilla " << semilla << " paso " << paso;
       comprobarGrafoEspejado(libro);
       // The rectangles mirror too: every formula whose rectangles hold a cell, and only those.
       for (int h = 0; h < 2; ++h) {
