@@ -261,6 +261,7 @@ int MapaIds::claseDeCuenta(size_t n) {
 }
 
 size_t MapaIds::tomarBloque(int clase) {
+  assert(clase < kClases);
   if (libres_[clase] != kHueco) {
     const size_t offset = size_t(libres_[clase]);
     libres_[clase] = pool_[offset];
@@ -286,25 +287,33 @@ void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
     quitar(id);
     return;
   }
+  const size_t hallada = buscar(id);
+  const uint64_t antes = hallada == kNinguna ? 0 : ranuras_[hallada].valor;
+  const bool teniaBloque = hallada != kNinguna && (antes & kBloque);
+  const size_t viejo = teniaBloque ? size_t(antes & ~kBloque) : kNinguna;
+  uint64_t valor = ids[0];
+  assert(valor < kBloque);
+  if (n > 1) {
+    // Whatever may fail to allocate comes before the entry changes.
+    const int clase = claseDeCuenta(n);
+    const size_t offset = teniaBloque && claseDe(pool_[viejo]) == clase ? viejo : tomarBloque(clase);
+    pool_[offset] = cabecera(n, clase, false);
+    std::copy(ids, ids + n, pool_.begin() + std::ptrdiff_t(offset + 1));
+    valor = kBloque | offset;
+  }
   bool nueva = false;
-  const size_t r = ubicar(id, nueva);
-  const uint64_t antes = nueva ? 0 : ranuras_[r].valor;
-  const bool teniaBloque = !nueva && (antes & kBloque);
-  if (n == 1) {
-    assert(ids[0] < kBloque);
-    if (teniaBloque) devolverBloque(size_t(antes & ~kBloque));
-    ranuras_[r].valor = ids[0];
-    return;
+  size_t r = hallada;
+  if (r == kNinguna) {
+    try {
+      r = ubicar(id, nueva);
+    } catch (...) {
+      if (valor & kBloque) devolverBloque(size_t(valor & ~kBloque));
+      throw;
+    }
   }
-  const int clase = claseDeCuenta(n);
-  size_t offset = teniaBloque ? size_t(antes & ~kBloque) : 0;
-  if (!teniaBloque || claseDe(pool_[offset]) != clase) {
-    if (teniaBloque) devolverBloque(offset);
-    offset = tomarBloque(clase);
-  }
-  pool_[offset] = cabecera(n, clase, false);
-  std::copy(ids, ids + n, pool_.begin() + std::ptrdiff_t(offset + 1));
-  ranuras_[r].valor = kBloque | offset;
+  const bool reusado = (valor & kBloque) && size_t(valor & ~kBloque) == viejo;
+  if (teniaBloque && !reusado) devolverBloque(viejo);
+  ranuras_[r].valor = valor;
 }
 
 bool MapaPrecedentes::quitar(uint64_t id) {
@@ -326,16 +335,18 @@ void MapaDependientes::rehacerBloque(size_t& offset, int clase, bool disperso, u
       if (pool_[offset + 1 + i] != kHueco) ids.push_back(pool_[offset + 1 + i]);
   }
   if (extra != kHueco) ids.push_back(extra);
-  devolverBloque(offset);
-  offset = tomarBloque(clase);
-  uint64_t* datos = &pool_[offset + 1];
+  // The new block first: should taking it fail, the old one still holds the set.
+  const size_t nuevo = tomarBloque(clase);
+  uint64_t* datos = &pool_[nuevo + 1];
   if (disperso) {
     std::fill(datos, datos + (size_t(1) << clase), kHueco);
     for (uint64_t id : ids) insertarEnBloque(datos, clase, id);
   } else {
     std::copy(ids.begin(), ids.end(), datos);
   }
-  pool_[offset] = cabecera(ids.size(), clase, disperso);
+  pool_[nuevo] = cabecera(ids.size(), clase, disperso);
+  devolverBloque(offset);
+  offset = nuevo;
 }
 
 void MapaDependientes::agregar(uint64_t id, uint64_t dependiente) {
