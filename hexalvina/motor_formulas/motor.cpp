@@ -237,10 +237,11 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
 // depends on one and shows "#¡CIRCULAR!".
 void Motor::recalcular(const std::vector<uint64_t>& origenes,
                        const std::vector<Conocida>* conocidas) {
-  // Node numbers are the positions in this table: ids are only ever appended to it.
+  // Node numbers are the positions in this table: ids are only ever appended to it, so it also
+  // lists the nodes in the order they were found.
   TablaIds<char> indice;
   indice.reservar(origenes.size() + 16);
-  std::vector<uint64_t> nodos;
+  auto nodo = [&indice](size_t i) { return indice[i].id; };
   std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
   std::vector<uint32_t> aristas;  // target node indices
   bool guardadas = true;
@@ -248,23 +249,22 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   for (uint64_t o : origenes) {
     bool nuevo = false;
     indice.insertar(o, nuevo);
-    if (nuevo) nodos.push_back(o);
   }
   std::vector<uint64_t> deps;
-  for (size_t i = 0; i < nodos.size(); ++i) {
+  for (size_t i = 0; i < indice.size(); ++i) {
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
-    dependientesDe(nodos[i], deps);
-    if (deps.size() > 64) indice.reservar(nodos.size() + deps.size());
+    const uint64_t id = nodo(i);
+    dependientesDe(id, deps);
+    if (deps.size() > 64) indice.reservar(indice.size() + deps.size());
     for (uint64_t d : deps) {
-      if (d == nodos[i]) {
+      if (d == id) {
         propia[i] = 1;
         continue;
       }
       bool nuevo = false;
-      const uint32_t nodo = uint32_t(indice.insertar(d, nuevo));
-      if (nuevo) nodos.push_back(d);
-      if (guardadas) aristas.push_back(nodo);
+      const uint32_t destino = uint32_t(indice.insertar(d, nuevo));
+      if (guardadas) aristas.push_back(destino);
     }
     if (guardadas && aristas.size() > maxAristas_) {
       guardadas = false;
@@ -279,17 +279,18 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
       for (uint32_t e = inicio[i]; e < inicio[i + 1]; ++e) f(aristas[e]);
       return;
     }
-    dependientesDe(nodos[i], deps);
+    const uint64_t id = nodo(i);
+    dependientesDe(id, deps);
     for (uint64_t d : deps)
-      if (d != nodos[i]) f(uint32_t(indice.posicion(d)));
+      if (d != id) f(uint32_t(indice.posicion(d)));
   };
 
-  const size_t n = nodos.size();
+  const size_t n = indice.size();
   std::vector<nucleo::Celda*> celdas(n, nullptr);
   // Origins are distinct in every caller, so the first nodes are the origins in order.
   const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
   for (size_t i = 0; i < n; ++i)
-    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodos[i]);
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodo(i));
 
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -324,9 +325,9 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (propia[k]) {
       c->valor = Valor::deError(ErrorCelda::Circular);
     } else {
-      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
+      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodo(k), c->entrada);
       if (arbol) {
-        c->valor = evaluarArbol(nucleo::hojaDeClaveCelda(nodos[k]), *arbol, &columnas);
+        c->valor = evaluarArbol(nucleo::hojaDeClaveCelda(nodo(k)), *arbol, &columnas);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }
@@ -336,10 +337,10 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     });
   }
   for (size_t i = 0; i < n; ++i) {
-    enCiclo_.erase(nodos[i]);
+    enCiclo_.erase(nodo(i));
     if (celdas[i] && !hecho[i]) {
       celdas[i]->valor = Valor::deError(ErrorCelda::Circular);
-      enCiclo_.insert(nodos[i]);
+      enCiclo_.insert(nodo(i));
     }
   }
 }
