@@ -191,7 +191,7 @@ void MapaIds::redimensionar(size_t capacidad) {
 }
 
 void MapaIds::vaciar(size_t ranura) {
-  if (ranuras_[ranura].valor & kBloque) devolverBloque(size_t(ranuras_[ranura].valor & ~kBloque));
+  liberar(ranuras_[ranura].valor);
   const size_t mascara = ranuras_.size() - 1;
   size_t hueco = ranura;
   ranuras_[hueco].id = kHueco;
@@ -207,7 +207,8 @@ void MapaIds::vaciar(size_t ranura) {
 VistaIds MapaIds::vista(size_t ranura) const {
   const uint64_t& valor = ranuras_[ranura].valor;
   if (!(valor & kBloque)) return VistaIds(&valor, 1, 1, false);
-  const size_t offset = size_t(valor & ~kBloque);
+  const size_t offset = offsetDe(valor);
+  if (valor & kPar) return VistaIds(&pool_[offset], 2, 2, false);
   const uint64_t cab = pool_[offset];
   const bool disperso = dispersoDe(cab);
   const size_t n = cuentaDe(cab);
@@ -272,6 +273,28 @@ size_t MapaIds::tomarBloque(int clase) {
   return offset;
 }
 
+size_t MapaIds::tomarPar() {
+  if (libres_[0] != kHueco) {
+    const size_t offset = size_t(libres_[0]);
+    libres_[0] = pool_[offset];
+    return offset;
+  }
+  const size_t offset = pool_.size();
+  pool_.resize(offset + 2);
+  return offset;
+}
+
+void MapaIds::liberar(uint64_t valor) {
+  if (!(valor & kBloque)) return;
+  const size_t offset = offsetDe(valor);
+  if (valor & kPar) {
+    pool_[offset] = libres_[0];
+    libres_[0] = offset;
+  } else {
+    devolverBloque(offset);
+  }
+}
+
 void MapaIds::devolverBloque(size_t offset) {
   const int clase = claseDe(pool_[offset]);
   pool_[offset] = libres_[clase];
@@ -288,31 +311,35 @@ void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
     return;
   }
   const size_t hallada = buscar(id);
-  const uint64_t antes = hallada == kNinguna ? 0 : ranuras_[hallada].valor;
-  const bool teniaBloque = hallada != kNinguna && (antes & kBloque);
-  const size_t viejo = teniaBloque ? size_t(antes & ~kBloque) : kNinguna;
+  const uint64_t antes = hallada == kNinguna ? 0 : ranuras_[hallada].valor;  // 0 holds no block
+  // Whatever may fail to allocate comes before the entry changes; a block of the right size is
+  // written over in place.
   uint64_t valor = ids[0];
   assert(valor < kBloque);
-  if (n > 1) {
-    // Whatever may fail to allocate comes before the entry changes.
+  if (n == 2) {
+    const size_t offset = (antes & kBloque) && (antes & kPar) ? offsetDe(antes) : tomarPar();
+    pool_[offset] = ids[0];
+    pool_[offset + 1] = ids[1];
+    valor = kBloque | kPar | offset;
+  } else if (n > 2) {
     const int clase = claseDeCuenta(n);
-    const size_t offset = teniaBloque && claseDe(pool_[viejo]) == clase ? viejo : tomarBloque(clase);
+    const bool mismo = (antes & kBloque) && !(antes & kPar) && claseDe(pool_[offsetDe(antes)]) == clase;
+    const size_t offset = mismo ? offsetDe(antes) : tomarBloque(clase);
     pool_[offset] = cabecera(n, clase, false);
     std::copy(ids, ids + n, pool_.begin() + std::ptrdiff_t(offset + 1));
     valor = kBloque | offset;
   }
-  bool nueva = false;
   size_t r = hallada;
   if (r == kNinguna) {
+    bool nueva = false;
     try {
       r = ubicar(id, nueva);
     } catch (...) {
-      if (valor & kBloque) devolverBloque(size_t(valor & ~kBloque));
+      liberar(valor);
       throw;
     }
   }
-  const bool reusado = (valor & kBloque) && size_t(valor & ~kBloque) == viejo;
-  if (teniaBloque && !reusado) devolverBloque(viejo);
+  if (antes != valor) liberar(antes);
   ranuras_[r].valor = valor;
 }
 
@@ -360,14 +387,25 @@ void MapaDependientes::agregar(uint64_t id, uint64_t dependiente) {
   const uint64_t valor = ranuras_[r].valor;
   if (!(valor & kBloque)) {
     if (valor == dependiente) return;
-    const size_t offset = tomarBloque(1);
-    pool_[offset] = cabecera(2, 1, false);
-    pool_[offset + 1] = valor;
-    pool_[offset + 2] = dependiente;
-    ranuras_[r].valor = kBloque | offset;
+    const size_t offset = tomarPar();
+    pool_[offset] = valor;
+    pool_[offset + 1] = dependiente;
+    ranuras_[r].valor = kBloque | kPar | offset;
     return;
   }
-  size_t offset = size_t(valor & ~kBloque);
+  size_t offset = offsetDe(valor);
+  if (valor & kPar) {
+    const uint64_t a = pool_[offset], b = pool_[offset + 1];
+    if (dependiente == a || dependiente == b) return;
+    const size_t bloque = tomarBloque(2);
+    pool_[bloque] = cabecera(3, 2, false);
+    pool_[bloque + 1] = a;
+    pool_[bloque + 2] = b;
+    pool_[bloque + 3] = dependiente;
+    liberar(valor);
+    ranuras_[r].valor = kBloque | bloque;
+    return;
+  }
   const uint64_t cab = pool_[offset];
   const size_t n = cuentaDe(cab);
   const int clase = claseDe(cab);
@@ -398,7 +436,14 @@ void MapaDependientes::quitar(uint64_t id, uint64_t dependiente) {
     if (valor == dependiente) vaciar(r);
     return;
   }
-  size_t offset = size_t(valor & ~kBloque);
+  size_t offset = offsetDe(valor);
+  if (valor & kPar) {
+    const uint64_t a = pool_[offset], b = pool_[offset + 1];
+    if (dependiente != a && dependiente != b) return;
+    liberar(valor);
+    ranuras_[r].valor = dependiente == a ? b : a;
+    return;
+  }
   const uint64_t cab = pool_[offset];
   const size_t n = cuentaDe(cab) - 1;
   const int clase = claseDe(cab);

@@ -137,12 +137,13 @@ public:
 protected:
   static constexpr uint64_t kHueco = ~uint64_t(0);
   static constexpr uint64_t kBloque = uint64_t(1) << 63;
+  static constexpr uint64_t kPar = uint64_t(1) << 62;  // with kBloque: two ids, no header
   static constexpr size_t kNinguna = ~size_t(0);
   static constexpr int kClases = 40;
 
   struct Ranura {
     uint64_t id;
-    uint64_t valor;  // the single id, or kBloque | offset of the block
+    uint64_t valor;  // the single id, kBloque | kPar | offset of a pair, or kBloque | offset
   };
 
   size_t buscar(uint64_t id) const;
@@ -154,7 +155,8 @@ protected:
   // Set equality per entry, or list equality when `enOrden`.
   bool igualA(const MapaIds& otro, bool enOrden) const;
 
-  // A block: one header word (count, capacity class, hash flag), then 2^clase words.
+  // A block: one header word (count, capacity class, hash flag), then 2^clase words. Two ids, the
+  // commonest list of more than one, go in a pair of words without a header instead.
   static uint64_t cabecera(size_t n, int clase, bool disperso) {
     return uint64_t(n) | (uint64_t(clase) << 40) | (disperso ? uint64_t(1) << 48 : 0);
   }
@@ -163,14 +165,18 @@ protected:
   static bool dispersoDe(uint64_t cab) { return (cab >> 48) & 1; }
   // The smallest class that holds n ids.
   static int claseDeCuenta(size_t n);
+  static size_t offsetDe(uint64_t valor) { return size_t(valor & ~(kBloque | kPar)); }
   size_t tomarBloque(int clase);
   void devolverBloque(size_t offset);
+  size_t tomarPar();
+  // Gives back the block or pair a value points to, if any.
+  void liberar(uint64_t valor);
 
   std::vector<Ranura> ranuras_;
   size_t n_ = 0;
   int desplazamiento_ = 64;
   std::vector<uint64_t> pool_;
-  uint64_t libres_[kClases];  // first free block of each class, or kHueco
+  uint64_t libres_[kClases];  // first free block of each class (pairs at 0), or kHueco
 
 private:
   size_t inicio(uint64_t id) const;
