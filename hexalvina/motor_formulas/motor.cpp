@@ -161,7 +161,7 @@ void Motor::quitarRangos(uint64_t id) {
 
 bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
   const bool conLista = !p.ids.empty();
-  if (libro_->precedentes.de(id) != p.ids) libro_->establecerPrecedentes(id, p.ids);
+  libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
   if (p.rangos.empty()) return conLista;
   size_t usadas = 0;

@@ -85,8 +85,9 @@ void Libro::quitarDependencias(uint64_t id) {
 }
 
 void Libro::establecerPrecedentes(uint64_t id, const std::vector<uint64_t>& lista) {
-  quitarDependencias(id);
-  if (lista.empty()) return;
+  const VistaIds antes = precedentes.de(id);
+  if (antes == lista) return;
+  for (uint64_t p : antes) dependientes.quitar(p, id);
   for (uint64_t p : lista) dependientes.agregar(p, id);
   precedentes.fijar(id, lista);
 }

@@ -54,7 +54,8 @@ public:
   bool renombrarHoja(int32_t indice, const std::string& nombre);
 
   void quitarDependencias(uint64_t id);
-  // `lista` ascending and without repeats; empty, the formula reads nothing.
+  // `lista` ascending and without repeats; empty, the formula reads nothing. The same list as now
+  // changes nothing.
   void establecerPrecedentes(uint64_t id, const std::vector<uint64_t>& lista);
   void limpiarGrafo();
 

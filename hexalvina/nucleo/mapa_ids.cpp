@@ -150,29 +150,47 @@ size_t MapaIds::inicio(uint64_t id) const {
   return size_t(((grupo * kDorado) >> (desplazamiento_ + 3)) << 3) | fila;
 }
 
-size_t MapaIds::buscar(uint64_t id) const {
+size_t MapaIds::lugarDe(uint64_t id, bool& hallada) const {
+  hallada = false;
   if (ranuras_.empty()) return kNinguna;
   const size_t mascara = ranuras_.size() - 1;
   for (size_t i = inicio(id);; i = (i + 1) & mascara) {
-    if (ranuras_[i].id == id) return i;
-    if (ranuras_[i].id == kHueco) return kNinguna;
+    if (ranuras_[i].id == kHueco) return i;
+    if (ranuras_[i].id == id) {
+      hallada = true;
+      return i;
+    }
   }
 }
 
-size_t MapaIds::ubicar(uint64_t id, bool& nueva) {
+size_t MapaIds::buscar(uint64_t id) const {
+  bool hallada = false;
+  const size_t i = lugarDe(id, hallada);
+  return hallada ? i : kNinguna;
+}
+
+size_t MapaIds::ocupar(size_t hueco, uint64_t id) {
   assert(id < kBloque);
-  nueva = false;
-  const size_t hallada = buscar(id);
-  if (hallada != kNinguna) return hallada;
   // At most four slots in five taken: the runs of eight keep probes short even so.
-  if ((n_ + 1) * 5 > ranuras_.size() * 4) redimensionar(std::max<size_t>(16, ranuras_.size() * 2));
-  const size_t mascara = ranuras_.size() - 1;
-  size_t i = inicio(id);
-  while (ranuras_[i].id != kHueco) i = (i + 1) & mascara;
-  ranuras_[i] = {id, kHueco};
+  if ((n_ + 1) * 5 > ranuras_.size() * 4) {
+    redimensionar(std::max<size_t>(16, ranuras_.size() * 2));
+    hueco = kNinguna;
+  }
+  if (hueco == kNinguna) {
+    const size_t mascara = ranuras_.size() - 1;
+    hueco = inicio(id);
+    while (ranuras_[hueco].id != kHueco) hueco = (hueco + 1) & mascara;
+  }
+  ranuras_[hueco] = {id, kHueco};
   ++n_;
-  nueva = true;
-  return i;
+  return hueco;
+}
+
+size_t MapaIds::ubicar(uint64_t id, bool& nueva) {
+  bool hallada = false;
+  const size_t i = lugarDe(id, hallada);
+  nueva = !hallada;
+  return hallada ? i : ocupar(i, id);
 }
 
 void MapaIds::redimensionar(size_t capacidad) {
@@ -310,8 +328,9 @@ void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
     quitar(id);
     return;
   }
-  const size_t hallada = buscar(id);
-  const uint64_t antes = hallada == kNinguna ? 0 : ranuras_[hallada].valor;  // 0 holds no block
+  bool hallada = false;
+  const size_t lugar = lugarDe(id, hallada);
+  const uint64_t antes = hallada ? ranuras_[lugar].valor : 0;  // 0 holds no block
   // Whatever may fail to allocate comes before the entry changes; a block of the right size is
   // written over in place.
   uint64_t valor = ids[0];
@@ -329,11 +348,10 @@ void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
     std::copy(ids, ids + n, pool_.begin() + std::ptrdiff_t(offset + 1));
     valor = kBloque | offset;
   }
-  size_t r = hallada;
-  if (r == kNinguna) {
-    bool nueva = false;
+  size_t r = lugar;
+  if (!hallada) {
     try {
-      r = ubicar(id, nueva);
+      r = ocupar(lugar, id);
     } catch (...) {
       liberar(valor);
       throw;

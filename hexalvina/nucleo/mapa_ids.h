@@ -147,6 +147,12 @@ protected:
   };
 
   size_t buscar(uint64_t id) const;
+  // The slot holding `id`, or else the empty one where it would go (kNinguna while the table has
+  // no slots); `hallada` says which.
+  size_t lugarDe(uint64_t id, bool& hallada) const;
+  // Puts `id`, absent, in the slot lugarDe gave (or wherever it goes once the table has grown),
+  // with a hole for value.
+  size_t ocupar(size_t hueco, uint64_t id);
   // The slot of `id`, made with a hole for value when absent (`nueva` says so).
   size_t ubicar(uint64_t id, bool& nueva);
   // Empties a slot, returning its block to the pool.
