@@ -85,11 +85,8 @@ void Libro::quitarDependencias(uint64_t id) {
 }
 
 void Libro::establecerPrecedentes(uint64_t id, const std::vector<uint64_t>& lista) {
-  const VistaIds antes = precedentes.de(id);
-  if (antes == lista) return;
-  for (uint64_t p : antes) dependientes.quitar(p, id);
-  for (uint64_t p : lista) dependientes.agregar(p, id);
-  precedentes.fijar(id, lista);
+  precedentes.reemplazar(
+      id, lista, [&](uint64_t p) { dependientes.quitar(p, id); }, [&](uint64_t p) { dependientes.agregar(p, id); });
 }
 
 void Libro::limpiarGrafo() {

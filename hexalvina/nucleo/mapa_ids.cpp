@@ -324,12 +324,16 @@ void MapaIds::devolverBloque(size_t offset) {
 // ---- Precedents: whole lists ----
 
 void MapaPrecedentes::fijar(uint64_t id, const uint64_t* ids, size_t n) {
-  if (n == 0) {
-    quitar(id);
-    return;
-  }
   bool hallada = false;
   const size_t lugar = lugarDe(id, hallada);
+  fijarEn(lugar, hallada, id, ids, n);
+}
+
+void MapaPrecedentes::fijarEn(size_t lugar, bool hallada, uint64_t id, const uint64_t* ids, size_t n) {
+  if (n == 0) {
+    if (hallada) vaciar(lugar);
+    return;
+  }
   const uint64_t antes = hallada ? ranuras_[lugar].valor : 0;  // 0 holds no block
   // Whatever may fail to allocate comes before the entry changes; a block of the right size is
   // written over in place.

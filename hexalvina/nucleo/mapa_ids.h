@@ -198,8 +198,26 @@ public:
   void fijar(uint64_t id, const uint64_t* ids, size_t n);
   void fijar(uint64_t id, const std::vector<uint64_t>& ids) { fijar(id, ids.data(), ids.size()); }
   bool quitar(uint64_t id);
+  // fijar with one look-up for the whole change: calls quitado(p) for every id of the list it had
+  // and agregado(p) for every id of the new one (which must not touch this map), then stores it.
+  // The same list again: false, and nothing is called.
+  template <class Quitado, class Agregado>
+  bool reemplazar(uint64_t id, const std::vector<uint64_t>& ids, Quitado quitado, Agregado agregado) {
+    bool hallada = false;
+    const size_t lugar = lugarDe(id, hallada);
+    const VistaIds antes = hallada ? vista(lugar) : VistaIds();
+    if (antes == ids) return false;
+    for (uint64_t p : antes) quitado(p);
+    for (uint64_t p : ids) agregado(p);
+    fijarEn(lugar, hallada, id, ids.data(), ids.size());
+    return true;
+  }
   bool operator==(const MapaPrecedentes& o) const { return igualA(o, true); }
   bool operator!=(const MapaPrecedentes& o) const { return !igualA(o, true); }
+
+private:
+  // `lugar` and `hallada` as lugarDe gave them, nothing in this map changed since.
+  void fijarEn(size_t lugar, bool hallada, uint64_t id, const uint64_t* ids, size_t n);
 };
 
 // Cell → the formulas that read it, a set.

@@ -124,6 +124,21 @@ TEST(MapaIds, LasListasDePrecedentesGuardanSuOrdenYSeReemplazan) {
     EXPECT_TRUE(m.de(f) == lista);
     EXPECT_EQ(m.de(g).enVector(), (std::vector<uint64_t>{42, 43, 44})) << "the neighbour keeps its list";
   }
+  // A replacement names what goes and what comes, and nothing at all for the same list.
+  std::vector<uint64_t> quitados, agregados;
+  auto quitado = [&](uint64_t p) { quitados.push_back(p); };
+  auto agregado = [&](uint64_t p) { agregados.push_back(p); };
+  EXPECT_FALSE(m.reemplazar(f, listas.back(), quitado, agregado));
+  EXPECT_TRUE(quitados.empty() && agregados.empty());
+  EXPECT_TRUE(m.reemplazar(f, {3, 30}, quitado, agregado));
+  EXPECT_EQ(quitados, listas.back());
+  EXPECT_EQ(agregados, (std::vector<uint64_t>{3, 30}));
+  EXPECT_EQ(m.de(f).enVector(), (std::vector<uint64_t>{3, 30}));
+  EXPECT_TRUE(m.reemplazar(claveCelda(0, 9, 9), {8}, quitado, agregado));
+  EXPECT_EQ(m.de(claveCelda(0, 9, 9)).enVector(), std::vector<uint64_t>{8});
+  EXPECT_TRUE(m.reemplazar(claveCelda(0, 9, 9), {}, quitado, agregado));
+  EXPECT_EQ(m.count(claveCelda(0, 9, 9)), 0u);
+
   m.fijar(f, std::vector<uint64_t>{});
   EXPECT_EQ(m.count(f), 0u) << "an empty list removes the entry";
   EXPECT_FALSE(m.quitar(f));
