@@ -246,12 +246,6 @@ void MapaIds::clear() {
   std::fill(std::begin(libres_), std::end(libres_), kHueco);
 }
 
-void MapaIds::reserve(size_t cuantas) {
-  size_t capacidad = 16;
-  while (capacidad * 4 < cuantas * 5) capacidad *= 2;
-  if (capacidad > ranuras_.size()) redimensionar(capacidad);
-}
-
 size_t MapaIds::bytesReservados() const {
   return ranuras_.capacity() * sizeof(Ranura) + pool_.capacity() * sizeof(uint64_t);
 }

@@ -2,14 +2,14 @@
 
 // The dependency graph's maps, cell id → a few cell ids, kept flat: one open-addressing table of
 // 16-byte slots (id and value), where the value is the single id itself or, for two and more, the
-// offset of a block in one pool of words. Blocks have a power-of-two capacity and are recycled
-// through a free list per capacity. A set that grows past a handful of ids (a cell read by
-// thousands of formulas) turns its block into a hash set, so adding and removing stay cheap.
+// offset of a pair or a block in one pool of words. Blocks have a power-of-two capacity and are
+// recycled through a free list per capacity. A set that grows past a handful of ids (a cell read
+// by thousands of formulas) turns its block into a hash set, so adding and removing stay cheap.
 // A workbook of a million formulas thus costs a few large arrays, not millions of nodes, and
 // copying a map copies three vectors.
 //
 // Ids are below 2^63, as every claveCelda is (its sheet index is below kMaxHojas): the top bit of a
-// value marks a block, and all ones marks an empty place.
+// value marks a pair or block, and all ones marks an empty place.
 
 #include <cstddef>
 #include <cstdint>
@@ -129,8 +129,6 @@ public:
   Iterador begin() const { return {this, 0}; }
   Iterador end() const { return {this, ranuras_.size()}; }
   void clear();
-  // Room for `cuantas` entries without growing.
-  void reserve(size_t cuantas);
   // Bytes held by the three arrays (for benchmarks and layout tests).
   size_t bytesReservados() const;
 
