@@ -88,6 +88,8 @@ public:
   // tests of the graph; both directions mirror each other).
   const std::vector<Rectangulo>* rangosDe(uint64_t formula) const;
   std::vector<uint64_t> formulasQueLeenRango(uint64_t celda) const;
+  // Distinct parsed shapes kept for the workbook's formulas (for tests: it must stay bounded).
+  size_t formasEnUso() const { return formas_.size(); }
 
 private:
   struct Precedentes {
