@@ -326,16 +326,15 @@ bool nombreDesnudo(const std::string& h) {
 constexpr char kMarca = '\x01';
 
 void anotarLiteral(std::string& clave, std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t m = s.find(kMarca, i);
-    if (m == std::string_view::npos) {
-      clave.append(s.data() + i, s.size() - i);
-      return;
-    }
-    clave.append(s.data() + i, m + 1 - i);
+  // Pieces are a few bytes: a plain loop beats a search call per piece.
+  size_t desde = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != kMarca) continue;
+    clave.append(s.data() + desde, i + 1 - desde);
     clave.push_back(kMarca);
-    i = m + 1;
+    desde = i + 1;
   }
+  clave.append(s.data() + desde, s.size() - desde);
 }
 
 void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32_t col) {
