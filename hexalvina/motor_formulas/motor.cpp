@@ -49,16 +49,18 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   e.pasada = pasada_;
   if (entrada.empty()) {
     e.forma = UsoForma();
+    e.arbol = nullptr;
     e.largo = 0;
     return nullptr;
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
   if (!e.forma || e.largo != entrada.size() || e.huella != huella) {
     e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+    e.arbol = e.forma.get()->arbol.get();
     e.huella = huella;
     e.largo = uint32_t(entrada.size());
   }
-  return e.forma.get()->arbol.get();
+  return e.arbol;
 }
 
 nucleo::Valor Motor::evaluarArbol(uint64_t id, const NodoExpr& arbol, IndiceColumnas* indice) {

@@ -100,6 +100,7 @@ private:
   // the entry's length and hash (a copy of the text would cost more than the tree it saves).
   struct EntradaArbol {
     UsoForma forma;       // null: empty entry, or none found yet
+    const NodoExpr* arbol = nullptr;  // the shape's tree, kept here to spare a cascade one read
     uint64_t huella = 0;
     uint32_t largo = 0;
     uint32_t pasada = 0;  // the last full recalculation that found this formula
