@@ -97,7 +97,7 @@ private:
     std::vector<Rectangulo> rangos;
   };
   // A formula's shape, and what tells whether its entry is still the one the shape was found for:
-  // the entry's length and hash (a copy of the text would cost more than the tree it saves).
+  // the entry's length and 64-bit hash rather than a copy of its text.
   struct EntradaArbol {
     UsoForma forma;       // null: empty entry, or none found yet
     const NodoExpr* arbol = nullptr;  // the shape's tree, kept here to spare a cascade one read
