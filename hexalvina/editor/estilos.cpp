@@ -44,16 +44,23 @@ void Editor::aplicarEstiloSeleccion(const std::function<void(nucleo::Celda&)>& f
   libro->modificado = true;
 }
 
-void Editor::alternar(bool nucleo::Formato::*campo) {
+void Editor::alternar(LeerMarca leer, PonerMarca poner) {
   const nucleo::Hoja* h = hojaActiva();
   const nucleo::Celda* c = h ? h->celda(filaActiva, colActiva) : nullptr;
-  const bool valor = c ? !(c->formato.*campo) : true;
-  aplicarEstiloSeleccion([&](nucleo::Celda& celda) { celda.formato.*campo = valor; });
+  const bool valor = c ? !leer(c->formato) : true;
+  aplicarEstiloSeleccion([&](nucleo::Celda& celda) { poner(celda.formato, valor); });
 }
 
-void Editor::alternarNegrita() { alternar(&nucleo::Formato::negrita); }
-void Editor::alternarCursiva() { alternar(&nucleo::Formato::cursiva); }
-void Editor::alternarSubrayado() { alternar(&nucleo::Formato::subrayado); }
+void Editor::alternarNegrita() {
+  alternar([](const nucleo::Formato& f) { return bool(f.negrita); }, [](nucleo::Formato& f, bool v) { f.negrita = v; });
+}
+void Editor::alternarCursiva() {
+  alternar([](const nucleo::Formato& f) { return bool(f.cursiva); }, [](nucleo::Formato& f, bool v) { f.cursiva = v; });
+}
+void Editor::alternarSubrayado() {
+  alternar([](const nucleo::Formato& f) { return bool(f.subrayado); },
+           [](nucleo::Formato& f, bool v) { f.subrayado = v; });
+}
 
 void Editor::aplicarAlineacion(nucleo::AlineacionH a) {
   aplicarEstiloSeleccion([a](nucleo::Celda& c) { c.formato.alineacion = a; });

@@ -74,31 +74,33 @@ bool operator==(const Valor& a, const Valor& b);
 inline bool operator!=(const Valor& a, const Valor& b) { return !(a == b); }
 
 // The format of one cell. Colour 0 means the theme's text colour or no fill.
+// Packed to 12 bytes (the flags are one-bit fields; nobody takes their address).
 struct Formato {
-  FormatoNumero formatoNumero = FormatoNumero::General;
-  uint8_t decimales = 2;
-  bool miles = false;
-  bool negrita = false;
-  bool cursiva = false;
-  bool subrayado = false;
   uint32_t colorTexto = 0;
   uint32_t colorFondo = 0;
+  FormatoNumero formatoNumero = FormatoNumero::General;
+  uint8_t decimales = 2;
   AlineacionH alineacion = AlineacionH::Auto;
-  bool contorno = false;
+  bool miles : 1;
+  bool negrita : 1;
+  bool cursiva : 1;
+  bool subrayado : 1;
+  bool contorno : 1;
 
+  Formato() : miles(false), negrita(false), cursiva(false), subrayado(false), contorno(false) {}
   bool esPorDefecto() const;
 };
 bool operator==(const Formato& a, const Formato& b);
 inline bool operator!=(const Formato& a, const Formato& b) { return !(a == b); }
 
 // One cell. `numero` is meaningful for Numero cells only but is kept and stored as held.
-// Members ordered for size: 112 bytes instead of 128.
+// Members ordered for size; the type and the format sit in the tail padding of the value.
 struct Celda {
   std::string entrada;
-  Valor valor;
-  double numero = 0;
-  Formato formato;
+  [[no_unique_address]] Valor valor;
   TipoCelda tipo = TipoCelda::Vacia;
+  Formato formato;
+  double numero = 0;
 };
 bool operator==(const Celda& a, const Celda& b);
 inline bool operator!=(const Celda& a, const Celda& b) { return !(a == b); }
