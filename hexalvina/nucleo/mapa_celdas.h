@@ -331,16 +331,20 @@ public:
     return {iterator(this, t, i), true};
   }
   // The hint is taken as «at the end» (a reader adds cells in key order): a key past the last one
-  // of the last band goes in without a search.
+  // of the last band goes in without a search. A key past the last band starts a new one, and the
+  // band before it, complete by then in such a reading, gives back its spare room.
   template <class... A>
   iterator try_emplace(const_iterator, uint64_t clave, A&&... a) {
-    if (!tramos_.empty() && tramos_.back().banda == bandaDe(clave) &&
-        tramos_.back().celdas->celdas.back()->first < clave) {
-      const size_t t = tramos_.size() - 1;
-      Banda& b = bandaPropia(t);
-      const size_t i = b.celdas.size();
-      meter(b, i, crear(clave, std::forward<A>(a)...));
-      return iterator(this, t, i);
+    if (!tramos_.empty()) {
+      Tramo& ultimo = tramos_.back();
+      if (ultimo.banda == bandaDe(clave) && ultimo.celdas->celdas.back()->first < clave) {
+        const size_t t = tramos_.size() - 1;
+        Banda& b = bandaPropia(t);
+        const size_t i = b.celdas.size();
+        meter(b, i, crear(clave, std::forward<A>(a)...));
+        return iterator(this, t, i);
+      }
+      if (ultimo.banda < bandaDe(clave) && ultimo.celdas.use_count() == 1) ultimo.celdas->celdas.shrink_to_fit();
     }
     return try_emplace(clave, std::forward<A>(a)...).first;
   }
