@@ -106,7 +106,7 @@ size_t MapaCeldas::erase(uint64_t clave) {
   if (!tramos_[t].celdas->tiene(i, clave)) return 0;
   Banda& b = bandaPropia(t);
   destruir(b.celdas[i]);
-  b.celdas.erase(b.celdas.begin() + ptrdiff_t(i));
+  b.celdas.quitar(i);
   --tam_;
   quitarTramoSiVacio(t);
   return 1;
@@ -118,7 +118,7 @@ MapaCeldas::node_type MapaCeldas::extract(const_iterator posicion) {
   const size_t i = size_t(posicion.pos_ - tramos_[t].celdas->celdas.data());
   Banda& b = bandaPropia(t);
   value_type* c = b.celdas[i];
-  b.celdas.erase(b.celdas.begin() + ptrdiff_t(i));
+  b.celdas.quitar(i);
   --tam_;
   quitarTramoSiVacio(t);
   return node_type(c);
@@ -127,18 +127,25 @@ MapaCeldas::node_type MapaCeldas::extract(const_iterator posicion) {
 MapaCeldas::iterator MapaCeldas::insert(const_iterator, node_type&& nodo) {
   if (nodo.empty()) return end();
   const uint64_t clave = nodo.key();
-  const size_t t = tramoParaEscribir(clave);
+  size_t t, i;
+  if (!tramos_.empty() && tramos_.back().banda == bandaDe(clave) && tramos_.back().celdas->celdas.back()->first < clave) {
+    // Past the last key, as a map rebuilt in key order gets its cells: no search.
+    t = tramos_.size() - 1;
+    i = bandaPropia(t).celdas.size();
+  } else {
+    t = tramoParaEscribir(clave);
+    i = tramos_[t].celdas->posicion(clave);
+    if (tramos_[t].celdas->tiene(i, clave)) return iterator(this, t, i);
+  }
   Banda& b = *tramos_[t].celdas;
-  const size_t i = b.posicion(clave);
-  if (b.tiene(i, clave)) return iterator(this, t, i);
   // Room first, so that a failure leaves the cell in the handle.
   try {
-    b.celdas.reserve(b.celdas.size() + 1);
+    b.celdas.hacerLugar();
   } catch (...) {
     quitarTramoSiVacio(t);
     throw;
   }
-  b.celdas.insert(b.celdas.begin() + ptrdiff_t(i), nodo.soltar());
+  b.celdas.insertar(i, nodo.soltar());
   ++tam_;
   return iterator(this, t, i);
 }

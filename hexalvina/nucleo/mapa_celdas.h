@@ -18,6 +18,7 @@
 // Unlike a map's, iterators are invalidated by any insertion or removal in the sheet (the arrays
 // shift); pointers and references to the cells themselves are not.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -143,9 +144,55 @@ public:
   static uint32_t bandaDe(uint64_t clave) { return uint32_t(clave >> 32) / uint32_t(kFilasPorBanda); }
 
 private:
+  // Pointers in key order. Taking the first one only moves the start (a sheet drained from its
+  // first cell onwards, as rows are shifted, costs no shifting); the room is given back once it
+  // outgrows what is left.
+  class Punteros {
+  public:
+    value_type* const* data() const { return v_.data() + desde_; }
+    value_type* const* begin() const { return data(); }
+    value_type* const* end() const { return v_.data() + v_.size(); }
+    size_t size() const { return v_.size() - desde_; }
+    bool empty() const { return v_.size() == desde_; }
+    value_type* operator[](size_t i) const { return v_[desde_ + i]; }
+    value_type* back() const { return v_.back(); }
+    void reserve(size_t n) { v_.reserve(desde_ + n); }
+    // Room for one more, growing as push_back would (so that insertar then cannot fail).
+    void hacerLugar() {
+      if (v_.size() == v_.capacity()) v_.reserve(std::max<size_t>(2 * v_.size(), 4));
+    }
+    void push_back(value_type* c) { v_.push_back(c); }
+    void insertar(size_t i, value_type* c) {
+      if (i == 0 && desde_ > 0) v_[--desde_] = c;
+      else v_.insert(v_.begin() + ptrdiff_t(desde_ + i), c);
+    }
+    void quitar(size_t i) {
+      if (i > 0) {
+        v_.erase(v_.begin() + ptrdiff_t(desde_ + i));
+      } else if (++desde_ == v_.size()) {
+        v_.clear();
+        desde_ = 0;
+      } else if (desde_ >= 16 && desde_ > size()) {
+        compactar();
+      }
+    }
+    void shrink_to_fit() {
+      compactar();
+      v_.shrink_to_fit();
+    }
+
+  private:
+    void compactar() {
+      v_.erase(v_.begin(), v_.begin() + ptrdiff_t(desde_));
+      desde_ = 0;
+    }
+    std::vector<value_type*> v_;
+    size_t desde_ = 0;  // v_[0, desde_) are taken
+  };
+
   // The cells of one band in key order; a copy copies every cell.
   struct Banda {
-    std::vector<value_type*> celdas;
+    Punteros celdas;
 
     Banda() = default;
     Banda(const Banda& o);
@@ -386,7 +433,7 @@ private:
   // Puts the new cell at position i of the band; on failure the cell is destroyed.
   void meter(Banda& b, size_t i, value_type* c) {
     try {
-      b.celdas.insert(b.celdas.begin() + ptrdiff_t(i), c);
+      b.celdas.insertar(i, c);
     } catch (...) {
       destruir(c);
       throw;
