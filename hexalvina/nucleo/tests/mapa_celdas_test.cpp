@@ -64,7 +64,7 @@ TEST(MapaCeldas, SeComportaComoUnMapaOrdenadoEntreCopiasQueDivergen) {
     MapaCeldas& m = mapas[i];
     Referencia& r = refs[i];
     const uint64_t k = claveAlAzar(g);
-    const int op = int(g() % 13);
+    const int op = int(g() % 15);
     SCOPED_TRACE(::testing::Message() << "step " << paso << " op " << op << " key " << k);
     switch (op) {
       case 0: {
@@ -201,6 +201,34 @@ TEST(MapaCeldas, SeComportaComoUnMapaOrdenadoEntreCopiasQueDivergen) {
         ASSERT_EQ(m.count(k), r.count(k));
         if (r.count(k)) ASSERT_EQ(std::as_const(m).at(k), r.at(k));
         break;
+      case 13: {
+        // Drained from the front and rebuilt under shifted keys, as rows are shifted; a key that
+        // wraps onto one already there is refused, as a map would.
+        if (g() % 10) break;
+        const uint64_t salto = uint64_t(g() % 3) << 32;
+        MapaCeldas nuevas;
+        Referencia nuevasRef;
+        while (!m.empty()) {
+          auto nodo = m.extract(m.begin());
+          nodo.key() += salto;
+          nuevas.insert(nuevas.end(), std::move(nodo));
+        }
+        for (const auto& [clave, celda] : r) nuevasRef.emplace(clave + salto, celda);
+        m = std::move(nuevas);
+        r = std::move(nuevasRef);
+        break;
+      }
+      case 14: {
+        // The first cells taken and put back last to first: each goes in before the others.
+        std::vector<MapaCeldas::node_type> nodos;
+        for (uint32_t n = g() % 40; n > 0 && !m.empty(); --n) nodos.push_back(m.extract(m.begin()));
+        while (!nodos.empty()) {
+          const uint64_t clave = nodos.back().key();
+          ASSERT_EQ(m.insert(m.end(), std::move(nodos.back()))->first, clave);
+          nodos.pop_back();
+        }
+        break;
+      }
     }
     ASSERT_EQ(mapas[i].size(), refs[i].size());  // m and r may have moved with the vectors
     if (paso % 200 == 0)
