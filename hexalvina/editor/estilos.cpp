@@ -1,5 +1,6 @@
 // Cell styles of the selection and the cell context menu.
 #include <algorithm>
+#include <utility>
 
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
@@ -28,7 +29,9 @@ void Editor::aplicarEstiloSeleccion(const std::function<void(nucleo::Celda&)>& f
     // Every stored cell of the selection takes the style, and so does every position of the
     // used area when that part is small; the rest are empty positions, which look the same.
     int32_t ultimaFila = -1, ultimaCol = -1;
-    for (const auto& [clave, celda] : h->celdas) {
+    // Read through the constant map: a mutable walk would copy every band the snapshot just
+    // taken shares.
+    for (const auto& [clave, celda] : std::as_const(h->celdas)) {
       ultimaFila = std::max(ultimaFila, nucleo::filaDeClaveMapa(clave));
       ultimaCol = std::max(ultimaCol, nucleo::columnaDeClaveMapa(clave));
     }
