@@ -57,6 +57,8 @@ MapaCeldas::Banda::~Banda() {
 }
 
 size_t MapaCeldas::primerTramoDesde(uint32_t banda) const {
+  // A sheet filled from its first row down holds band b at position b: found without a search.
+  if (banda < tramos_.size() && tramos_[banda].banda == banda) return banda;
   return size_t(std::lower_bound(tramos_.begin(), tramos_.end(), banda,
                                  [](const Tramo& t, uint32_t b) { return t.banda < b; }) -
                 tramos_.begin());
