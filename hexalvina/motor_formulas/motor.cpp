@@ -338,7 +338,15 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (celdas[i] && grado[i] == 0) listos.push_back(uint32_t(i));
   std::vector<uint8_t> hecho(n, 0);
   IndiceColumnas columnas;  // no cell is added or removed until the pass ends
+  // A cascade over a large sheet reads cells and trees far apart: the ones a few steps ahead are
+  // asked for early, so their cache misses overlap with this evaluation.
+  constexpr size_t kAdelanto = 8;
   while (!listos.empty()) {
+    if (listos.size() > kAdelanto) {
+      const uint32_t p = listos[kAdelanto];
+      if (celdas[p]) __builtin_prefetch(celdas[p]);
+      if (p >= sabidas) arboles_.anticipar(nodo(p));
+    }
     const uint32_t k = listos.front();
     listos.pop_front();
     hecho[k] = 1;

@@ -45,6 +45,11 @@ public:
     return p == kNinguna ? nullptr : &entradas_[p].valor;
   }
 
+  // Asks the cache for the slot `id` would be looked up in, ahead of the look-up.
+  void anticipar(uint64_t id) const {
+    if (!ranuras_.empty()) __builtin_prefetch(&ranuras_[inicio(id)]);
+  }
+
   // The position of `id`, appended with a default value when absent (`agregada` says so).
   size_t insertar(uint64_t id, bool& agregada) {
     reservar(entradas_.size() + 1);
