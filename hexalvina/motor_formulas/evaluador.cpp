@@ -93,31 +93,36 @@ bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int3
   return true;
 }
 
-bool IndiceColumnas::primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
-                                          double x, int32_t& fila) {
-  const Columna* c = columna(hoja, col);
-  if (!c) return false;
-  const Prefijos* p = prefijosDe(hoja, col, *c);
-  const size_t k1 = posicionEn(*c, fila1, false), k2 = posicionEn(*c, fila2, true);
-  if (p->formulas[k2] != p->formulas[k1]) return false;
-  auto& porRango = hojas_[hoja].numeros[col];
-  auto [it, nuevo] = porRango.try_emplace((uint64_t(uint32_t(fila1)) << 32) | uint32_t(fila2));
-  auto& primeras = it->second;
-  if (nuevo) {
-    primeras.reserve(k2 - k1);
-    // NaN equals nothing, and -0 and 0 are one key, as == has them.
-    for (size_t k = k1; k < k2; ++k) {
-      const nucleo::Celda* celda = (*c)[k].second;
-      if (celda->tipo != nucleo::TipoCelda::Numero || std::isnan(celda->numero)) continue;
-      primeras.try_emplace(celda->numero == 0 ? 0.0 : celda->numero, (*c)[k].first);
+ClavesLinea* IndiceColumnas::clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde,
+                                      int32_t hasta) {
+  if (desde > hasta || desde < 0 || linea < 0) return nullptr;
+  const Columna* c = enColumna ? columna(hoja, linea) : nullptr;
+  if (enColumna && !c) return nullptr;
+  PorHoja::Linea& l = hojas_[hoja].lineas[{enColumna, linea, desde, hasta}];
+  if (l.claves) return l.claves.get();
+  if (l.conFormulas || l.busquedas++ == 0) return nullptr;
+  auto claves = std::make_unique<ClavesLinea>();
+  nucleo::Valor provisional;
+  if (enColumna) {
+    const Prefijos* p = prefijosDe(hoja, linea, *c);
+    const size_t k1 = posicionEn(*c, desde, false), k2 = posicionEn(*c, hasta, true);
+    l.conFormulas = p->formulas[k2] != p->formulas[k1];
+    for (size_t k = k1; k < k2 && !l.conFormulas; ++k)
+      if (const nucleo::Valor* v = valorDeCelda(*(*c)[k].second, provisional))
+        claves->agregar(uint32_t((*c)[k].first - desde), *v);
+  } else {
+    // A row's cells are adjacent in the sheet's row-major map.
+    const uint64_t fin = nucleo::claveMapaCelda(linea, hasta);
+    for (auto it = hoja->celdas.lower_bound(nucleo::claveMapaCelda(linea, desde));
+         it != hoja->celdas.end() && it->first <= fin && !l.conFormulas; ++it) {
+      l.conFormulas = it->second.tipo == nucleo::TipoCelda::Formula;
+      if (const nucleo::Valor* v = valorDeCelda(it->second, provisional))
+        claves->agregar(uint32_t(nucleo::columnaDeClaveMapa(it->first) - desde), *v);
     }
   }
-  fila = -1;
-  if (!std::isnan(x)) {
-    auto f = primeras.find(x == 0 ? 0.0 : x);
-    if (f != primeras.end()) fila = f->second;
-  }
-  return true;
+  if (l.conFormulas) return nullptr;
+  l.claves = std::move(claves);
+  return l.claves.get();
 }
 
 // ---- Arg ----

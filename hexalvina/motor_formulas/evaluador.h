@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/parser.h"
 #include "nucleo/hoja.h"
 #include "nucleo/tipos.h"
@@ -61,12 +65,12 @@ public:
   // recalculation); false otherwise, and for a sheet not indexed yet.
   bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma);
 
-  // The first row from fila1 to fila2 of column `col` whose cell is the number `x` (compared with
-  // ==), or -1: what a walk of those cells in row order finds first, answered from one hash of the
-  // range per recalculation. Only for a range without formulas; false otherwise, and for a sheet
-  // not indexed yet.
-  bool primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double x,
-                            int32_t& fila);
+  // The keys of a look-up line: column `linea` from row `desde` to `hasta`, or with `enColumna`
+  // false row `linea` from column `desde` to `hasta`. Built on the line's second search in this
+  // recalculation (a line searched once is walked, which costs no more than building). Null for
+  // the first search, for a line holding a formula (whose value may change during the
+  // recalculation), and for a column of a sheet not indexed yet.
+  ClavesLinea* clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde, int32_t hasta);
 
 private:
   // The running sums and formula counts of a column, built once per recalculation.
@@ -81,8 +85,13 @@ private:
     bool indexada = false;
     std::unordered_map<int32_t, Columna> columnas;
     std::unordered_map<int32_t, Prefijos> prefijos;
-    // Per column, per (fila1, fila2): number → first row holding it.
-    std::unordered_map<int32_t, std::unordered_map<uint64_t, std::unordered_map<double, int32_t>>> numeros;
+    // The look-up lines by (enColumna, linea, desde, hasta).
+    struct Linea {
+      uint32_t busquedas = 0;
+      bool conFormulas = false;
+      std::unique_ptr<ClavesLinea> claves;
+    };
+    std::map<std::tuple<bool, int32_t, int32_t, int32_t>, Linea> lineas;
   };
   std::unordered_map<const nucleo::Hoja*, PorHoja> hojas_;
 };
