@@ -1,6 +1,8 @@
 #include "motor_formulas/claves_linea.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "motor_formulas/evaluador.h"
 #include "motor_formulas/funciones.h"
@@ -51,18 +53,18 @@ ClavesLinea::Orden& ClavesLinea::orden(TipoValor tipo) {
     const Valor& v = valores_[k];
     if (v.tipo != tipo) continue;
     o.entradas.push_back(k);
-    if (tipo == TipoValor::Texto) o.minusculas.push_back(cambiarCaso(v.texto, false));
-    else if (std::isnan(v.numero)) o.conNaN = true;
-  }
-  const auto mayor = [&](uint32_t a, uint32_t b) {
-    return tipo == TipoValor::Numero ? valores_[o.entradas[a]].numero > valores_[o.entradas[b]].numero
-                                     : o.minusculas[a].compare(o.minusculas[b]) > 0;
-  };
-  o.maximos.resize(o.entradas.size());
-  o.minimos.resize(o.entradas.size());
-  for (uint32_t j = 0; j < o.entradas.size(); ++j) {
-    o.maximos[j] = j == 0 || mayor(j, o.maximos[j - 1]) ? j : o.maximos[j - 1];
-    o.minimos[j] = j == 0 || mayor(o.minimos[j - 1], j) ? j : o.minimos[j - 1];
+    if (tipo == TipoValor::Texto) {
+      o.minusculas.push_back(cambiarCaso(v.texto, false));
+      const uint32_t j = uint32_t(o.minusculas.size() - 1);
+      const bool primera = j == 0;
+      o.textoMaximo.push_back(primera || o.minusculas[j] > o.minusculas[o.textoMaximo.back()] ? j : o.textoMaximo.back());
+      o.textoMinimo.push_back(primera || o.minusculas[j] < o.minusculas[o.textoMinimo.back()] ? j : o.textoMinimo.back());
+    } else {
+      o.conNaN = o.conNaN || std::isnan(v.numero);
+      const bool primera = o.maximos.empty();
+      o.maximos.push_back(primera || v.numero > o.maximos.back() ? v.numero : o.maximos.back());
+      o.minimos.push_back(primera || v.numero < o.minimos.back() ? v.numero : o.minimos.back());
+    }
   }
   return o;
 }
@@ -72,28 +74,23 @@ bool ClavesLinea::ordenada(const Valor& buscado, bool ascendente, int64_t& posic
   if (buscado.tipo != TipoValor::Numero && buscado.tipo != TipoValor::Texto) return true;  // nothing compares
   const Orden& o = orden(buscado.tipo);
   if (o.conNaN) return false;
-  const std::string minusculas = buscado.tipo == TipoValor::Texto ? cambiarCaso(buscado.texto, false) : std::string();
-  // Whether the key at index j of the kind lies beyond the lookup value.
-  const auto mas = [&](uint32_t j) {
-    int c = 0;
-    if (buscado.tipo == TipoValor::Numero) {
-      const double x = valores_[o.entradas[j]].numero;
-      c = x > buscado.numero ? 1 : (x < buscado.numero ? -1 : 0);
-    } else {
-      c = o.minusculas[j].compare(minusculas);
-    }
-    return ascendente ? c > 0 : c < 0;
-  };
-  const std::vector<uint32_t>& extremos = ascendente ? o.maximos : o.minimos;
   // The walk stops at the first key beyond the lookup value: the first j whose running extreme is
   // beyond it. The best key is the one before.
-  size_t bajo = 0, alto = extremos.size();
-  while (bajo < alto) {
-    const size_t medio = bajo + (alto - bajo) / 2;
-    if (mas(extremos[medio])) alto = medio;
-    else bajo = medio + 1;
+  size_t j = 0;
+  if (buscado.tipo == TipoValor::Numero) {
+    const double x = buscado.numero;
+    j = ascendente ? size_t(std::upper_bound(o.maximos.begin(), o.maximos.end(), x) - o.maximos.begin())
+                   : size_t(std::upper_bound(o.minimos.begin(), o.minimos.end(), x, std::greater<double>()) -
+                            o.minimos.begin());
+  } else {
+    // std::string orders bytes as unsigned, as the walk compares the lower-cased texts.
+    const std::string x = cambiarCaso(buscado.texto, false);
+    const std::vector<uint32_t>& extremos = ascendente ? o.textoMaximo : o.textoMinimo;
+    j = size_t(std::partition_point(extremos.begin(), extremos.end(),
+                                    [&](uint32_t k) { return ascendente ? o.minusculas[k] <= x : o.minusculas[k] >= x; }) -
+               extremos.begin());
   }
-  if (bajo > 0) posicion = int64_t(posiciones_[o.entradas[bajo - 1]]);
+  if (j > 0) posicion = int64_t(posiciones_[o.entradas[j - 1]]);
   return true;
 }
 

@@ -37,14 +37,15 @@ public:
 private:
   // The keys of one kind in line order, with the running extremes that make the walk's stopping
   // point a binary search: the first key beyond the lookup value is where the running maximum
-  // (minimum) first goes beyond it.
+  // (minimum) first goes beyond it. Numbers keep the extremes themselves, adjacent for the
+  // search; texts keep the index of the key that is the extreme.
   struct Orden {
     bool hecho = false;
     bool conNaN = false;
-    std::vector<uint32_t> entradas;        // indices into valores_
-    std::vector<std::string> minusculas;   // texts only: each key lower-cased
-    std::vector<uint32_t> maximos;         // maximos[j]: the index in `entradas` of the largest of the first j + 1
-    std::vector<uint32_t> minimos;
+    std::vector<uint32_t> entradas;       // indices into valores_
+    std::vector<double> maximos, minimos;  // numbers: the largest (smallest) of the first j + 1
+    std::vector<std::string> minusculas;  // texts: each key lower-cased
+    std::vector<uint32_t> textoMaximo, textoMinimo;  // texts: index in `entradas` of that extreme
   };
   Orden& orden(nucleo::TipoValor tipo);
 

@@ -93,6 +93,15 @@ bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int3
   return true;
 }
 
+bool IndiceColumnas::valorEn(const nucleo::Hoja* hoja, int32_t fila, int32_t col, nucleo::Valor& valor) {
+  if (!nucleo::dentroDeLaGrilla(fila, col)) return false;
+  const Columna* c = columna(hoja, col);
+  if (!c) return false;
+  const size_t k = posicionEn(*c, fila, false);
+  valor = k < c->size() && (*c)[k].first == fila ? valorDeCelda((*c)[k].second) : nucleo::Valor();
+  return true;
+}
+
 ClavesLinea* IndiceColumnas::clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde,
                                       int32_t hasta) {
   if (desde > hasta || desde < 0 || linea < 0) return nullptr;

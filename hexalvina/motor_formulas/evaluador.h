@@ -65,6 +65,11 @@ public:
   // recalculation); false otherwise, and for a sheet not indexed yet.
   bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma);
 
+  // What valorDeCelda gives for the cell at (fila, col), read from the column's list: a binary
+  // search over adjacent entries instead of a descent of the sheet's tree. False for a sheet not
+  // indexed yet and outside the grid.
+  bool valorEn(const nucleo::Hoja* hoja, int32_t fila, int32_t col, nucleo::Valor& valor);
+
   // The keys of a look-up line: column `linea` from row `desde` to `hasta`, or with `enColumna`
   // false row `linea` from column `desde` to `hasta`. Built on the line's second search in this
   // recalculation (a line searched once is walked, which costs no more than building). Null for

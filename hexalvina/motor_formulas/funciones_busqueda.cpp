@@ -106,6 +106,17 @@ bool buscarEnTablas(const Arg& rango, bool enColumna, const Valor& buscado, Modo
   return true;
 }
 
+// The cell at (fila, col) of a table, from the recalculation's column index when it has one.
+Valor celdaDe(const Arg& tabla, int32_t fila, int32_t col) {
+  Valor v;
+  if (tabla.esRango && !tabla.propios && tabla.hoja && tabla.indice && fila >= 0 && col >= 0 && fila < tabla.filas &&
+      col < tabla.columnas &&
+      tabla.indice->valorEn(tabla.hoja, int32_t(int64_t(tabla.filaInicio) + fila),
+                            int32_t(int64_t(tabla.colInicio) + col), v))
+    return v;
+  return Matriz(tabla).valor(fila, col);
+}
+
 // "BUSCARV" (vertical) and "BUSCARH".
 Valor buscar(std::vector<Arg>& args, bool vertical) {
   if (args.size() < 3 || args.size() > 4 || args[0].esRango) return errorValor();
@@ -131,7 +142,7 @@ Valor buscar(std::vector<Arg>& args, bool vertical) {
     hallada = ordenado ? buscarOrdenado(claves, buscado, true)
                        : buscarExacto(claves, uint64_t(vertical ? tabla.filas : tabla.columnas), buscado);
   if (hallada == kNinguna) return errorValor();
-  return vertical ? tabla.valor(int32_t(hallada), indice - 1) : tabla.valor(indice - 1, int32_t(hallada));
+  return vertical ? celdaDe(args[1], int32_t(hallada), indice - 1) : celdaDe(args[1], indice - 1, int32_t(hallada));
 }
 
 Valor buscarv(std::vector<Arg>& args, Evaluador&) { return buscar(args, true); }
@@ -174,7 +185,7 @@ Valor indice(std::vector<Arg>& args, Evaluador&) {
   }
   if (!filaDentro || !colDentro || fila < 1 || fila > matriz.filas || col < 1 || col > matriz.columnas)
     return Valor::deError(nucleo::ErrorCelda::Ref);
-  return matriz.valor(fila - 1, col - 1);
+  return celdaDe(args[0], fila - 1, col - 1);
 }
 
 }  // namespace

@@ -188,16 +188,20 @@ nucleo::Valor llamar(const std::string& nombre, std::vector<Arg> args) {
   return {};
 }
 
-// A look-up over a key line of the sheet, the lookup value first and the line's range second.
+// A call over a range of the sheet: a look-up over its key line, or "INDICE".
 struct Llamada {
   std::string funcion;
   std::vector<Arg> args;
+  size_t rango = 1;  // which argument is the range
   std::string describir() const {
-    std::string s = funcion + "(" + prueba::describir(args[0].escalar) + "; " +
-                    nucleo::nombreRef(args[1].filaInicio, args[1].colInicio) + ":" +
-                    nucleo::nombreRef(args[1].filaInicio + args[1].filas - 1,
-                                      args[1].colInicio + args[1].columnas - 1);
-    for (size_t i = 2; i < args.size(); ++i) s += "; " + prueba::describir(args[i].escalar);
+    std::string s = funcion + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+      const Arg& a = args[i];
+      if (i > 0) s += "; ";
+      s += a.esRango ? nucleo::nombreRef(a.filaInicio, a.colInicio) + ":" +
+                           nucleo::nombreRef(a.filaInicio + a.filas - 1, a.colInicio + a.columnas - 1)
+                     : prueba::describir(a.escalar);
+    }
     return s + ")";
   }
 };
@@ -223,6 +227,10 @@ std::vector<Llamada> llamadas(const nucleo::Hoja& hoja, int32_t n, int32_t desde
   }
   for (const Arg* t : {&clavesColumna, &clavesFila})
     for (double tipo : {1.0, 0.0, -1.0}) r.push_back({"COINCIDIR", {v(buscado), *t, v(N(tipo))}});
+  for (int32_t k = 0; k <= hasta - desde + 2; ++k) {
+    r.push_back({"INDICE", {columna, v(N(k)), v(N(2))}, 0});
+    r.push_back({"INDICE", {fila, v(N(2)), v(N(k))}, 0});
+  }
   return r;
 }
 
@@ -236,9 +244,10 @@ void compararConRecorrido(const nucleo::Hoja& hoja, const std::vector<Llamada>& 
   for (const Llamada& c : casos) {
     const nucleo::Valor esperado = llamar(c.funcion, c.args);
     Llamada indexada = c;
-    indexada.args[1].indice = &indice;
+    indexada.args[c.rango].indice = &indice;
     for (int vez = 0; vez < 3; ++vez)
       ASSERT_TRUE(igual(llamar(c.funcion, indexada.args), esperado)) << contexto << ": " << c.describir() << " vez " << vez;
+    if (c.funcion == "INDICE") continue;
     const Arg& t = c.args[1];
     const bool enColumna = c.funcion == "BUSCARV" || (c.funcion == "COINCIDIR" && t.columnas == 1);
     if (conTablas)
@@ -294,7 +303,8 @@ TEST(FuncionesBusqueda, LasTablasDeUnaLineaDanLoQueDaElRecorrido) {
     for (int32_t i = 0; i < n; ++i) {
       ponerClave(hoja, i, 0, c.claves[i]);
       ponerClave(hoja, kFilaClaves, i, c.claves[i]);
-      // The found cells name their row (column).
+      // The found cells name their row (column); some are empty.
+      if (i % 3 == 1) continue;
       ponerClave(hoja, i, 1, T("fila " + std::to_string(i + 1)));
       ponerClave(hoja, kFilaClaves + 1, i, T("columna " + std::to_string(i + 1)));
     }
@@ -327,6 +337,7 @@ TEST(FuncionesBusqueda, LasTablasDeLineasAlAzarDanLoQueDaElRecorrido) {
     for (int32_t i = 0; i < n; ++i) {
       ponerClave(hoja, i, 0, claves[i]);
       ponerClave(hoja, kFilaClaves, i, claves[i]);
+      if (azar() % 4 == 0) continue;  // an empty found cell
       ponerClave(hoja, i, 1, N(100 + i));
       ponerClave(hoja, kFilaClaves + 1, i, N(200 + i));
     }
@@ -364,7 +375,7 @@ TEST(FuncionesBusqueda, UnaLineaConFormulasSeLeeDeSusCeldasAunqueCambienDuranteE
     for (double buscado : {40.0, 45.0, 5.0}) {
       for (const Llamada& c : llamadas(hoja, 6, 0, N(buscado))) {
         Llamada indexada = c;
-        indexada.args[1].indice = &indice;
+        indexada.args[c.rango].indice = &indice;
         EXPECT_TRUE(igual(llamar(c.funcion, indexada.args), llamar(c.funcion, c.args))) << c.describir() << " vez " << vez;
       }
     }
