@@ -97,7 +97,9 @@ bool IndiceColumnas::valorEn(const nucleo::Hoja* hoja, int32_t fila, int32_t col
   if (!nucleo::dentroDeLaGrilla(fila, col)) return false;
   const Columna* c = columna(hoja, col);
   if (!c) return false;
-  const size_t k = posicionEn(*c, fila, false);
+  // A column without gaps holds row f at f - its first row: try that before searching.
+  size_t k = c->empty() ? 0 : size_t(std::max<int64_t>(int64_t(fila) - c->front().first, 0));
+  if (k >= c->size() || (*c)[k].first != fila) k = posicionEn(*c, fila, false);
   valor = k < c->size() && (*c)[k].first == fila ? valorDeCelda((*c)[k].second) : nucleo::Valor();
   return true;
 }
@@ -107,29 +109,34 @@ ClavesLinea* IndiceColumnas::clavesDe(const nucleo::Hoja* hoja, bool enColumna, 
   if (desde > hasta || desde < 0 || linea < 0) return nullptr;
   const Columna* c = enColumna ? columna(hoja, linea) : nullptr;
   if (enColumna && !c) return nullptr;
-  PorHoja::Linea& l = hojas_[hoja].lineas[{enColumna, linea, desde, hasta}];
+  PorHoja& h = hojas_[hoja];
+  PorHoja::Linea& l = h.lineas[{enColumna, linea, desde, hasta}];
   if (l.claves) return l.claves.get();
-  if (l.conFormulas || l.busquedas++ == 0) return nullptr;
+  if (l.sinTablas || l.busquedas++ == 0) return nullptr;
+  const uint64_t presupuesto = 2 * uint64_t(hoja->celdas.size()) + 4096;
   auto claves = std::make_unique<ClavesLinea>();
   nucleo::Valor provisional;
+  uint64_t n = 0;
   if (enColumna) {
     const Prefijos* p = prefijosDe(hoja, linea, *c);
     const size_t k1 = posicionEn(*c, desde, false), k2 = posicionEn(*c, hasta, true);
-    l.conFormulas = p->formulas[k2] != p->formulas[k1];
-    for (size_t k = k1; k < k2 && !l.conFormulas; ++k)
+    n = k2 - k1;
+    l.sinTablas = p->formulas[k2] != p->formulas[k1] || h.claves + n > presupuesto;
+    for (size_t k = k1; k < k2 && !l.sinTablas; ++k)
       if (const nucleo::Valor* v = valorDeCelda(*(*c)[k].second, provisional))
         claves->agregar(uint32_t((*c)[k].first - desde), *v);
   } else {
     // A row's cells are adjacent in the sheet's row-major map.
     const uint64_t fin = nucleo::claveMapaCelda(linea, hasta);
     for (auto it = hoja->celdas.lower_bound(nucleo::claveMapaCelda(linea, desde));
-         it != hoja->celdas.end() && it->first <= fin && !l.conFormulas; ++it) {
-      l.conFormulas = it->second.tipo == nucleo::TipoCelda::Formula;
+         it != hoja->celdas.end() && it->first <= fin && !l.sinTablas; ++it) {
+      l.sinTablas = it->second.tipo == nucleo::TipoCelda::Formula || h.claves + ++n > presupuesto;
       if (const nucleo::Valor* v = valorDeCelda(it->second, provisional))
         claves->agregar(uint32_t(nucleo::columnaDeClaveMapa(it->first) - desde), *v);
     }
   }
-  if (l.conFormulas) return nullptr;
+  if (l.sinTablas) return nullptr;
+  h.claves += n;
   l.claves = std::move(claves);
   return l.claves.get();
 }

@@ -74,7 +74,7 @@ public:
   // false row `linea` from column `desde` to `hasta`. Built on the line's second search in this
   // recalculation (a line searched once is walked, which costs no more than building). Null for
   // the first search, for a line holding a formula (whose value may change during the
-  // recalculation), and for a column of a sheet not indexed yet.
+  // recalculation), for a column of a sheet not indexed yet, and past a budget of keys per sheet.
   ClavesLinea* clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde, int32_t hasta);
 
 private:
@@ -93,10 +93,13 @@ private:
     // The look-up lines by (enColumna, linea, desde, hasta).
     struct Linea {
       uint32_t busquedas = 0;
-      bool conFormulas = false;
+      bool sinTablas = false;  // a formula in the line, or past the budget below
       std::unique_ptr<ClavesLinea> claves;
     };
     std::map<std::tuple<bool, int32_t, int32_t, int32_t>, Linea> lineas;
+    // Keys held by the lines' tables. Many short ranges searched twice each (a relative range
+    // per row) would copy the sheet many times over: past twice its cells, lines are walked.
+    uint64_t claves = 0;
   };
   std::unordered_map<const nucleo::Hoja*, PorHoja> hojas_;
 };

@@ -381,3 +381,29 @@ TEST(FuncionesBusqueda, UnaLineaConFormulasSeLeeDeSusCeldasAunqueCambienDuranteE
     }
   }
 }
+
+TEST(FuncionesBusqueda, MuchosRangosCortosBuscadosDosVecesNoCopianLaHojaSinFin) {
+  // A relative range per row, searched twice each: tables for the first ones, then walks, once
+  // the tables hold twice the sheet's cells; every answer stays the walk's.
+  prueba::Planilla p;
+  nucleo::Hoja& hoja = p.libro.hoja(0);
+  constexpr int32_t kFilas = 3000, kLargo = 60;
+  for (int32_t i = 0; i < kFilas; ++i) {
+    ponerClave(hoja, i, 0, N(i % 97));
+    ponerClave(hoja, i, 1, N(i));
+  }
+  IndiceColumnas indice;
+  indice.contar(&hoja, uint64_t(1) << 40);
+  int32_t conTablas = 0;
+  for (int32_t i = 0; i + kLargo <= kFilas; ++i) {
+    Arg rango = Arg::desdeHoja(&hoja, i, 0, i + kLargo - 1, 1);
+    const std::vector<Arg> args = {Arg::desdeValor(N(50)), rango, Arg::desdeValor(N(2)), Arg::desdeValor(B(false))};
+    const nucleo::Valor esperado = llamar("BUSCARV", args);
+    std::vector<Arg> indexados = args;
+    indexados[1].indice = &indice;
+    for (int vez = 0; vez < 2; ++vez) ASSERT_TRUE(igual(llamar("BUSCARV", indexados), esperado)) << i;
+    if (indice.clavesDe(&hoja, true, 0, i, i + kLargo - 1)) ++conTablas;
+  }
+  EXPECT_GT(conTablas, 0);
+  EXPECT_LE(int64_t(conTablas) * kLargo, 2 * 2 * kFilas + 4096);
+}
