@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "motor_formulas/evaluador.h"
@@ -17,24 +18,62 @@ void ClavesLinea::agregar(uint32_t posicion, const Valor& valor) {
   valores_.push_back(valor);
 }
 
-int64_t ClavesLinea::primeraConNumero(double x) {
-  if (!numerosHechos_) {
-    numerosHechos_ = true;
-    // NaN equals nothing, and -0 and 0 are one key, as == has them.
-    for (uint32_t k = 0; k < valores_.size(); ++k) {
-      const Valor& v = valores_[k];
-      if (v.tipo != TipoValor::Numero || std::isnan(v.numero)) continue;
-      numeros_.try_emplace(v.numero == 0 ? 0.0 : v.numero, k);
+namespace {
+
+// The bits of a number as a key: -0 and 0 are one key, as == has them.
+uint64_t bitsDe(double x) {
+  if (x == 0) x = 0;
+  uint64_t b = 0;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+uint64_t mezclar(uint64_t b) {
+  b ^= b >> 33;
+  b *= 0xff51afd7ed558ccdULL;
+  b ^= b >> 33;
+  return b;
+}
+
+}  // namespace
+
+void ClavesLinea::construirNumeros() {
+  numerosHechos_ = true;
+  size_t n = 0;
+  for (const Valor& v : valores_) n += v.tipo == TipoValor::Numero;
+  size_t capacidad = 16;
+  while (capacidad < 2 * n) capacidad *= 2;
+  numeros_.assign(capacidad, {0, kVacia});
+  // NaN equals nothing; the first index of a number is kept.
+  for (uint32_t k = 0; k < valores_.size(); ++k) {
+    const Valor& v = valores_[k];
+    if (v.tipo != TipoValor::Numero || std::isnan(v.numero)) continue;
+    const uint64_t b = bitsDe(v.numero);
+    for (size_t i = mezclar(b) & (capacidad - 1);; i = (i + 1) & (capacidad - 1)) {
+      if (numeros_[i].second == kVacia) {
+        numeros_[i] = {b, k};
+        break;
+      }
+      if (numeros_[i].first == b) break;
     }
   }
+}
+
+int64_t ClavesLinea::primeraConNumero(double x) {
+  if (!numerosHechos_) construirNumeros();
   if (std::isnan(x)) return kNinguna;
-  const auto it = numeros_.find(x == 0 ? 0.0 : x);
-  return it == numeros_.end() ? kNinguna : int64_t(posiciones_[it->second]);
+  const uint64_t b = bitsDe(x);
+  const size_t mascara = numeros_.size() - 1;
+  for (size_t i = mezclar(b) & mascara;; i = (i + 1) & mascara) {
+    if (numeros_[i].second == kVacia) return kNinguna;
+    if (numeros_[i].first == b) return int64_t(posiciones_[numeros_[i].second]);
+  }
 }
 
 int64_t ClavesLinea::primeraConTexto(const std::string& minusculas) {
   if (!textosHechos_) {
     textosHechos_ = true;
+    textos_.reserve(valores_.size());
     // Every kind of key has a text form for the criteria, numbers included.
     for (uint32_t k = 0; k < valores_.size(); ++k) {
       const Valor& v = valores_[k];

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "nucleo/tipos.h"
@@ -48,11 +49,15 @@ private:
     std::vector<uint32_t> textoMaximo, textoMinimo;  // texts: index in `entradas` of that extreme
   };
   Orden& orden(nucleo::TipoValor tipo);
+  void construirNumeros();
 
   std::vector<uint32_t> posiciones_;
   std::vector<nucleo::Valor> valores_;
   bool numerosHechos_ = false, textosHechos_ = false;
-  std::unordered_map<double, uint32_t> numeros_;      // number → first index
+  // Number → first index, open addressing on the number's bits (std::hash<double> hashes bytes,
+  // slowly): a power-of-two table, kVacia where free.
+  static constexpr uint32_t kVacia = UINT32_MAX;
+  std::vector<std::pair<uint64_t, uint32_t>> numeros_;
   std::unordered_map<std::string, uint32_t> textos_;  // folded text → first index
   Orden ordenNumeros_, ordenTextos_;
 };
