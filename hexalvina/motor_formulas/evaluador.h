@@ -47,8 +47,9 @@ inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Val
 
 // The cells of a sheet by column, for one recalculation: long one-column ranges then read a
 // contiguous list instead of stepping through the whole sheet. A sheet is indexed only once the
-// walks over it have cost more than indexing it. Valid while no cell is added or removed (a
-// recalculation only changes cached values).
+// walks over it have cost more than indexing it. It also holds the key tables of the look-up lines
+// searched more than once. Valid while no cell is added or removed (a recalculation only changes
+// cached values).
 class IndiceColumnas {
 public:
   using Columna = std::vector<std::pair<int32_t, const nucleo::Celda*>>;  // by row, ascending
