@@ -407,3 +407,46 @@ TEST(FuncionesBusqueda, MuchosRangosCortosBuscadosDosVecesNoCopianLaHojaSinFin) 
   EXPECT_GT(conTablas, 0);
   EXPECT_LE(int64_t(conTablas) * kLargo, 2 * 2 * kFilas + 4096);
 }
+
+TEST(FuncionesBusqueda, EnUnRecalculoCompletoCadaBusquedaDaLoQueDaSola) {
+  // Enough look-ups for the recalculation to index the sheet and build tables of every line:
+  // sorted and shuffled numbers, texts in mixed case, gaps, a key column of formulas computed in
+  // the same pass, a table that does not start at the top; each result is the formula's alone.
+  prueba::Planilla p;
+  constexpr int32_t kFilas = 600;
+  for (int32_t i = 0; i < kFilas; ++i) {
+    const std::string fila = std::to_string(i + 1);
+    if (i % 7 != 3) p.poner("A" + fila, std::to_string(i * 2));                       // ascending, gaps
+    p.poner("B" + fila, std::to_string((i * 37) % 101));                               // shuffled, repeated
+    p.poner("C" + fila, i % 5 == 0 ? "Ñandú " + std::to_string(i % 40) : "ave " + std::to_string(i % 60));
+    p.poner("D" + fila, "=B" + fila + "*3");                                           // formulas
+    p.poner("E" + fila, "v" + fila);
+  }
+  for (int32_t c = 0; c < 40; ++c) p.poner(nucleo::nombreRef(kFilas + 2, c), std::to_string((c * 13) % 29));
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < 150; ++i) {
+    const std::string n = std::to_string((i * 7) % 1250), m = std::to_string(i % 110);
+    const std::string t = "\"" + std::string(i % 2 ? "ÑANDÚ " : "Ave ") + std::to_string(i % 45) + "\"";
+    formulas.push_back("=BUSCARV(" + n + ";$A$1:$E$600;5)");
+    formulas.push_back("=BUSCARV(" + m + ";$B$1:$E$600;4)");
+    formulas.push_back("=BUSCARV(" + m + ";$B$50:$E$500;4;FALSO)");
+    formulas.push_back("=BUSCARV(" + t + ";$C$1:$E$600;3;FALSO)");
+    formulas.push_back("=BUSCARV(" + t + ";$C$1:$E$600;3)");
+    formulas.push_back("=COINCIDIR(" + m + ";$B$1:$B$600;1)");
+    formulas.push_back("=COINCIDIR(" + m + ";$B$1:$B$600;-1)");
+    formulas.push_back("=COINCIDIR(" + t + ";$C$1:$C$600;0)");
+    formulas.push_back("=INDICE($E$1:$E$600;COINCIDIR(" + m + ";$B$1:$B$600;0))");
+    formulas.push_back("=COINCIDIR(" + std::to_string(i % 90) + ";$D$1:$D$600;0)");
+    formulas.push_back("=BUSCARV(" + std::to_string(i % 330) + ";$D$1:$E$600;2)");
+    formulas.push_back("=BUSCARH(" + std::to_string(i % 30) + ";$A$603:$AN$604;1)");
+    formulas.push_back("=COINCIDIR(" + std::to_string(i % 30) + ";$A$603:$AN$603;0)");
+  }
+  for (size_t i = 0; i < formulas.size(); ++i)
+    p.poner(nucleo::nombreRef(int32_t(i % 600), 8 + int32_t(i / 600)), formulas[i]);
+  p.motor.recalcularTodo();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const nucleo::Celda* c = p.libro.hoja(0).celda(int32_t(i % 600), 8 + int32_t(i / 600));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(igual(c->valor, p.evaluar(formulas[i]))) << formulas[i];
+  }
+}
