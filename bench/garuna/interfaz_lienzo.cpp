@@ -96,11 +96,22 @@ void AutoguardadoDe200MB(benchmark::State& estado) {
     e.contenido = im;
     v.editor.insertarElemento(e);
   }
-  for (auto _ : estado) v.autoguardar();
+  // The window's time is the tick alone (arg 0); arg 1 also waits until the copy is on disk.
+  const bool hastaElDisco = estado.range(0) == 1;
+  for (auto _ : estado) {
+    v.autoguardar();
+    if (hastaElDisco) {
+      v.esperarAutoguardado();
+    } else {
+      estado.PauseTiming();
+      v.esperarAutoguardado();
+      estado.ResumeTiming();
+    }
+  }
   estado.SetBytesProcessed(int64_t(estado.iterations()) * 20 * (10 << 20));
   nucleo::Autosave::descartar(v.rutaAutosave);
   v.presentacion.modificado = false;
 }
-BENCHMARK(AutoguardadoDe200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(AutoguardadoDe200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

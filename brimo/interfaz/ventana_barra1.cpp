@@ -47,6 +47,8 @@ QWidget* mkIconBtn(const QString& glifo, const QString& etiqueta, bool checkable
   // The page view keeps the keyboard focus while the toolbar is used.
   b->setFocusPolicy(Qt::NoFocus);
   if (fuentePropia(fuente)) b->setFont(fuente);
+  // The theme's weight for every tool button would otherwise win over a bold font of its own.
+  if (fuente.weight() > 500) b->setStyleSheet(QStringLiteral("font-weight: %1;").arg(int(fuente.weight())));
   if (alClic) QObject::connect(b, &QToolButton::clicked, b, [alClic] { alClic(); });
   if (icono != BtnBarra::SinIcono) {
     b->icono = icono;

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -58,8 +59,14 @@ public:
   // when that file exists.
   void abrirLineaDeComandos(const QStringList& argumentos);
   void cargarDemo();
-  // Writes the autosave copy when the document is modified: what the 30 s timer runs.
+  // Writes the autosave copy when the document is modified: what the 30 s timer runs. The copy is
+  // written on a thread of its own from a snapshot of the document (media bytes are shared, so the
+  // snapshot is cheap), so a presentation of hundreds of MB does not stall the window; a tick that
+  // finds the previous copy still being written leaves this one to the next tick.
   void autoguardar();
+  // Waits for a copy being written. Whatever deletes, reads or moves the copy calls it first, so a
+  // late write never brings back a copy that was just discarded.
+  void esperarAutoguardado();
 
   // Insertions (ventana_insertar.cpp): one "Insertar elemento" step each.
   void insertarTexto(nucleo::RolTexto rol);
@@ -103,6 +110,8 @@ public:
   // The copy this instance holds for the open document, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
+  // After the reservation: destroyed first, the write in progress ends while the copy is still held.
+  std::future<int> escrituraAutosave;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <system_error>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -35,7 +38,10 @@ bool VentanaPrincipal::confirmarDescarte() {
   if (!presentacion.modificado) return true;
   switch (preguntarDescarte()) {
     case QMessageBox::Save: return guardar();
-    case QMessageBox::Discard: nucleo::Autosave::descartar(rutaAutosave); return true;
+    case QMessageBox::Discard:
+      esperarAutoguardado();
+      nucleo::Autosave::descartar(rutaAutosave);
+      return true;
     default: return false;
   }
 }
@@ -108,6 +114,7 @@ bool VentanaPrincipal::guardarEn(const std::string& ruta) {
   // The document takes a new path only once it is saved there.
   presentacion.ruta = ruta;
   presentacion.modificado = false;
+  esperarAutoguardado();
   nucleo::Autosave::descartar(rutaAutosave);
   actualizarRutaAutosave();
   actualizarTitulo();
@@ -124,12 +131,31 @@ bool VentanaPrincipal::guardarComo() {
 }
 
 void VentanaPrincipal::autoguardar() {
-  if (presentacion.modificado && !rutaAutosave.empty()) nucleo::Autosave::guardar(presentacion, rutaAutosave);
+  if (!presentacion.modificado || rutaAutosave.empty()) return;
+  if (escrituraAutosave.valid()) {
+    if (escrituraAutosave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    escrituraAutosave.get();  // the result is ignored, as a failed copy always was
+  }
+  try {
+    escrituraAutosave = std::async(std::launch::async, [copia = presentacion, ruta = rutaAutosave] {
+      return nucleo::Autosave::guardar(copia, ruta);
+    });
+  } catch (const std::system_error&) {
+    nucleo::Autosave::guardar(presentacion, rutaAutosave);  // no thread to be had: write it here
+  }
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(presentacion.ruta); }
+void VentanaPrincipal::esperarAutoguardado() {
+  if (escrituraAutosave.valid()) escrituraAutosave.get();
+}
+
+void VentanaPrincipal::actualizarRutaAutosave() {
+  esperarAutoguardado();
+  rutaAutosave = reserva.tomar(presentacion.ruta);
+}
 
 void VentanaPrincipal::ofrecerRecuperacion() {
+  esperarAutoguardado();
   if (!reserva.hayPendiente()) return;
   QMessageBox caja(QMessageBox::Question, "Garuna",
                    QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"),

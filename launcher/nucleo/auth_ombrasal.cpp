@@ -116,6 +116,15 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
     }
   };
   connect(respuesta, &QNetworkReply::readyRead, this, tomar);
+  // A reply that announces more than the cap is cut before its body is read at all.
+  connect(respuesta, &QNetworkReply::metaDataChanged, this, [respuesta, cuerpo] {
+    bool conocido = false;
+    const qint64 largo = respuesta->header(QNetworkRequest::ContentLengthHeader).toLongLong(&conocido);
+    if (!conocido || largo <= kMaxRespuesta || respuesta->property(kExcedida).toBool()) return;
+    respuesta->setProperty(kExcedida, true);
+    cuerpo->clear();
+    respuesta->abort();
+  });
   connect(respuesta, &QNetworkReply::finished, this, [this, respuesta, cuerpo, tomar] {
     respuesta->deleteLater();
     tomar();

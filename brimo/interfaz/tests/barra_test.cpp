@@ -145,6 +145,11 @@ TEST(Barra, LosCombosLleganASusComandos) {
   EXPECT_TRUE(v.btnCursiva->font().italic());
   EXPECT_TRUE(v.btnSubrayado->font().underline());
   EXPECT_FALSE(v.btnTachado->testAttribute(Qt::WA_SetFont));
+  // And they keep it once the theme's style sheet has been applied to them.
+  v.btnNegrita->ensurePolished();
+  v.btnCursiva->ensurePolished();
+  EXPECT_TRUE(v.btnNegrita->font().bold());
+  EXPECT_TRUE(v.btnCursiva->font().italic());
   v.documento.modificado = false;
 }
 

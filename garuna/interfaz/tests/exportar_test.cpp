@@ -178,6 +178,7 @@ TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
   EXPECT_EQ(v.rutaAutosave, nucleo::Autosave::generarRuta(""));
   EXPECT_NE(v.rutaAutosave, nucleo::Autosave::generarRuta(nombrado.toStdString()));
   v.autoguardar();
+  v.esperarAutoguardado();
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(nucleo::Autosave::generarRuta(""))));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(nucleo::Autosave::generarRuta(nombrado.toStdString()))));
   // A package with nothing left out shows no report, only the status message. Last: the box it

@@ -233,6 +233,7 @@ TEST(Ventana, NuevoPreguntaSoloConCambios) {
   v.nuevo();  // asks nothing: a question would never be answered here
   editar(v);
   v.autoguardar();
+  v.esperarAutoguardado();
   ASSERT_TRUE(QFile::exists(QString::fromStdString(v.rutaAutosave)));
   responderCaja(QMessageBox::Cancel);
   v.nuevo();
@@ -287,6 +288,7 @@ TEST(Ventana, GuardarComoAgregaLaExtensionYMueveLaCopia) {
   VentanaPrincipal v;
   editar(v);
   v.autoguardar();
+  v.esperarAutoguardado();
   const std::string copiaSinTitulo = v.rutaAutosave;
   ASSERT_TRUE(QFile::exists(QString::fromStdString(copiaSinTitulo)));
   const QString carpeta = v.almacen->carpeta;
@@ -376,6 +378,7 @@ TEST(Ventana, CerrarPreguntaSoloConCambios) {
   });
   EXPECT_FALSE(v.close());
   v.autoguardar();
+  v.esperarAutoguardado();
   const QString copia = QString::fromStdString(v.rutaAutosave);
   ASSERT_TRUE(QFile::exists(copia));
   responderCaja(QMessageBox::Discard);
@@ -386,12 +389,45 @@ TEST(Ventana, CerrarPreguntaSoloConCambios) {
 TEST(Ventana, AutoguardadoSoloConCambios) {
   VentanaPrincipal v;
   v.autoguardar();
+  v.esperarAutoguardado();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(v.rutaAutosave)));
   editar(v);
   v.autoguardar();
+  v.esperarAutoguardado();
   EXPECT_TRUE(QFile::exists(QString::fromStdString(v.rutaAutosave)));
   EXPECT_TRUE(v.presentacion.modificado);
   EXPECT_NE(v.windowTitle().indexOf(QString::fromUtf8("•")), -1);
+}
+
+// The copy is written on a thread of its own; a save that lands while it is being written still
+// leaves no copy behind, and the window never waits for a tick's copy.
+TEST(Ventana, GuardarMientrasSeEscribeLaCopiaNoLaDejaAtras) {
+  QTemporaryDir dir;
+  VentanaPrincipal v;
+  nucleo::Elemento e = forma(10, 10);
+  nucleo::ContenidoImagen imagen;
+  imagen.datos = nucleo::BytesCompartidos(std::vector<uint8_t>(48 << 20, 0x5A));
+  imagen.formato = "png";
+  imagen.ancho = 10;
+  imagen.alto = 10;
+  e.contenido = imagen;
+  v.editor.insertarElemento(e);
+  v.alCambiarDocumento();
+  const QString copia = QString::fromStdString(v.rutaAutosave);
+  v.autoguardar();
+  v.autoguardar();  // still writing the first: this tick leaves it alone
+  v.presentacion.ruta = s(dir.filePath("clase.grz"));
+  ASSERT_TRUE(v.guardar());
+  v.esperarAutoguardado();
+  EXPECT_FALSE(QFile::exists(copia));
+  // And what a tick writes is the document as it was then, read back whole.
+  editar(v);
+  v.autoguardar();
+  v.esperarAutoguardado();
+  nucleo::Presentacion leida;
+  ASSERT_EQ(nucleo::Autosave::cargar(v.rutaAutosave, leida), 0);
+  EXPECT_EQ(leida.diapositivas.at(0).elementos.size(), v.presentacion.diapositivas.at(0).elementos.size());
+  nucleo::Autosave::descartar(v.rutaAutosave);
 }
 
 TEST(Ventana, RecuperacionSiNoYCerrada) {
@@ -443,6 +479,7 @@ TEST(Ventana, DosArchivosDelMismoNombreNoCompartenCopia) {
     ASSERT_TRUE(v.cargarArchivo(a));
     editar(v);
     v.autoguardar();
+    v.esperarAutoguardado();
     v.presentacion.modificado = false;  // the window dies as in a crash: the copy stays
   }
   VentanaPrincipal v;
@@ -466,6 +503,7 @@ TEST(Ventana, OtraInstanciaNoOfreceNiBorraLaCopiaRetenida) {
   VentanaPrincipal primera;
   editar(primera);
   primera.autoguardar();
+  primera.esperarAutoguardado();
   const QString copia = QString::fromStdString(primera.rutaAutosave);
   ASSERT_TRUE(QFile::exists(copia));
   // The second window would hang on a question: there must be none.
@@ -473,6 +511,7 @@ TEST(Ventana, OtraInstanciaNoOfreceNiBorraLaCopiaRetenida) {
   EXPECT_NE(segunda.rutaAutosave, primera.rutaAutosave);
   editar(segunda);
   segunda.autoguardar();
+  segunda.esperarAutoguardado();
   EXPECT_TRUE(QFile::exists(copia));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(segunda.rutaAutosave)));
   primera.presentacion.modificado = false;

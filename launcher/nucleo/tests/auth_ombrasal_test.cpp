@@ -374,6 +374,24 @@ TEST(AuthOmbrasal, NiLaClaveNiElTokenAparecenEnMensajes) {
   for (const QString& m : mensajes) EXPECT_FALSE(m.contains("secret")) << m.toStdString();
 }
 
+// A reply that announces more than the client keeps is refused from its headers, without waiting
+// for a body a hostile server may dribble out until the time-out.
+TEST(AuthOmbrasal, UnLargoAnunciadoExcesivoSeRechazaEnSeguida) {
+  ServidorHttp servidor([](const PeticionHttp&) {
+    RespuestaHttp r = responder(200, R"({"token":"t","id":"u"})" + QByteArray(200, ' '));
+    r.goteoMs = 500;
+    r.largoAnunciado = qint64(100) << 20;
+    return r;
+  });
+  AuthOmbrasal cliente(servidor.url());
+  QElapsedTimer reloj;
+  reloj.start();
+  const Resultado r = iniciarSesion(cliente, "ana", "x", 15000);
+  EXPECT_FALSE(r.exito);
+  EXPECT_EQ(r.argumentos.value(0).toString(), kInvalida);
+  EXPECT_LT(reloj.elapsed(), 4000);
+}
+
 // A 100 MB login reply from a server in another process: the client's memory stays near the
 // 64 KB cap (Qt buffered most of the reply before the cut used to act).
 TEST(AuthOmbrasal, UnaRespuestaEnormeNoSeGuardaEnMemoria) {
