@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/funciones.h"
 #include "nucleo/hoja.h"
 #include "nucleo/libro.h"
@@ -26,6 +27,9 @@ nucleo::Valor valorDeCelda(const nucleo::Celda* celda) {
 }
 
 // ---- IndiceColumnas ----
+
+IndiceColumnas::IndiceColumnas() = default;
+IndiceColumnas::~IndiceColumnas() = default;
 
 const IndiceColumnas::Columna* IndiceColumnas::columna(const nucleo::Hoja* hoja, int32_t col) {
   auto it = hojas_.find(hoja);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/parser.h"
 #include "nucleo/hoja.h"
 #include "nucleo/tipos.h"
@@ -22,6 +21,8 @@ class Libro;
 }  // namespace nucleo
 
 namespace motor_formulas {
+
+class ClavesLinea;
 
 // What a cell contributes to a formula: absent or format-only → Vacio, Numero → its number,
 // Texto → its entry as typed, Formula → a copy of its cached value.
@@ -53,6 +54,11 @@ inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Val
 class IndiceColumnas {
 public:
   using Columna = std::vector<std::pair<int32_t, const nucleo::Celda*>>;  // by row, ascending
+
+  IndiceColumnas();
+  ~IndiceColumnas();
+  IndiceColumnas(const IndiceColumnas&) = delete;
+  IndiceColumnas& operator=(const IndiceColumnas&) = delete;
 
   // The column's cells once the sheet is indexed; null before.
   const Columna* columna(const nucleo::Hoja* hoja, int32_t col);

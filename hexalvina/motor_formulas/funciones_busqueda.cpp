@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/evaluador.h"
 #include "motor_formulas/funciones.h"
 
