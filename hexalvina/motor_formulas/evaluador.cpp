@@ -112,7 +112,12 @@ ClavesLinea* IndiceColumnas::clavesDe(const nucleo::Hoja* hoja, bool enColumna, 
                                       int32_t hasta) {
   if (desde > hasta || desde < 0 || linea < 0) return nullptr;
   const Columna* c = enColumna ? columna(hoja, linea) : nullptr;
-  if (enColumna && !c) return nullptr;
+  if (enColumna && !c) {
+    // The line's tables will read it whole: count it so, which indexes the sheet sooner than the
+    // walks of searches (which stop early) would.
+    contar(hoja, uint64_t(hasta - desde) + 1);
+    return nullptr;
+  }
   PorHoja& h = hojas_[hoja];
   PorHoja::Linea& l = h.lineas[{enColumna, linea, desde, hasta}];
   if (l.claves) return l.claves.get();
