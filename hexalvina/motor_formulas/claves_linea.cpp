@@ -28,9 +28,12 @@ uint64_t bitsDe(double x) {
   return b;
 }
 
+// Every bit of the number moves the slot: keys such as 0, 3, 6 … differ only in a few bits.
 uint64_t mezclar(uint64_t b) {
   b ^= b >> 33;
   b *= 0xff51afd7ed558ccdULL;
+  b ^= b >> 33;
+  b *= 0xc4ceb9fe1a85ec53ULL;
   b ^= b >> 33;
   return b;
 }
