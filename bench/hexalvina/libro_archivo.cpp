@@ -148,6 +148,20 @@ void BM_CargarArchivo(benchmark::State& estado) {
   std::remove(ruta.c_str());
 }
 
+// A small sheet with a hundred merges: past 64 the reader filters them through an index, whose
+// cost should follow the merges, not the grid.
+void BM_DeserializarCienFusiones(benchmark::State& estado) {
+  nucleo::Libro escrito;
+  for (int32_t i = 0; i < 100; ++i) escrito.hoja(0).fusiones.push_back({i * 3, 0, i * 3 + 1, 1});
+  std::vector<uint8_t> bytes;
+  if (nucleo::Serializador::serializar(escrito, bytes) != 0) std::abort();
+  for (auto _ : estado) {
+    nucleo::Libro libro;
+    if (nucleo::Serializador::deserializar(bytes.data(), bytes.size(), libro) != 0) std::abort();
+    benchmark::DoNotOptimize(libro.hoja(0).fusiones.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CopiarBytesEnMemoria)->Unit(benchmark::kMillisecond);
@@ -156,3 +170,4 @@ BENCHMARK(BM_RecorrerCamposSinConstruir)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deserializar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuardarArchivo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CargarArchivo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeserializarCienFusiones)->Unit(benchmark::kMicrosecond);

@@ -164,7 +164,10 @@ private:
   void ponerSeleccion(int32_t filaA, int32_t colA, int32_t filaB, int32_t colB);
   void insertarLineas(bool filas, int32_t pos, int32_t n);
   void eliminarLineas(bool filas, int32_t pos, int32_t n);
-  void alternar(bool nucleo::Formato::*campo);
+  // The flags of Formato are bit-fields: read and written through these rather than by address.
+  using LeerMarca = bool (*)(const nucleo::Formato&);
+  using PonerMarca = void (*)(nucleo::Formato&, bool);
+  void alternar(LeerMarca leer, PonerMarca poner);
 
   uint64_t identidadLibro_ = 0;
 };

@@ -1,5 +1,6 @@
 // Cell styles of the selection and the cell context menu.
 #include <algorithm>
+#include <utility>
 
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
@@ -28,7 +29,9 @@ void Editor::aplicarEstiloSeleccion(const std::function<void(nucleo::Celda&)>& f
     // Every stored cell of the selection takes the style, and so does every position of the
     // used area when that part is small; the rest are empty positions, which look the same.
     int32_t ultimaFila = -1, ultimaCol = -1;
-    for (const auto& [clave, celda] : h->celdas) {
+    // Read through the constant map: a mutable walk would copy every band the snapshot just
+    // taken shares.
+    for (const auto& [clave, celda] : std::as_const(h->celdas)) {
       ultimaFila = std::max(ultimaFila, nucleo::filaDeClaveMapa(clave));
       ultimaCol = std::max(ultimaCol, nucleo::columnaDeClaveMapa(clave));
     }
@@ -44,16 +47,23 @@ void Editor::aplicarEstiloSeleccion(const std::function<void(nucleo::Celda&)>& f
   libro->modificado = true;
 }
 
-void Editor::alternar(bool nucleo::Formato::*campo) {
+void Editor::alternar(LeerMarca leer, PonerMarca poner) {
   const nucleo::Hoja* h = hojaActiva();
   const nucleo::Celda* c = h ? h->celda(filaActiva, colActiva) : nullptr;
-  const bool valor = c ? !(c->formato.*campo) : true;
-  aplicarEstiloSeleccion([&](nucleo::Celda& celda) { celda.formato.*campo = valor; });
+  const bool valor = c ? !leer(c->formato) : true;
+  aplicarEstiloSeleccion([&](nucleo::Celda& celda) { poner(celda.formato, valor); });
 }
 
-void Editor::alternarNegrita() { alternar(&nucleo::Formato::negrita); }
-void Editor::alternarCursiva() { alternar(&nucleo::Formato::cursiva); }
-void Editor::alternarSubrayado() { alternar(&nucleo::Formato::subrayado); }
+void Editor::alternarNegrita() {
+  alternar([](const nucleo::Formato& f) { return bool(f.negrita); }, [](nucleo::Formato& f, bool v) { f.negrita = v; });
+}
+void Editor::alternarCursiva() {
+  alternar([](const nucleo::Formato& f) { return bool(f.cursiva); }, [](nucleo::Formato& f, bool v) { f.cursiva = v; });
+}
+void Editor::alternarSubrayado() {
+  alternar([](const nucleo::Formato& f) { return bool(f.subrayado); },
+           [](nucleo::Formato& f, bool v) { f.subrayado = v; });
+}
 
 void Editor::aplicarAlineacion(nucleo::AlineacionH a) {
   aplicarEstiloSeleccion([a](nucleo::Celda& c) { c.formato.alineacion = a; });

@@ -217,7 +217,7 @@ nucleo::Valor Evaluador::valorReferencia(const RefCelda& ref) {
   resolverHoja(ref, indice);
   const nucleo::Hoja* hoja = hojaPorIndice(indice);
   if (!hoja) return Valor::deError(ErrorCelda::Ref);
-  return valorDeCelda(hoja->celda(ref.fila, ref.col));
+  return valorDeCelda(hoja->celda(filaDe(ref), columnaDe(ref)));
 }
 
 bool Evaluador::aNumero(const nucleo::Valor& v, double& numero, nucleo::ErrorCelda& codigo) {
@@ -416,8 +416,8 @@ Arg Evaluador::evaluarArg(const NodoExpr& nodo) {
   }
   if (nodo.ref().hoja.empty()) indice = hojaActual;
   // An own sheet that does not exist reads as a sheet without cells.
-  Arg a = Arg::desdeHoja(hojaPorIndice(indice), nodo.ref().fila, nodo.ref().col, nodo.ref2().fila,
-                         nodo.ref2().col);
+  Arg a = Arg::desdeHoja(hojaPorIndice(indice), filaDe(nodo.ref()), columnaDe(nodo.ref()), filaDe(nodo.ref2()),
+                         columnaDe(nodo.ref2()));
   a.indice = this->indice;
   return a;
 }

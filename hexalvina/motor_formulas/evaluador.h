@@ -256,6 +256,10 @@ public:
 
   const nucleo::Libro* libro;
   int32_t hojaActual;
+  // The cell the formula is in: the relative parts of its references are offsets from it (see
+  // Parser::parsear). A tree parsed without a cell is read with 0, 0.
+  int32_t filaBase = 0;
+  int32_t colBase = 0;
   // Handed to every range argument; set by the recalculation engine for one pass.
   IndiceColumnas* indice = nullptr;
 
@@ -263,6 +267,8 @@ private:
   nucleo::Valor evaluarNodo(const NodoExpr& nodo);
   nucleo::Valor evaluarCadena(const NodoExpr& nodo);
   const nucleo::Hoja* hojaPorIndice(int indice) const;
+  int32_t filaDe(const RefCelda& ref) const { return ref.filaAbs ? ref.fila : ref.fila + filaBase; }
+  int32_t columnaDe(const RefCelda& ref) const { return ref.colAbs ? ref.col : ref.col + colBase; }
 
   int profundidad_ = 0;
 };

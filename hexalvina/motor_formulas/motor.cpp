@@ -47,18 +47,35 @@ nucleo::Celda* Motor::celdaFormulaPropia(uint64_t id) {
 const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   EntradaArbol& e = arboles_(id);
   e.pasada = pasada_;
-  if (e.texto != entrada) {
-    e.texto = entrada;
-    e.arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
+  if (entrada.empty()) {
+    e.forma = UsoForma();
+    e.arbol = nullptr;
+    e.largo = 0;
+    return nullptr;
   }
-  return e.arbol.get();
+  const uint64_t huella = std::hash<std::string>()(entrada);
+  if (!e.forma || e.largo != entrada.size() || e.huella != huella) {
+    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+    e.arbol = e.forma.get()->arbol.get();
+    e.huella = huella;
+    e.largo = uint32_t(entrada.size());
+  }
+  return e.arbol;
+}
+
+nucleo::Valor Motor::evaluarArbol(uint64_t id, const NodoExpr& arbol, IndiceColumnas* indice) {
+  return evaluarArbol(nucleo::hojaDeClaveCelda(id), nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id),
+                      arbol, indice);
 }
 
 // A formula whose evaluation runs out of memory shows "#¡VALOR!", like one past a stated limit:
 // what it allocated is freed on the way out, and the rest of the workbook is recalculated.
-nucleo::Valor Motor::evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice) {
+nucleo::Valor Motor::evaluarArbol(int32_t hoja, int32_t fila, int32_t col, const NodoExpr& arbol,
+                                  IndiceColumnas* indice) {
   try {
     Evaluador ev(libro_, hoja);
+    ev.filaBase = fila;
+    ev.colBase = col;
     ev.indice = indice;
     return ev.evaluar(arbol);
   } catch (const std::bad_alloc&) {
@@ -66,18 +83,21 @@ nucleo::Valor Motor::evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceCol
   }
 }
 
+// Parsed without a cell: every reference reads as written.
 nucleo::Valor Motor::evaluarFormula(int32_t hoja, const std::string& entrada) {
   PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
   if (!arbol) return Valor::deError(ErrorCelda::ValorInvalido);
-  return evaluarArbol(hoja, *arbol, nullptr);
+  return evaluarArbol(hoja, 0, 0, *arbol, nullptr);
 }
 
 // ---- Precedents ----
 
-Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
+Motor::Precedentes Motor::precedentesDe(int32_t hoja, int32_t fila, int32_t col, const NodoExpr* arbol) {
   Precedentes p;
   if (!arbol) return p;
   auto hojaDe = [&](const RefCelda& r) { return r.hoja.empty() ? hoja : libro_->indiceHoja(r.hoja); };
+  auto filaDe = [fila](const RefCelda& r) { return r.filaAbs ? r.fila : r.fila + fila; };
+  auto colDe = [col](const RefCelda& r) { return r.colAbs ? r.col : r.col + col; };
   // Depth first, children in order, with an explicit stack: trees may be deep.
   std::vector<const NodoExpr*>& pila = pila_;
   pila.assign(1, arbol);
@@ -86,12 +106,13 @@ Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
     pila.pop_back();
     if (n->tipo == NodoExpr::Referencia) {
       const int32_t h = hojaDe(n->ref());
-      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, n->ref().fila, n->ref().col));
+      if (h >= 0) p.ids.push_back(nucleo::claveCelda(h, filaDe(n->ref()), colDe(n->ref())));
     } else if (n->tipo == NodoExpr::Rango) {
       const int32_t h = hojaDe(n->ref());
       if (h < 0) continue;
-      Rectangulo r{h, std::min(n->ref().fila, n->ref2().fila), std::min(n->ref().col, n->ref2().col),
-                   std::max(n->ref().fila, n->ref2().fila), std::max(n->ref().col, n->ref2().col)};
+      const int32_t f1 = filaDe(n->ref()), c1 = colDe(n->ref());
+      const int32_t f2 = filaDe(n->ref2()), c2 = colDe(n->ref2());
+      Rectangulo r{h, std::min(f1, f2), std::min(c1, c2), std::max(f1, f2), std::max(c1, c2)};
       const uint64_t area = uint64_t(r.fila2 - r.fila1 + 1) * uint64_t(r.col2 - r.col1 + 1);
       if (area <= kCeldasExpandidas && p.ids.size() + area <= kMaxIdsPorFormula) {
         for (int32_t f = r.fila1; f <= r.fila2; ++f)
@@ -116,12 +137,12 @@ Motor::Precedentes Motor::precedentesDe(int32_t hoja, const NodoExpr* arbol) {
 
 std::vector<uint64_t> Motor::extraerPrecedentes(int32_t hoja, const std::string& entrada) {
   PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
-  return precedentesDe(hoja, arbol.get()).ids;
+  return precedentesDe(hoja, 0, 0, arbol.get()).ids;
 }
 
 std::vector<Motor::Rectangulo> Motor::extraerRangos(int32_t hoja, const std::string& entrada) {
   PtrNodo arbol = entrada.empty() ? nullptr : Parser::parsear(entrada.substr(1));
-  return precedentesDe(hoja, arbol.get()).rangos;
+  return precedentesDe(hoja, 0, 0, arbol.get()).rangos;
 }
 
 // Where a formula's rectangles are filed: under each column while narrow and within the
@@ -188,7 +209,7 @@ void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
     arboles_.quitar(id);
     return;
   }
-  fijarDependencias(id, precedentesDe(hoja, arbolDe(id, c->entrada)));
+  fijarDependencias(id, precedentesDe(hoja, fila, col, arbolDe(id, c->entrada)));
 }
 
 const std::vector<Motor::Rectangulo>* Motor::rangosDe(uint64_t formula) const {
@@ -330,7 +351,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     } else {
       const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
       if (arbol) {
-        c->valor = evaluarArbol(nucleo::hojaDeClaveCelda(nodos[k]), *arbol, &columnas);
+        c->valor = evaluarArbol(nodos[k], *arbol, &columnas);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }
@@ -380,7 +401,7 @@ void Motor::recalcularTodo() {
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
-      fijarDependencias(id, precedentesDe(h, arbol));
+      fijarDependencias(id, precedentesDe(h, fila, col, arbol));
       formulas.push_back(id);
       conocidas.push_back({nullptr, arbol});
     }

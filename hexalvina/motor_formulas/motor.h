@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "motor_formulas/parser.h"
+#include "motor_formulas/tabla_formas.h"
 #include "motor_formulas/tabla_ids.h"
 #include "nucleo/tipos.h"
 
@@ -87,15 +88,21 @@ public:
   // tests of the graph; both directions mirror each other).
   const std::vector<Rectangulo>* rangosDe(uint64_t formula) const;
   std::vector<uint64_t> formulasQueLeenRango(uint64_t celda) const;
+  // Distinct parsed shapes kept for the workbook's formulas (for tests: it must stay bounded).
+  size_t formasEnUso() const { return formas_.size(); }
 
 private:
   struct Precedentes {
     std::vector<uint64_t> ids;
     std::vector<Rectangulo> rangos;
   };
+  // A formula's shape, and what tells whether its entry is still the one the shape was found for:
+  // the entry's length and 64-bit hash rather than a copy of its text.
   struct EntradaArbol {
-    std::string texto;  // the entry the tree was parsed from
-    PtrNodo arbol;      // null: the entry does not parse
+    UsoForma forma;       // null: empty entry, or none found yet
+    const NodoExpr* arbol = nullptr;  // the shape's tree, kept here to spare a cascade one read
+    uint64_t huella = 0;
+    uint32_t largo = 0;
     uint32_t pasada = 0;  // the last full recalculation that found this formula
   };
   struct EntradaColumna {
@@ -107,9 +114,13 @@ private:
   bool hojaValida(int32_t hoja) const;
   const nucleo::Celda* celdaFormula(uint64_t id) const;
   nucleo::Celda* celdaFormulaPropia(uint64_t id);
+  // The tree of formula `id`, its references relative to the formula's cell: evaluated and
+  // walked for precedents against that cell.
   const NodoExpr* arbolDe(uint64_t id, const std::string& entrada);
-  nucleo::Valor evaluarArbol(int32_t hoja, const NodoExpr& arbol, IndiceColumnas* indice);
-  Precedentes precedentesDe(int32_t hoja, const NodoExpr* arbol);
+  nucleo::Valor evaluarArbol(uint64_t id, const NodoExpr& arbol, IndiceColumnas* indice);
+  nucleo::Valor evaluarArbol(int32_t hoja, int32_t fila, int32_t col, const NodoExpr& arbol,
+                             IndiceColumnas* indice);
+  Precedentes precedentesDe(int32_t hoja, int32_t fila, int32_t col, const NodoExpr* arbol);
   void fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
   void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
@@ -124,7 +135,9 @@ private:
                   const std::vector<Conocida>* conocidas = nullptr);
 
   nucleo::Libro* libro_;
-  // Parsed trees by formula cell, reparsed only when the entry changes.
+  // Trees by shape, and each formula cell's shape, found again only when the entry changes. The
+  // shapes outlive the cells' uses of them.
+  TablaFormas formas_;
   TablaIds<EntradaArbol> arboles_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)

@@ -262,16 +262,16 @@ uint32_t Parser::primario() {
       avanzar();
       if (actual().tipo != Token::DosPuntos) {
         const uint32_t n = nuevoNodo(NodoExpr::Referencia);
-        nodos_[n].ref = primera.ref;
+        nodos_[n].ref = relativa(primera.ref);
         return n;
       }
       avanzar();
       if (actual().tipo != Token::Referencia) return fallar();
       const uint32_t n = nuevoNodo(NodoExpr::Rango);
       NodoConstruccion& r = nodos_[n];
-      r.ref2 = actual().ref;
+      r.ref2 = relativa(actual().ref);
       if (r.ref2.hoja.empty()) r.ref2.hoja = primera.ref.hoja;
-      r.ref = primera.ref;
+      r.ref = relativa(primera.ref);
       avanzar();
       return n;
     }
@@ -331,13 +331,23 @@ uint32_t Parser::llamadaFuncion(const std::string& nombre) {
   }
 }
 
-PtrNodo Parser::parsear(const std::string& texto) {
+RefCelda Parser::relativa(RefCelda ref) const {
+  if (!ref.filaAbs) ref.fila -= filaBase_;
+  if (!ref.colAbs) ref.col -= colBase_;
+  return ref;
+}
+
+PtrNodo Parser::parsear(const std::string& texto) { return parsear(texto, 0, 0); }
+
+PtrNodo Parser::parsear(const std::string& texto, int32_t fila, int32_t col) {
   // One parser per thread, reused: its token and node arrays keep their room from one formula to
   // the next, so a recalculation of a million formulas does not allocate them a million times.
   static thread_local Parser p;
   p.pos = 0;
   p.error = false;
   p.profundidad_ = 0;
+  p.filaBase_ = fila;
+  p.colBase_ = col;
   p.nodos_.clear();
   p.enlaces_.clear();
   ArbolExpr arbol;

@@ -152,6 +152,11 @@ public:
 
   // The tree of a formula text without its "=", or null when the text is no valid formula.
   static PtrNodo parsear(const std::string& texto);
+  // The same with every relative part of a reference (row or column without "$") stored as an
+  // offset from the cell (fila, col) the formula is in; absolute parts stay as written. Resolved
+  // against that cell, the tree reads exactly what parsear's does, and any formula of the same
+  // shape can use it from its own cell.
+  static PtrNodo parsear(const std::string& texto, int32_t fila, int32_t col);
 
   // Trees are built here node by node, children by index: what the parsing members return is the
   // index of the subtree they read, or kNinguno after a failure. Tests build trees by hand the
@@ -195,7 +200,11 @@ private:
   bool entrar();  // one nesting level more; false (and error) past the limit
   void salir() { --profundidad_; }
 
+  RefCelda relativa(RefCelda ref) const;
+
   int profundidad_ = 0;
+  int32_t filaBase_ = 0;
+  int32_t colBase_ = 0;
   std::vector<NodoConstruccion> nodos_;
   std::vector<Enlaces> enlaces_;
 };

@@ -1,6 +1,7 @@
 #include "motor_formulas/tokenizador.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -19,7 +20,7 @@ bool deReferencia(unsigned char c) {
 }
 bool dePalabra(unsigned char c) { return deReferencia(c) || c == '.'; }
 
-size_t finDeRun(const std::string& s, size_t i, bool (*pertenece)(unsigned char)) {
+size_t finDeRun(std::string_view s, size_t i, bool (*pertenece)(unsigned char)) {
   while (i < s.size() && pertenece(static_cast<unsigned char>(s[i]))) ++i;
   return i;
 }
@@ -39,7 +40,7 @@ double valorDecimal(const std::string& buf) {
   return v;
 }
 
-bool palabraComoRef(const std::string& w, RefCelda& ref) {
+bool palabraComoRef(std::string_view w, RefCelda& ref) {
   ref = RefCelda{};
   size_t i = 0;
   if (i < w.size() && w[i] == '$') {
@@ -76,6 +77,37 @@ bool palabraComoRef(const std::string& w, RefCelda& ref) {
   return true;
 }
 
+// Where the number token starting at i ends: digits with at most one "," or "." between digits.
+size_t finDeNumero(std::string_view s, size_t i) {
+  bool separador = false;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (esDigito(c)) {
+      ++i;
+    } else if ((c == ',' || c == '.') && !separador && i + 1 < s.size() &&
+               esDigito(static_cast<unsigned char>(s[i + 1]))) {
+      separador = true;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// Where the text token opening at i ends: past its closing quote, or at the end when unclosed.
+size_t finDeTexto(std::string_view s, size_t i) {
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    if (s[j] != '"') continue;
+    if (j + 1 < s.size() && s[j + 1] == '"') {
+      ++j;
+      continue;
+    }
+    return j + 1;
+  }
+  return s.size();
+}
+
 struct Escaner {
   const std::string& s;
   std::vector<Token>& out;
@@ -108,26 +140,13 @@ struct Escaner {
   void numero(size_t& i) {
     Token t = nuevo(i);
     t.tipo = Token::Numero;
-    std::string buf;
-    bool separador = false;
-    size_t j = i;
-    while (j < s.size()) {
-      char c = s[j];
-      if (esDigito(static_cast<unsigned char>(c))) {
-        buf.push_back(c);
-        ++j;
-      } else if ((c == ',' || c == '.') && !separador && j + 1 < s.size() &&
-                 esDigito(static_cast<unsigned char>(s[j + 1]))) {
-        separador = true;
-        buf.push_back('.');
-        ++j;
-      } else {
-        break;
-      }
-    }
+    const size_t j = finDeNumero(s, i);
+    t.texto = s.substr(i, j - i);
+    std::string buf = t.texto;
+    for (char& c : buf)
+      if (c == ',') c = '.';
     t.numero = valorDecimal(buf);
     t.longitud = j - i;
-    t.texto = s.substr(i, j - i);
     out.push_back(std::move(t));
     i = j;
   }
@@ -189,7 +208,7 @@ struct Escaner {
   // Reference word starting at `desde`; true and `fin` past it when palabraComoRef accepts it.
   bool refTras(size_t desde, RefCelda& ref, size_t& fin) const {
     fin = finDeRun(s, desde, deReferencia);
-    return fin > desde && palabraComoRef(s.substr(desde, fin - desde), ref);
+    return fin > desde && palabraComoRef(std::string_view(s).substr(desde, fin - desde), ref);
   }
 
   // A reference with a sheet prefix, covering the bytes from i to fin.
@@ -303,7 +322,94 @@ bool nombreDesnudo(const std::string& h) {
   return true;
 }
 
+// In a shape key this byte opens a reference code; the text's own are written twice.
+constexpr char kMarca = '\x01';
+
+void anotarLiteral(std::string& clave, std::string_view s) {
+  // Pieces are a few bytes: a plain loop beats a search call per piece.
+  size_t desde = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != kMarca) continue;
+    clave.append(s.data() + desde, i + 1 - desde);
+    clave.push_back(kMarca);
+    desde = i + 1;
+  }
+  clave.append(s.data() + desde, s.size() - desde);
+}
+
+void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32_t col) {
+  const int32_t f = r.filaAbs ? r.fila : r.fila - fila;
+  const int32_t c = r.colAbs ? r.col : r.col - col;
+  char codigo[3 + 2 * sizeof(int32_t)];
+  codigo[0] = kMarca;
+  codigo[1] = '\x02';
+  codigo[2] = char((r.filaAbs ? 1 : 0) | (r.colAbs ? 2 : 0));
+  std::memcpy(codigo + 3, &f, sizeof f);
+  std::memcpy(codigo + 3 + sizeof f, &c, sizeof c);
+  clave.append(codigo, sizeof codigo);
+}
+
 }  // namespace
+
+// Token for token the walk of Escaner::escanear, keeping only where references start and end:
+// a change to how the tokenizer cuts the text belongs in both.
+void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
+                  std::vector<ReferenciaHallada>* halladas) {
+  clave.clear();
+  if (halladas) halladas->clear();
+  size_t copiado = 0;  // s[copiado, i) is still to be written as it is
+  RefCelda ref;
+  auto refTras = [&](size_t desde, size_t& fin) {
+    fin = finDeRun(s, desde, deReferencia);
+    return fin > desde && palabraComoRef(s.substr(desde, fin - desde), ref);
+  };
+  // The reference token from `inicio` (sheet prefix included) whose cell part is [palabra, fin).
+  auto referencia = [&](size_t inicio, size_t palabra, size_t fin, std::string_view hoja) {
+    anotarLiteral(clave, s.substr(copiado, palabra - copiado));
+    anotarReferencia(clave, ref, fila, col);
+    copiado = fin;
+    if (halladas) {
+      ref.hoja.assign(hoja.data(), hoja.size());
+      halladas->push_back({inicio, fin - inicio, ref});
+    }
+  };
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char sig = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (esDigito(c) || ((c == ',' || c == '.') && esDigito(sig))) {
+      i = finDeNumero(s, i);
+    } else if (c == '"') {
+      i = finDeTexto(s, i);
+    } else if (c == '#') {
+      const size_t fin = s.find_first_of("!?", i + 1);
+      i = fin == std::string_view::npos ? n : fin + 1;
+    } else if (c == '\'') {
+      const size_t cierre = s.find('\'', i + 1);
+      size_t fin = 0;
+      if (cierre != std::string_view::npos && cierre + 1 < n && s[cierre + 1] == '!' && refTras(cierre + 2, fin)) {
+        referencia(i, cierre + 2, fin, s.substr(i + 1, cierre - i - 1));
+        i = fin;
+      } else {
+        ++i;
+      }
+    } else if (esLetra(c) || esAlta(c) || c == '_' || c == '$') {
+      const size_t fin = finDeRun(s, i, dePalabra);
+      size_t finRef = 0;
+      if (fin < n && s[fin] == '!' && refTras(fin + 1, finRef)) {
+        referencia(i, fin + 1, finRef, s.substr(i, fin - i));
+        i = finRef;
+      } else {
+        if (palabraComoRef(s.substr(i, fin - i), ref)) referencia(i, i, fin, {});
+        i = fin;
+      }
+    } else {
+      ++i;  // blanks, operators, parentheses and bytes no token takes
+    }
+  }
+  anotarLiteral(clave, s.substr(copiado));
+}
 
 bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {
   tokens.clear();

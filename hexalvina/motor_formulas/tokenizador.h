@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/tipos.h"
@@ -54,6 +55,23 @@ struct Token {
 // Empties `tokens`, then appends every token of `texto` and one final Fin (at the text length).
 // False when some piece formed no token (an Invalido was emitted); the list is complete anyway.
 bool tokenizar(const std::string& texto, std::vector<Token>& tokens);
+
+// A reference token as claveDeForma finds it: where it starts (its sheet prefix included), how
+// many bytes it covers, the cell it names (its sheet as written, or empty).
+struct ReferenciaHallada {
+  size_t posicion = 0;
+  size_t longitud = 0;
+  RefCelda ref;
+};
+
+// The shape of a formula text (without its "=") typed in cell (fila, col): the text with every
+// reference token replaced by a fixed-size code of its "$" markers and, for each part, the value
+// when absolute or the offset from (fila, col) when relative. Two texts of one shape tokenize to
+// the same list but for those references, which name the same cells seen from their own cells;
+// so a tree parsed relative to one cell serves the other. A single pass that builds no tokens,
+// walking the text exactly as tokenizar does. `halladas`, when given, receives the references.
+void claveDeForma(std::string_view texto, int32_t fila, int32_t col, std::string& clave,
+                  std::vector<ReferenciaHallada>* halladas = nullptr);
 
 // The reference as formula text: sheet prefix (bare or between apostrophes), "$" markers, A1.
 std::string textoReferencia(const RefCelda& ref);

@@ -9,8 +9,8 @@ namespace {
 constexpr size_t kBytesBloque = size_t(1) << 18;
 }
 
-PoolBloques::PoolBloques(size_t tam) : tam_(std::max(tam, sizeof(Libre))) {
-  const size_t a = alignof(std::max_align_t);
+PoolBloques::PoolBloques(size_t tam, size_t alineacion) : tam_(std::max(tam, sizeof(Libre))) {
+  const size_t a = std::max(alineacion, alignof(Libre));
   tam_ = (tam_ + a - 1) / a * a;
 }
 

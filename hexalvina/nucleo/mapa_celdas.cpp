@@ -5,7 +5,60 @@
 
 namespace nucleo {
 
+namespace {
+
+// Never destroyed, as the node pools: cells of static workbooks may outlive other statics.
+detalle::PoolBloques& poolCeldas() {
+  static detalle::PoolBloques* const pool =
+      new detalle::PoolBloques(sizeof(MapaCeldas::value_type), alignof(MapaCeldas::value_type));
+  return *pool;
+}
+
+}  // namespace
+
+void* MapaCeldas::tomarBloque() {
+  if constexpr (detalle::kUsarPool) return poolCeldas().tomar();
+  else return ::operator new(sizeof(value_type));
+}
+
+void MapaCeldas::devolverBloque(void* p) noexcept {
+  if constexpr (detalle::kUsarPool) poolCeldas().devolver(p);
+  else ::operator delete(p);
+}
+
+void MapaCeldas::node_type::liberar() noexcept {
+  if (celda_) destruir(std::exchange(celda_, nullptr));
+}
+
+MapaCeldas::value_type* MapaCeldas::node_type::soltar() noexcept {
+  value_type* c = std::exchange(celda_, nullptr);
+  if (c->first != clave_) {
+    // The key of a pair is constant: the pair is rebuilt around the same cell storage.
+    static_assert(std::is_nothrow_move_constructible_v<Celda>);
+    Celda celda = std::move(c->second);
+    c->~value_type();
+    c = new (c) value_type(clave_, std::move(celda));
+  }
+  return c;
+}
+
+MapaCeldas::Banda::Banda(const Banda& o) {
+  celdas.reserve(o.celdas.size());
+  try {
+    for (const value_type* c : o.celdas) celdas.push_back(crear(c->first, c->second));
+  } catch (...) {
+    for (value_type* c : celdas) destruir(c);
+    throw;
+  }
+}
+
+MapaCeldas::Banda::~Banda() {
+  for (value_type* c : celdas) destruir(c);
+}
+
 size_t MapaCeldas::primerTramoDesde(uint32_t banda) const {
+  // A sheet filled from its first row down holds band b at position b: found without a search.
+  if (banda < tramos_.size() && tramos_[banda].banda == banda) return banda;
   return size_t(std::lower_bound(tramos_.begin(), tramos_.end(), banda,
                                  [](const Tramo& t, uint32_t b) { return t.banda < b; }) -
                 tramos_.begin());
@@ -33,7 +86,7 @@ size_t MapaCeldas::tramoParaEscribir(uint64_t clave) {
 }
 
 void MapaCeldas::quitarTramoSiVacio(size_t t) {
-  if (tramos_[t].celdas->empty()) tramos_.erase(tramos_.begin() + ptrdiff_t(t));
+  if (tramos_[t].celdas->celdas.empty()) tramos_.erase(tramos_.begin() + ptrdiff_t(t));
 }
 
 const Celda& MapaCeldas::at(uint64_t clave) const {
@@ -50,32 +103,53 @@ Celda& MapaCeldas::at(uint64_t clave) {
 
 size_t MapaCeldas::erase(uint64_t clave) {
   const size_t t = tramoDe(bandaDe(clave));
-  if (t == kNinguno || tramos_[t].celdas->count(clave) == 0) return 0;
-  bandaPropia(t).erase(clave);
+  if (t == kNinguno) return 0;
+  const size_t i = tramos_[t].celdas->posicion(clave);
+  if (!tramos_[t].celdas->tiene(i, clave)) return 0;
+  Banda& b = bandaPropia(t);
+  destruir(b.celdas[i]);
+  b.celdas.quitar(i);
   --tam_;
   quitarTramoSiVacio(t);
   return 1;
 }
 
 MapaCeldas::node_type MapaCeldas::extract(const_iterator posicion) {
-  // The key first: the band may be copied before it is written.
-  const uint64_t clave = posicion->first;
+  // The position first: the band may be copied before it is written, and keeps its order.
   const size_t t = posicion.tramo_;
-  node_type nodo = bandaPropia(t).extract(clave);
+  const size_t i = size_t(posicion.pos_ - tramos_[t].celdas->celdas.data());
+  Banda& b = bandaPropia(t);
+  value_type* c = b.celdas[i];
+  b.celdas.quitar(i);
   --tam_;
   quitarTramoSiVacio(t);
-  return nodo;
+  return node_type(c);
 }
 
 MapaCeldas::iterator MapaCeldas::insert(const_iterator, node_type&& nodo) {
   if (nodo.empty()) return end();
   const uint64_t clave = nodo.key();
-  const size_t t = tramoParaEscribir(clave);
-  auto r = tramos_[t].celdas->insert(std::move(nodo));
-  if (r.inserted) ++tam_;
-  else nodo = std::move(r.node);
-  quitarTramoSiVacio(t);  // nothing when the node went in; the band was new and empty otherwise
-  return r.inserted ? iterator(this, tramoDe(bandaDe(clave)), r.position) : find(clave);
+  size_t t, i;
+  if (!tramos_.empty() && tramos_.back().banda == bandaDe(clave) && tramos_.back().celdas->celdas.back()->first < clave) {
+    // Past the last key, as a map rebuilt in key order gets its cells: no search.
+    t = tramos_.size() - 1;
+    i = bandaPropia(t).celdas.size();
+  } else {
+    t = tramoParaEscribir(clave);
+    i = tramos_[t].celdas->posicion(clave);
+    if (tramos_[t].celdas->tiene(i, clave)) return iterator(this, t, i);
+  }
+  Banda& b = *tramos_[t].celdas;
+  // Room first, so that a failure leaves the cell in the handle.
+  try {
+    b.celdas.hacerLugar();
+  } catch (...) {
+    quitarTramoSiVacio(t);
+    throw;
+  }
+  b.celdas.insertar(i, nodo.soltar());
+  ++tam_;
+  return iterator(this, t, i);
 }
 
 bool operator==(const MapaCeldas& a, const MapaCeldas& b) {
@@ -85,7 +159,12 @@ bool operator==(const MapaCeldas& a, const MapaCeldas& b) {
     const auto& x = a.tramos_[i];
     const auto& y = b.tramos_[i];
     if (x.banda != y.banda) return false;
-    if (x.celdas != y.celdas && !(*x.celdas == *y.celdas)) return false;
+    if (x.celdas == y.celdas) continue;
+    const auto& cx = x.celdas->celdas;
+    const auto& cy = y.celdas->celdas;
+    if (cx.size() != cy.size()) return false;
+    for (size_t j = 0; j < cx.size(); ++j)
+      if (cx[j]->first != cy[j]->first || cx[j]->second != cy[j]->second) return false;
   }
   return true;
 }

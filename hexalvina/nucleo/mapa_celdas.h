@@ -1,10 +1,12 @@
 #pragma once
 
 // The cells of a sheet, keyed by claveMapaCelda(fila, col) and iterated in row-major order, as an
-// ordered map would be. Inside, the rows are cut in bands of kFilasPorBanda, each band an ordered
-// map of its own held through a shared pointer: copying a sheet (the editor's snapshots copy whole
-// workbooks) shares every band, and a band is copied only when it is written while shared. So a
-// snapshot of 200 000 cells costs a few thousand pointers, and an edit copies the bands it touches.
+// ordered map would be. Inside, the rows are cut in bands of kFilasPorBanda, each band a sorted
+// array of pointers to its cells, held through a shared pointer: copying a sheet (the editor's
+// snapshots copy whole workbooks) shares every band, and a band is copied only when it is written
+// while shared. So a snapshot of 200 000 cells costs a few thousand pointers, and an edit copies
+// the bands it touches. Each cell (key and Celda) sits in a pooled block of its own, so it never
+// moves while it exists; the array costs one pointer per cell.
 //
 // Writing means any non-const access: operator[], non-const find / lower_bound / begin (a
 // non-const iterator copies each shared band it enters), erase, extract, insert. Const access
@@ -12,12 +14,17 @@
 // until that cell is removed, but it must not be written through after the sheet has been copied
 // (the band may be shared again by then): take it again after a snapshot. A pointer obtained from
 // a const access must never be written through.
+//
+// Unlike a map's, iterators are invalidated by any insertion or removal in the sheet (the arrays
+// shift); pointers and references to the cells themselves are not.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <memory>
+#include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -33,7 +40,7 @@ namespace detalle {
 // block is free again. Like the whole model, it is used from one thread only.
 class PoolBloques {
 public:
-  explicit PoolBloques(size_t tam);
+  explicit PoolBloques(size_t tam, size_t alineacion = alignof(std::max_align_t));
   void* tomar();
   void devolver(void* p);
 
@@ -95,18 +102,118 @@ struct AsignadorNodos {
 
 class MapaCeldas {
 public:
-  using Banda = std::map<uint64_t, Celda, std::less<uint64_t>,
-                         detalle::AsignadorNodos<std::pair<const uint64_t, Celda>>>;
   using key_type = uint64_t;
   using mapped_type = Celda;
-  using value_type = Banda::value_type;
-  using node_type = Banda::node_type;
+  using value_type = std::pair<const uint64_t, Celda>;
   using size_type = size_t;
+
+  // A cell taken out of the map with extract and put back (under another key, if wanted) with
+  // insert, without copying it, as a map's node handle.
+  class node_type {
+  public:
+    node_type() = default;
+    node_type(node_type&& o) noexcept : celda_(std::exchange(o.celda_, nullptr)), clave_(o.clave_) {}
+    node_type& operator=(node_type&& o) noexcept {
+      if (this != &o) {
+        liberar();
+        celda_ = std::exchange(o.celda_, nullptr);
+        clave_ = o.clave_;
+      }
+      return *this;
+    }
+    ~node_type() { liberar(); }
+    bool empty() const { return celda_ == nullptr; }
+    explicit operator bool() const { return celda_ != nullptr; }
+    uint64_t& key() { return clave_; }
+    uint64_t key() const { return clave_; }
+    Celda& mapped() const { return celda_->second; }
+
+  private:
+    friend class MapaCeldas;
+    explicit node_type(value_type* celda) : celda_(celda), clave_(celda->first) {}
+    void liberar() noexcept;
+    // The block, under the handle's key (rebuilt in place when the key was changed); the handle
+    // is left empty.
+    value_type* soltar() noexcept;
+
+    value_type* celda_ = nullptr;
+    uint64_t clave_ = 0;
+  };
 
   static constexpr int32_t kFilasPorBanda = 16;
   static uint32_t bandaDe(uint64_t clave) { return uint32_t(clave >> 32) / uint32_t(kFilasPorBanda); }
 
 private:
+  // Pointers in key order. Taking the first one only moves the start (a sheet drained from its
+  // first cell onwards, as rows are shifted, costs no shifting); the room is given back once it
+  // outgrows what is left.
+  class Punteros {
+  public:
+    value_type* const* data() const { return v_.data() + desde_; }
+    value_type* const* begin() const { return data(); }
+    value_type* const* end() const { return v_.data() + v_.size(); }
+    size_t size() const { return v_.size() - desde_; }
+    bool empty() const { return v_.size() == desde_; }
+    value_type* operator[](size_t i) const { return v_[desde_ + i]; }
+    value_type* back() const { return v_.back(); }
+    void reserve(size_t n) { v_.reserve(desde_ + n); }
+    // Room for one more, growing as push_back would (so that insertar then cannot fail).
+    void hacerLugar() {
+      if (v_.size() == v_.capacity()) v_.reserve(std::max<size_t>(2 * v_.size(), 4));
+    }
+    void push_back(value_type* c) { v_.push_back(c); }
+    void insertar(size_t i, value_type* c) {
+      if (i == 0 && desde_ > 0) v_[--desde_] = c;
+      else v_.insert(v_.begin() + ptrdiff_t(desde_ + i), c);
+    }
+    void quitar(size_t i) {
+      if (i > 0) {
+        v_.erase(v_.begin() + ptrdiff_t(desde_ + i));
+      } else if (++desde_ == v_.size()) {
+        v_.clear();
+        desde_ = 0;
+      } else if (desde_ >= 16 && desde_ > size()) {
+        compactar();
+      }
+    }
+    void shrink_to_fit() {
+      compactar();
+      v_.shrink_to_fit();
+    }
+
+  private:
+    void compactar() {
+      v_.erase(v_.begin(), v_.begin() + ptrdiff_t(desde_));
+      desde_ = 0;
+    }
+    std::vector<value_type*> v_;
+    size_t desde_ = 0;  // v_[0, desde_) are taken
+  };
+
+  // The cells of one band in key order; a copy copies every cell.
+  struct Banda {
+    Punteros celdas;
+
+    Banda() = default;
+    Banda(const Banda& o);
+    Banda& operator=(const Banda&) = delete;
+    ~Banda();
+    // First position whose key is not less than clave.
+    size_t posicion(uint64_t clave) const {
+      size_t desde = 0, n = celdas.size();
+      while (n > 0) {
+        const size_t mitad = n / 2;
+        if (celdas[desde + mitad]->first < clave) {
+          desde += mitad + 1;
+          n -= mitad + 1;
+        } else {
+          n = mitad;
+        }
+      }
+      return desde;
+    }
+    bool tiene(size_t i, uint64_t clave) const { return i < celdas.size() && celdas[i]->first == clave; }
+  };
   struct Tramo {
     uint32_t banda;
     std::shared_ptr<Banda> celdas;  // never empty
@@ -115,7 +222,6 @@ private:
   template <bool Constante>
   class Iterador {
     using Mapa = std::conditional_t<Constante, const MapaCeldas, MapaCeldas>;
-    using Interno = std::conditional_t<Constante, Banda::const_iterator, Banda::iterator>;
 
   public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -125,18 +231,14 @@ private:
     using pointer = std::conditional_t<Constante, const value_type*, value_type*>;
 
     Iterador() = default;
-    Iterador(Mapa* mapa, size_t tramo, Interno it) : mapa_(mapa), tramo_(tramo), it_(it) {}
     // A mutable iterator reads as a constant one.
     template <bool C = Constante, class = std::enable_if_t<C>>
-    Iterador(const Iterador<false>& o) : mapa_(o.mapa_), tramo_(o.tramo_), it_(o.it_) {}
+    Iterador(const Iterador<false>& o) : mapa_(o.mapa_), tramo_(o.tramo_), pos_(o.pos_), fin_(o.fin_) {}
 
-    reference operator*() const { return *it_; }
-    pointer operator->() const { return &*it_; }
+    reference operator*() const { return **pos_; }
+    pointer operator->() const { return *pos_; }
     Iterador& operator++() {
-      if (++it_ == banda(tramo_).end()) {
-        ++tramo_;
-        if (tramo_ < mapa_->tramos_.size()) it_ = banda(tramo_).begin();
-      }
+      if (++pos_ == fin_) entrar(tramo_ + 1, false);
       return *this;
     }
     Iterador operator++(int) {
@@ -145,11 +247,9 @@ private:
       return r;
     }
     Iterador& operator--() {
-      if (tramo_ >= mapa_->tramos_.size() || it_ == banda(tramo_).begin()) {
-        --tramo_;
-        it_ = banda(tramo_).end();
-      }
-      --it_;
+      if (tramo_ >= mapa_->tramos_.size() || pos_ == mapa_->tramos_[tramo_].celdas->celdas.data())
+        entrar(tramo_ - 1, true);
+      --pos_;
       return *this;
     }
     Iterador operator--(int) {
@@ -157,23 +257,36 @@ private:
       --*this;
       return r;
     }
-    bool operator==(const Iterador& b) const {
-      if (tramo_ != b.tramo_) return false;
-      return mapa_ == nullptr || tramo_ >= mapa_->tramos_.size() || it_ == b.it_;
-    }
+    bool operator==(const Iterador& b) const { return pos_ == b.pos_ && tramo_ == b.tramo_; }
     bool operator!=(const Iterador& b) const { return !(*this == b); }
 
   private:
     friend class MapaCeldas;
     friend class Iterador<true>;
-    auto& banda(size_t t) const {
-      if constexpr (Constante) return static_cast<const Banda&>(*mapa_->tramos_[t].celdas);
-      else return mapa_->bandaPropia(t);
+    Iterador(Mapa* mapa, size_t tramo, size_t i) : mapa_(mapa) {
+      entrar(tramo, false);
+      if (pos_) pos_ += i;
+    }
+    // At the first cell of band t (past its last one when alFinal), or at the end when t is past
+    // the last band. A mutable iterator makes the band the map's own first.
+    void entrar(size_t t, bool alFinal) {
+      tramo_ = t;
+      if (t >= mapa_->tramos_.size()) {
+        pos_ = fin_ = nullptr;
+        return;
+      }
+      const Banda* b;
+      if constexpr (Constante) b = mapa_->tramos_[t].celdas.get();
+      else b = &mapa_->bandaPropia(t);
+      pos_ = b->celdas.data();
+      fin_ = pos_ + b->celdas.size();
+      if (alFinal) pos_ = fin_;
     }
 
     Mapa* mapa_ = nullptr;
     size_t tramo_ = 0;
-    Interno it_{};
+    value_type* const* pos_ = nullptr;  // null at the end
+    value_type* const* fin_ = nullptr;
   };
 
 public:
@@ -206,14 +319,12 @@ public:
     tam_ = 0;
   }
 
-  iterator begin() { return tramos_.empty() ? end() : iterator(this, 0, bandaPropia(0).begin()); }
-  iterator end() { return iterator(this, tramos_.size(), {}); }
+  iterator begin() { return iterator(this, 0, 0); }
+  iterator end() { return iterator(this, tramos_.size(), 0); }
   const_iterator begin() const { return cbegin(); }
   const_iterator end() const { return cend(); }
-  const_iterator cbegin() const {
-    return tramos_.empty() ? cend() : const_iterator(this, 0, tramos_[0].celdas->cbegin());
-  }
-  const_iterator cend() const { return const_iterator(this, tramos_.size(), {}); }
+  const_iterator cbegin() const { return const_iterator(this, 0, 0); }
+  const_iterator cend() const { return const_iterator(this, tramos_.size(), 0); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
   reverse_iterator rend() { return reverse_iterator(begin()); }
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
@@ -222,39 +333,33 @@ public:
   const_iterator find(uint64_t clave) const {
     const size_t t = tramoDe(bandaDe(clave));
     if (t == kNinguno) return cend();
-    auto it = tramos_[t].celdas->find(clave);
-    return it == tramos_[t].celdas->cend() ? cend() : const_iterator(this, t, it);
+    const Banda& b = *tramos_[t].celdas;
+    const size_t i = b.posicion(clave);
+    return b.tiene(i, clave) ? const_iterator(this, t, i) : cend();
   }
+  // Looked up first, so that a miss copies nothing; a copied band keeps its positions.
   iterator find(uint64_t clave) {
     const size_t t = tramoDe(bandaDe(clave));
     if (t == kNinguno) return end();
-    // Looked up first, so that a miss copies nothing.
-    std::shared_ptr<Banda>& p = tramos_[t].celdas;
-    const auto it = p->find(clave);
-    if (it == p->end()) return end();
-    if (p.use_count() == 1) return iterator(this, t, it);
-    return iterator(this, t, copiarBanda(t).find(clave));
+    const Banda& b = *tramos_[t].celdas;
+    const size_t i = b.posicion(clave);
+    return b.tiene(i, clave) ? iterator(this, t, i) : end();
   }
   size_t count(uint64_t clave) const { return find(clave) == cend() ? 0 : 1; }
   const Celda& at(uint64_t clave) const;
   Celda& at(uint64_t clave);
 
   const_iterator lower_bound(uint64_t clave) const {
-    size_t t = primerTramoDesde(bandaDe(clave));
+    const size_t t = primerTramoDesde(bandaDe(clave));
     if (t >= tramos_.size()) return cend();
-    const Banda& b = *tramos_[t].celdas;
-    auto it = b.lower_bound(clave);
-    if (it != b.cend()) return const_iterator(this, t, it);
-    ++t;
-    return t < tramos_.size() ? const_iterator(this, t, tramos_[t].celdas->cbegin()) : cend();
+    const size_t i = tramos_[t].celdas->posicion(clave);
+    return i < tramos_[t].celdas->celdas.size() ? const_iterator(this, t, i) : const_iterator(this, t + 1, 0);
   }
   iterator lower_bound(uint64_t clave) {
-    size_t t = primerTramoDesde(bandaDe(clave));
+    const size_t t = primerTramoDesde(bandaDe(clave));
     if (t >= tramos_.size()) return end();
-    if (tramos_[t].celdas->lower_bound(clave) == tramos_[t].celdas->end()) ++t;
-    if (t >= tramos_.size()) return end();
-    Banda& b = bandaPropia(t);
-    return iterator(this, t, b.lower_bound(clave));
+    const size_t i = tramos_[t].celdas->posicion(clave);
+    return i < tramos_[t].celdas->celdas.size() ? iterator(this, t, i) : iterator(this, t + 1, 0);
   }
 
   Celda& operator[](uint64_t clave) { return try_emplace(clave).first->second; }
@@ -262,29 +367,31 @@ public:
   std::pair<iterator, bool> try_emplace(uint64_t clave, A&&... a) {
     const size_t t = tramoParaEscribir(clave);
     Banda& b = *tramos_[t].celdas;
-    const size_t antes = b.size();
-    typename Banda::iterator it;
+    const size_t i = b.posicion(clave);
+    if (b.tiene(i, clave)) return {iterator(this, t, i), false};
     try {
-      it = b.try_emplace(clave, std::forward<A>(a)...).first;
+      meter(b, i, crear(clave, std::forward<A>(a)...));
     } catch (...) {
       quitarTramoSiVacio(t);
       throw;
     }
-    const bool nueva = b.size() != antes;
-    tam_ += nueva;
-    return {iterator(this, t, it), nueva};
+    return {iterator(this, t, i), true};
   }
-  // The hint is taken as «at the end» (a reader adds cells in key order): a key in the last band
-  // goes in with that band's end as its hint, past its last key without a search.
+  // The hint is taken as «at the end» (a reader adds cells in key order): a key past the last one
+  // of the last band goes in without a search. A key past the last band starts a new one, and the
+  // band before it, complete by then in such a reading, gives back its spare room.
   template <class... A>
   iterator try_emplace(const_iterator, uint64_t clave, A&&... a) {
-    if (!tramos_.empty() && tramos_.back().banda == bandaDe(clave)) {
-      const size_t t = tramos_.size() - 1;
-      Banda& b = bandaPropia(t);
-      const size_t antes = b.size();
-      auto it = b.try_emplace(b.end(), clave, std::forward<A>(a)...);
-      tam_ += b.size() != antes;
-      return iterator(this, t, it);
+    if (!tramos_.empty()) {
+      Tramo& ultimo = tramos_.back();
+      if (ultimo.banda == bandaDe(clave) && ultimo.celdas->celdas.back()->first < clave) {
+        const size_t t = tramos_.size() - 1;
+        Banda& b = bandaPropia(t);
+        const size_t i = b.celdas.size();
+        meter(b, i, crear(clave, std::forward<A>(a)...));
+        return iterator(this, t, i);
+      }
+      if (ultimo.banda < bandaDe(clave) && ultimo.celdas.use_count() == 1) ultimo.celdas->celdas.shrink_to_fit();
     }
     return try_emplace(clave, std::forward<A>(a)...).first;
   }
@@ -296,6 +403,7 @@ public:
   }
   size_t erase(uint64_t clave);
   node_type extract(const_iterator posicion);
+  // When the key is already present the handle keeps its cell and the present one is returned.
   iterator insert(const_iterator, node_type&& nodo);
 
   friend bool operator==(const MapaCeldas& a, const MapaCeldas& b);
@@ -303,6 +411,35 @@ public:
 
 private:
   static constexpr size_t kNinguno = SIZE_MAX;
+
+  // Blocks for single cells (pooled, except under the address sanitizer).
+  static void* tomarBloque();
+  static void devolverBloque(void* p) noexcept;
+  static void destruir(value_type* c) noexcept {
+    c->~value_type();
+    devolverBloque(c);
+  }
+  template <class... A>
+  static value_type* crear(uint64_t clave, A&&... a) {
+    void* p = tomarBloque();
+    try {
+      return new (p) value_type(std::piecewise_construct, std::forward_as_tuple(clave),
+                                std::forward_as_tuple(std::forward<A>(a)...));
+    } catch (...) {
+      devolverBloque(p);
+      throw;
+    }
+  }
+  // Puts the new cell at position i of the band; on failure the cell is destroyed.
+  void meter(Banda& b, size_t i, value_type* c) {
+    try {
+      b.celdas.insertar(i, c);
+    } catch (...) {
+      destruir(c);
+      throw;
+    }
+    ++tam_;
+  }
 
   // The position of the band in tramos_, or kNinguno; the first band at or after it.
   size_t tramoDe(uint32_t banda) const;

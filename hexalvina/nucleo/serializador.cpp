@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -38,7 +39,10 @@ std::vector<std::pair<int32_t, int32_t>> ordenados(const std::unordered_map<int3
 // Keeps the merges of a file that the editor could have made: corners ordered, inside the grid,
 // more than one cell, none overlapping an earlier one. Overlap tests go through a three-level
 // occupancy bitmap (rows, blocks of 64 rows, blocks of 4096 rows), so a hostile file of a million
-// merges costs a few thousand word operations per merge, never merges × merges.
+// merges costs a few thousand word operations per merge, never merges × merges. A block a merge
+// covers wholly records its columns as full and is not marked further down, so a merge marks at
+// most two blocks of rows, and the bitmap is kept in pages made on first write: the index costs
+// what its merges touch, never the whole grid.
 class FiltroFusiones {
 public:
   bool admitir(Fusion f) {
@@ -65,9 +69,26 @@ private:
   static constexpr int32_t kNiveles = 3;
   static constexpr int32_t kDesplazamiento[kNiveles] = {0, 6, 12};  // rows per node: 1, 64, 4096
 
+  // The words of every node of one level, in pages of 64 nodes; a missing page reads as zeros.
+  class Bits {
+  public:
+    uint64_t leer(int32_t nodo, int32_t palabra) const {
+      const size_t p = size_t(nodo) >> 6;
+      return p < paginas_.size() && paginas_[p] ? paginas_[p][indice(nodo, palabra)] : 0;
+    }
+    void marcar(int32_t nodo, int32_t palabra, uint64_t m) {
+      const size_t p = size_t(nodo) >> 6;
+      if (p >= paginas_.size()) paginas_.resize(p + 1);
+      if (!paginas_[p]) paginas_[p] = std::make_unique<uint64_t[]>(size_t(64) * kPalabras);
+      paginas_[p][indice(nodo, palabra)] |= m;
+    }
+
+  private:
+    static size_t indice(int32_t nodo, int32_t palabra) { return (size_t(nodo) & 63) * kPalabras + size_t(palabra); }
+    std::vector<std::unique_ptr<uint64_t[]>> paginas_;
+  };
+
   void construirIndice() {
-    for (int32_t n = 0; n < kNiveles; ++n)
-      niveles_[n].assign(size_t(kMaxFilas >> kDesplazamiento[n]) * kPalabras, 0);
     indexado_ = true;
     for (const Fusion& f : aceptadas_) marcar(f);
   }
@@ -80,24 +101,38 @@ private:
   }
 
   void marcar(const Fusion& f) {
-    for (int32_t w = f.col1 / 64; w <= f.col2 / 64; ++w) {
-      const uint64_t m = mascara(w, f.col1, f.col2);
-      for (int32_t n = 0; n < kNiveles; ++n)
-        for (int32_t r = f.fila1 >> kDesplazamiento[n]; r <= f.fila2 >> kDesplazamiento[n]; ++r)
-          niveles_[n][size_t(r) * kPalabras + size_t(w)] |= m;
-    }
+    const int32_t d = kDesplazamiento[kNiveles - 1];
+    for (int32_t nodo = f.fila1 >> d; nodo <= f.fila2 >> d; ++nodo) marcarEn(kNiveles - 1, nodo, f);
   }
 
-  // A node wholly inside the row range with a bit in the columns is a real overlap; partial nodes
-  // (at most two per level) are looked into one level down.
+  void marcarEn(int32_t nivel, int32_t nodo, const Fusion& f) {
+    const int32_t d = kDesplazamiento[nivel];
+    const int32_t primera = nodo << d, ultima = ((nodo + 1) << d) - 1;
+    const bool entero = nivel > 0 && primera >= f.fila1 && ultima <= f.fila2;
+    for (int32_t w = f.col1 / 64; w <= f.col2 / 64; ++w) {
+      const uint64_t m = mascara(w, f.col1, f.col2);
+      tocados_[nivel].marcar(nodo, w, m);
+      if (entero) llenos_[nivel].marcar(nodo, w, m);
+    }
+    if (nivel == 0 || entero) return;
+    const int32_t dh = kDesplazamiento[nivel - 1];
+    const int32_t desde = std::max(primera, f.fila1) >> dh, hasta = std::min(ultima, f.fila2) >> dh;
+    for (int32_t h = desde; h <= hasta; ++h) marcarEn(nivel - 1, h, f);
+  }
+
+  // A node wholly inside the row range with a bit in the columns is a real overlap, and so is a
+  // node whose columns are full there; other partial nodes (at most two per level) are looked
+  // into one level down.
   bool ocupadoEn(int32_t nivel, int32_t nodo, const Fusion& f) const {
     const int32_t d = kDesplazamiento[nivel];
     const int32_t primera = nodo << d, ultima = ((nodo + 1) << d) - 1;
     bool hay = false;
     for (int32_t w = f.col1 / 64; w <= f.col2 / 64 && !hay; ++w)
-      hay = (niveles_[nivel][size_t(nodo) * kPalabras + size_t(w)] & mascara(w, f.col1, f.col2)) != 0;
+      hay = (tocados_[nivel].leer(nodo, w) & mascara(w, f.col1, f.col2)) != 0;
     if (!hay) return false;
     if (nivel == 0 || (primera >= f.fila1 && ultima <= f.fila2)) return true;
+    for (int32_t w = f.col1 / 64; w <= f.col2 / 64; ++w)
+      if (llenos_[nivel].leer(nodo, w) & mascara(w, f.col1, f.col2)) return true;
     const int32_t dh = kDesplazamiento[nivel - 1];
     const int32_t desde = std::max(primera, f.fila1) >> dh, hasta = std::min(ultima, f.fila2) >> dh;
     for (int32_t h = desde; h <= hasta; ++h)
@@ -113,7 +148,8 @@ private:
   }
 
   std::vector<Fusion> aceptadas_;
-  std::vector<uint64_t> niveles_[kNiveles];
+  Bits tocados_[kNiveles];  // columns some merge takes in the node
+  Bits llenos_[kNiveles];   // columns merges take in every row of the node (levels 1 and 2)
   bool indexado_ = false;
 };
 

@@ -49,6 +49,11 @@ bool leerEntero(const char*& p, int64_t& v) {
 
 }  // namespace
 
+const std::string& TextoValor::vacio() noexcept {
+  static const std::string kVacio;
+  return kVacio;
+}
+
 bool operator==(const Valor& a, const Valor& b) {
   return a.tipo == b.tipo && mismosBits(a.numero, b.numero) && a.texto == b.texto && a.logico == b.logico &&
          a.error == b.error;

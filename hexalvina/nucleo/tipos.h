@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace nucleo {
@@ -35,10 +36,87 @@ inline bool dentroDeLaGrilla(int64_t fila, int64_t col) {
   return fila >= 0 && fila < kMaxFilas && col >= 0 && col < kMaxColumnas;
 }
 
+// The text of a value. Most values are numbers, so no text is one null pointer; a text is shared
+// between copies (values go from cell to cell and into results) until either is written, and a
+// text held by one value alone is rewritten in place. It reads as a const std::string. Like the
+// whole model, it is used from one thread only.
+class TextoValor {
+public:
+  TextoValor() noexcept = default;
+  explicit TextoValor(std::string s) : bloque_(s.empty() ? nullptr : new Bloque{1, std::move(s)}) {}
+  explicit TextoValor(const char* s) : TextoValor(std::string(s)) {}
+  TextoValor(const TextoValor& o) noexcept : bloque_(o.bloque_) {
+    if (bloque_) ++bloque_->usos;
+  }
+  TextoValor(TextoValor&& o) noexcept : bloque_(std::exchange(o.bloque_, nullptr)) {}
+  TextoValor& operator=(const TextoValor& o) noexcept {
+    TextoValor(o).swap(*this);
+    return *this;
+  }
+  TextoValor& operator=(TextoValor&& o) noexcept {
+    TextoValor(std::move(o)).swap(*this);
+    return *this;
+  }
+  template <class S, class = std::enable_if_t<!std::is_same_v<std::decay_t<S>, TextoValor> &&
+                                              std::is_constructible_v<std::string, S&&>>>
+  TextoValor& operator=(S&& s) {
+    if (bloque_ && bloque_->usos == 1) bloque_->texto = std::forward<S>(s);
+    else TextoValor(std::string(std::forward<S>(s))).swap(*this);
+    return *this;
+  }
+  ~TextoValor() { soltar(); }
+
+  const std::string& str() const noexcept { return bloque_ ? bloque_->texto : vacio(); }
+  operator const std::string&() const noexcept { return str(); }
+  bool empty() const noexcept { return str().empty(); }
+  size_t size() const noexcept { return str().size(); }
+  size_t length() const noexcept { return str().size(); }
+  const char* c_str() const noexcept { return str().c_str(); }
+  const char* data() const noexcept { return str().data(); }
+  const char& operator[](size_t i) const { return str()[i]; }
+  std::string::const_iterator begin() const noexcept { return str().begin(); }
+  std::string::const_iterator end() const noexcept { return str().end(); }
+  void clear() noexcept {
+    if (bloque_ && bloque_->usos == 1) bloque_->texto.clear();
+    else soltar();
+  }
+  void swap(TextoValor& o) noexcept { std::swap(bloque_, o.bloque_); }
+
+  friend bool operator==(const TextoValor& a, const TextoValor& b) {
+    return a.bloque_ == b.bloque_ || a.str() == b.str();
+  }
+  friend bool operator==(const TextoValor& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const std::string& a, const TextoValor& b) { return a == b.str(); }
+  friend bool operator==(const TextoValor& a, const char* b) { return a.str() == b; }
+  friend bool operator==(const char* a, const TextoValor& b) { return a == b.str(); }
+  template <class T>
+  friend bool operator!=(const TextoValor& a, const T& b) { return !(a == b); }
+  friend bool operator!=(const std::string& a, const TextoValor& b) { return !(a == b); }
+  friend bool operator!=(const char* a, const TextoValor& b) { return !(a == b); }
+  friend std::string operator+(const TextoValor& a, const TextoValor& b) { return a.str() + b.str(); }
+  friend std::string operator+(const TextoValor& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(std::string a, const TextoValor& b) { return std::move(a) += b.str(); }
+  friend std::string operator+(const TextoValor& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const char* a, const TextoValor& b) { return a + b.str(); }
+
+private:
+  struct Bloque {
+    size_t usos;
+    std::string texto;
+  };
+  void soltar() noexcept {
+    if (bloque_ && --bloque_->usos == 0) delete bloque_;
+    bloque_ = nullptr;
+  }
+  static const std::string& vacio() noexcept;
+  Bloque* bloque_ = nullptr;
+};
+
 // A computed value; a plain value type.
-// Members ordered for size (a million cells are common): 48 bytes instead of 56.
+// Members ordered for size (a million cells are common): 24 bytes, 19 of them used (a cell puts
+// its own members in the rest).
 struct Valor {
-  std::string texto;
+  TextoValor texto;
   double numero = 0;
   TipoValor tipo = TipoValor::Vacio;
   bool logico = false;
@@ -74,31 +152,33 @@ bool operator==(const Valor& a, const Valor& b);
 inline bool operator!=(const Valor& a, const Valor& b) { return !(a == b); }
 
 // The format of one cell. Colour 0 means the theme's text colour or no fill.
+// Packed to 12 bytes (the flags are one-bit fields; nobody takes their address).
 struct Formato {
-  FormatoNumero formatoNumero = FormatoNumero::General;
-  uint8_t decimales = 2;
-  bool miles = false;
-  bool negrita = false;
-  bool cursiva = false;
-  bool subrayado = false;
   uint32_t colorTexto = 0;
   uint32_t colorFondo = 0;
+  FormatoNumero formatoNumero = FormatoNumero::General;
+  uint8_t decimales = 2;
   AlineacionH alineacion = AlineacionH::Auto;
-  bool contorno = false;
+  bool miles : 1;
+  bool negrita : 1;
+  bool cursiva : 1;
+  bool subrayado : 1;
+  bool contorno : 1;
 
+  Formato() : miles(false), negrita(false), cursiva(false), subrayado(false), contorno(false) {}
   bool esPorDefecto() const;
 };
 bool operator==(const Formato& a, const Formato& b);
 inline bool operator!=(const Formato& a, const Formato& b) { return !(a == b); }
 
 // One cell. `numero` is meaningful for Numero cells only but is kept and stored as held.
-// Members ordered for size: 112 bytes instead of 128.
+// Members ordered for size; the type and the format sit in the tail padding of the value.
 struct Celda {
   std::string entrada;
-  Valor valor;
-  double numero = 0;
-  Formato formato;
+  [[no_unique_address]] Valor valor;
   TipoCelda tipo = TipoCelda::Vacia;
+  Formato formato;
+  double numero = 0;
 };
 bool operator==(const Celda& a, const Celda& b);
 inline bool operator!=(const Celda& a, const Celda& b) { return !(a == b); }

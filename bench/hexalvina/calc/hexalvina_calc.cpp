@@ -1,8 +1,12 @@
 // hexalvina_calc: the engine from the command line, for side-by-side measurements.
 //   hexalvina_calc generar <carga> <n> <salida.hxv>   writes one of the measured workbooks
-//   hexalvina_calc <libro.hxv> <salida.csv>           loads, recalculates everything and writes the
+//   hexalvina_calc <libro.hxv> <salida.csv> [--liberar]
+//                                                     loads, recalculates everything and writes the
 //                                                     first sheet's values as CSV
-// Phase times go to stderr as "fase segundos" lines.
+// Phase times go to stderr as "fase segundos" lines: carga, recalculo, csv, then "salida", the
+// time from the CSV closed to leaving the process, which does not free the workbook and the
+// engine (as the program does on closing its window). With --liberar they are freed first and
+// that time is a "liberar" line (the cost of closing a workbook), before "salida".
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -172,7 +176,7 @@ bool escribirCSV(const nucleo::Hoja& h, const std::string& ruta) {
 int uso() {
   std::fprintf(stderr,
                "uso: hexalvina_calc generar <independientes|cadena|acumulados|buscarv|buscarv_exacta|buscarv_ordenada|coincidir|vacio> <n> <salida.hxv>\n"
-               "     hexalvina_calc <libro.hxv> <salida.csv>\n");
+               "     hexalvina_calc <libro.hxv> <salida.csv> [--liberar]\n");
   return 2;
 }
 
@@ -186,7 +190,8 @@ int main(int argc, char** argv) {
     if (r != 0) std::fprintf(stderr, "no se pudo guardar (%d)\n", r);
     return r;
   }
-  if (argc != 3) return uso();
+  const bool liberarAntes = argc == 4 && std::strcmp(argv[3], "--liberar") == 0;
+  if (argc != 3 && !liberarAntes) return uso();
   const auto t0 = Reloj::now();
   auto libro = std::make_unique<nucleo::Libro>();
   const int r = nucleo::Serializador::cargar(argv[1], *libro);
@@ -205,10 +210,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double csv = segundosDesde(t2);
+  std::fprintf(stderr, "carga %.4f\nrecalculo %.4f\ncsv %.4f\n", carga, recalculo, csv);
   const auto t3 = Reloj::now();
-  motor.reset();
-  libro.reset();
-  const double liberar = segundosDesde(t3);
-  std::fprintf(stderr, "carga %.4f\nrecalculo %.4f\ncsv %.4f\nliberar %.4f\n", carga, recalculo, csv, liberar);
-  return 0;
+  if (liberarAntes) {
+    motor.reset();
+    libro.reset();
+    std::fprintf(stderr, "liberar %.4f\n", segundosDesde(t3));
+  }
+  // The CSV is closed: the rest is memory the system takes back at once.
+  std::fprintf(stderr, "salida %.4f\n", segundosDesde(t3));
+  std::fflush(nullptr);
+  std::_Exit(0);
 }

@@ -28,6 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
       __builtin_trap();  // only references carry one
     }
   }
+  // The shape scan finds exactly the reference tokens: formulas sharing a tree depend on it.
+  std::string clave;
+  std::vector<motor_formulas::ReferenciaHallada> halladas;
+  motor_formulas::claveDeForma(texto, int32_t(tam % 65536), int32_t(tam % 702), clave, &halladas);
+  size_t k = 0;
+  for (const auto& t : tokens) {
+    if (t.tipo != motor_formulas::Token::Referencia) continue;
+    if (k == halladas.size() || halladas[k].posicion != t.posicion || halladas[k].longitud != t.longitud ||
+        halladas[k].ref != t.ref)
+      __builtin_trap();
+    ++k;
+  }
+  if (k != halladas.size()) __builtin_trap();
   motor_formulas::PtrNodo raiz = motor_formulas::Parser::parsear(texto);
   if (raiz && !bien) __builtin_trap();
   motor_formulas::Motor::ajustarReferencias(texto, int32_t(tam % 7) - 3, int32_t(tam % 5) - 2);

@@ -264,3 +264,45 @@ TEST(Conversiones, NadaDependeDelLocaleDelProceso) {
   comprobarParseoFechas();
   std::setlocale(LC_ALL, "C");
 }
+
+namespace {
+
+// Copies of a value share its text: every way of writing one copy leaves the others as they were,
+// and so does writing the last holder, which rewrites the text in place.
+TEST(Valor, UnaCopiaNoVeLoQueSeEscribeEnElTextoDeOtra) {
+  const std::string largo(100, 'x');  // past any inline buffer
+  struct Escritura {
+    const char* nombre;
+    void (*escribir)(Valor&);
+    const char* queda;
+  } escrituras[] = {
+      {"asignar un std::string", [](Valor& v) { v.texto = std::string("otro"); }, "otro"},
+      {"asignar un literal", [](Valor& v) { v.texto = "otro"; }, "otro"},
+      {"asignar un texto vacío", [](Valor& v) { v.texto = std::string(); }, ""},
+      {"clear", [](Valor& v) { v.texto.clear(); }, ""},
+      {"asignar un valor", [](Valor& v) { v = Valor::deNumero(1); }, ""},
+      {"asignar otro texto", [](Valor& v) { v.texto = Valor::deTexto("otro").texto; }, "otro"},
+  };
+  for (const Escritura& e : escrituras) {
+    for (const std::string& inicial : {std::string("corto"), largo}) {
+      const Valor original = Valor::deTexto(inicial);
+      Valor copia = original;
+      Valor otraCopia = copia;
+      e.escribir(copia);
+      EXPECT_EQ(copia.texto, e.queda) << e.nombre;
+      EXPECT_EQ(original.texto, inicial) << e.nombre;
+      EXPECT_EQ(otraCopia.texto, inicial) << e.nombre;
+      EXPECT_EQ(copia.texto.empty(), std::string(e.queda).empty()) << e.nombre;
+      e.escribir(otraCopia);
+      otraCopia.texto = std::string("último");
+      EXPECT_EQ(otraCopia.texto, "último") << e.nombre;
+      EXPECT_EQ(copia.texto, e.queda) << e.nombre;
+      EXPECT_EQ(original.texto, inicial) << e.nombre;
+    }
+  }
+  EXPECT_TRUE(Valor().texto.empty());
+  EXPECT_EQ(Valor::deTexto(largo), Valor::deTexto(largo)) << "equal texts from different values";
+  EXPECT_NE(Valor::deTexto("a"), Valor::deTexto("b"));
+}
+
+}  // namespace
