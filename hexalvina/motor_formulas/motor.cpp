@@ -180,12 +180,11 @@ void Motor::quitarRangos(uint64_t id) {
   rangos_.erase(it);
 }
 
-void Motor::fijarDependencias(uint64_t id, Precedentes p) {
-  auto actual = libro_->precedentes.find(id);
-  const bool igual = actual == libro_->precedentes.end() ? p.ids.empty() : actual->second == p.ids;
-  if (!igual) libro_->establecerPrecedentes(id, std::move(p.ids));
+bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
+  const bool conLista = !p.ids.empty();
+  libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
-  if (p.rangos.empty()) return;
+  if (p.rangos.empty()) return conLista;
   size_t usadas = 0;
   for (const Rectangulo& r : p.rangos) {
     if (!porColumnas(r, usadas)) {
@@ -196,6 +195,7 @@ void Motor::fijarDependencias(uint64_t id, Precedentes p) {
       porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
   }
   rangos_[id] = std::move(p.rangos);
+  return conLista;
 }
 
 void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
@@ -246,12 +246,8 @@ std::vector<uint64_t> Motor::formulasQueLeenRango(uint64_t celda) const {
 // and discounts every edge alike, so repeats do no harm.
 void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   salida.clear();
-  auto d = libro_->dependientes.find(id);
-  if (d != libro_->dependientes.end()) {
-    salida.assign(d->second.begin(), d->second.end());
-    // In sheet order rather than hash order: kinder to the caches when there are many.
-    std::sort(salida.begin(), salida.end());
-  }
+  // In sheet order rather than the set's: kinder to the caches when there are many.
+  libro_->dependientes.de(id).anexarOrdenados(salida);
   leenPorRango(id, salida);
 }
 
@@ -262,10 +258,11 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
 // depends on one and shows "#¡CIRCULAR!".
 void Motor::recalcular(const std::vector<uint64_t>& origenes,
                        const std::vector<Conocida>* conocidas) {
-  // Node numbers are the positions in this table: ids are only ever appended to it.
+  // Node numbers are the positions in this table: ids are only ever appended to it, so it also
+  // lists the nodes in the order they were found.
   TablaIds<char> indice;
   indice.reservar(origenes.size() + 16);
-  std::vector<uint64_t> nodos;
+  auto nodo = [&indice](size_t i) { return indice[i].id; };
   std::vector<uint32_t> inicio;   // edges of node i: aristas[inicio[i] .. inicio[i + 1])
   std::vector<uint32_t> aristas;  // target node indices
   bool guardadas = true;
@@ -273,23 +270,22 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   for (uint64_t o : origenes) {
     bool nuevo = false;
     indice.insertar(o, nuevo);
-    if (nuevo) nodos.push_back(o);
   }
   std::vector<uint64_t> deps;
-  for (size_t i = 0; i < nodos.size(); ++i) {
+  for (size_t i = 0; i < indice.size(); ++i) {
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
-    dependientesDe(nodos[i], deps);
-    if (deps.size() > 64) indice.reservar(nodos.size() + deps.size());
+    const uint64_t id = nodo(i);
+    dependientesDe(id, deps);
+    if (deps.size() > 64) indice.reservar(indice.size() + deps.size());
     for (uint64_t d : deps) {
-      if (d == nodos[i]) {
+      if (d == id) {
         propia[i] = 1;
         continue;
       }
       bool nuevo = false;
-      const uint32_t nodo = uint32_t(indice.insertar(d, nuevo));
-      if (nuevo) nodos.push_back(d);
-      if (guardadas) aristas.push_back(nodo);
+      const uint32_t destino = uint32_t(indice.insertar(d, nuevo));
+      if (guardadas) aristas.push_back(destino);
     }
     if (guardadas && aristas.size() > maxAristas_) {
       guardadas = false;
@@ -304,17 +300,18 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
       for (uint32_t e = inicio[i]; e < inicio[i + 1]; ++e) f(aristas[e]);
       return;
     }
-    dependientesDe(nodos[i], deps);
+    const uint64_t id = nodo(i);
+    dependientesDe(id, deps);
     for (uint64_t d : deps)
-      if (d != nodos[i]) f(uint32_t(indice.posicion(d)));
+      if (d != id) f(uint32_t(indice.posicion(d)));
   };
 
-  const size_t n = nodos.size();
+  const size_t n = indice.size();
   std::vector<nucleo::Celda*> celdas(n, nullptr);
   // Origins are distinct in every caller, so the first nodes are the origins in order.
   const size_t sabidas = conocidas ? std::min(conocidas->size(), n) : 0;
   for (size_t i = 0; i < n; ++i)
-    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodos[i]);
+    celdas[i] = i < sabidas ? (*conocidas)[i].celda : celdaFormulaPropia(nodo(i));
 
   std::vector<int32_t> grado(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -349,9 +346,9 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (propia[k]) {
       c->valor = Valor::deError(ErrorCelda::Circular);
     } else {
-      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodos[k], c->entrada);
+      const NodoExpr* arbol = k < sabidas ? (*conocidas)[k].arbol : arbolDe(nodo(k), c->entrada);
       if (arbol) {
-        c->valor = evaluarArbol(nodos[k], *arbol, &columnas);
+        c->valor = evaluarArbol(nodo(k), *arbol, &columnas);
       } else {
         c->valor = Valor::deError(ErrorCelda::ValorInvalido);
       }
@@ -361,10 +358,10 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     });
   }
   for (size_t i = 0; i < n; ++i) {
-    enCiclo_.erase(nodos[i]);
+    enCiclo_.erase(nodo(i));
     if (celdas[i] && !hecho[i]) {
       celdas[i]->valor = Valor::deError(ErrorCelda::Circular);
-      enCiclo_.insert(nodos[i]);
+      enCiclo_.insert(nodo(i));
     }
   }
 }
@@ -379,17 +376,11 @@ void Motor::recalcularTodo() {
   anchos_.clear();
   enCiclo_.clear();
   ++pasada_;
-  // Room for every cell at once, rather than rehashing all the way up while a load is recalculated.
-  size_t celdasTotales = 0;
-  for (const auto& hoja : libro_->hojas)
-    if (hoja) celdasTotales += hoja->celdas.size();
-  auto reservar = [](auto& mapa, size_t cuantas) {
-    if (mapa.bucket_count() * mapa.max_load_factor() < cuantas) mapa.reserve(cuantas);
-  };
-  reservar(libro_->precedentes, celdasTotales);
-  reservar(libro_->dependientes, celdasTotales);
+  // The graph's tables grow by doubling as they fill: cheap for flat arrays, and room reserved for
+  // every cell would hold three times what a sheet of formulas beside their data needs.
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
+  size_t conLista = 0;  // formulas found that have an entry in the graph
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
     // Read through the constant map, so that only the bands holding formulas are made this
@@ -401,7 +392,7 @@ void Motor::recalcularTodo() {
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
-      fijarDependencias(id, precedentesDe(h, fila, col, arbol));
+      conLista += fijarDependencias(id, precedentesDe(h, fila, col, arbol));
       formulas.push_back(id);
       conocidas.push_back({nullptr, arbol});
     }
@@ -409,10 +400,16 @@ void Motor::recalcularTodo() {
       conocidas[i].celda = libro_->hoja(h).celda(nucleo::filaDeClaveCelda(formulas[i]),
                                                  nucleo::columnaDeClaveCelda(formulas[i]));
   }
-  std::vector<uint64_t> viejos;
-  for (const auto& [id, lista] : libro_->precedentes)
-    if (!celdaFormula(id)) viejos.push_back(id);
-  for (uint64_t id : viejos) libro_->quitarDependencias(id);
+  // Entries of cells that are no longer formulas go; usually there are none, and then the count
+  // says so without a look at each.
+  if (libro_->precedentes.size() > conLista) {
+    std::vector<uint64_t> vigentes = formulas;
+    std::sort(vigentes.begin(), vigentes.end());
+    std::vector<uint64_t> viejos;
+    for (const auto& entrada : libro_->precedentes)
+      if (!std::binary_search(vigentes.begin(), vigentes.end(), entrada.id)) viejos.push_back(entrada.id);
+    for (uint64_t id : viejos) libro_->quitarDependencias(id);
+  }
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
   recalcular(formulas, &conocidas);

@@ -121,7 +121,8 @@ private:
   nucleo::Valor evaluarArbol(int32_t hoja, int32_t fila, int32_t col, const NodoExpr& arbol,
                              IndiceColumnas* indice);
   Precedentes precedentesDe(int32_t hoja, int32_t fila, int32_t col, const NodoExpr* arbol);
-  void fijarDependencias(uint64_t id, Precedentes p);
+  // True when the formula reads cells one by one (it has an entry in the workbook's graph).
+  bool fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
   void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
   // Appends the formulas whose rectangles hold the cell (unsorted, maybe repeated).

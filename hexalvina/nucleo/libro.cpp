@@ -78,22 +78,15 @@ bool Libro::renombrarHoja(int32_t indice, const std::string& nombre) {
 }
 
 void Libro::quitarDependencias(uint64_t id) {
-  const auto it = precedentes.find(id);
-  if (it == precedentes.end()) return;
-  for (uint64_t p : it->second) {
-    const auto d = dependientes.find(p);
-    if (d == dependientes.end()) continue;
-    d->second.erase(id);
-    if (d->second.empty()) dependientes.erase(d);
-  }
-  precedentes.erase(it);
+  const VistaIds lista = precedentes.de(id);
+  if (lista.empty()) return;
+  for (uint64_t p : lista) dependientes.quitar(p, id);
+  precedentes.quitar(id);
 }
 
-void Libro::establecerPrecedentes(uint64_t id, std::vector<uint64_t> lista) {
-  quitarDependencias(id);
-  if (lista.empty()) return;
-  for (uint64_t p : lista) dependientes[p].insert(id);
-  precedentes[id] = std::move(lista);
+void Libro::establecerPrecedentes(uint64_t id, const std::vector<uint64_t>& lista) {
+  precedentes.reemplazar(
+      id, lista, [&](uint64_t p) { dependientes.quitar(p, id); }, [&](uint64_t p) { dependientes.agregar(p, id); });
 }
 
 void Libro::limpiarGrafo() {

@@ -3,28 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "nucleo/hoja.h"
+#include "nucleo/mapa_ids.h"
 
 namespace nucleo {
 
 // A sheet name the model accepts: not empty, at most kMaxLongitudTexto bytes and without "'",
 // which formulas cannot write inside a quoted sheet name. Uniqueness is the workbook's test.
 bool nombreHojaValido(const std::string& nombre);
-
-// The dependency graph's containers: hash maps and sets keyed by claveCelda, their nodes carved
-// from the model's block pools (a workbook of a million formulas has millions of them).
-using ConjuntoIds = std::unordered_set<uint64_t, std::hash<uint64_t>, std::equal_to<uint64_t>,
-                                       detalle::AsignadorNodos<uint64_t>>;
-using MapaDependientes =
-    std::unordered_map<uint64_t, ConjuntoIds, std::hash<uint64_t>, std::equal_to<uint64_t>,
-                       detalle::AsignadorNodos<std::pair<const uint64_t, ConjuntoIds>>>;
-using MapaPrecedentes =
-    std::unordered_map<uint64_t, std::vector<uint64_t>, std::hash<uint64_t>, std::equal_to<uint64_t>,
-                       detalle::AsignadorNodos<std::pair<const uint64_t, std::vector<uint64_t>>>>;
 
 // The workbook: sheets in tab order (never empty), active sheet, path, modified flag and the
 // formula dependency graph, whose ids are claveCelda(hoja, fila, col).
@@ -38,7 +26,7 @@ public:
   MapaPrecedentes precedentes;
 
   Libro();
-  // Deep copies: each sheet is copied into a heap object of its own.
+  // Deep copies: each sheet is copied into a heap object of its own, the graph's arrays with it.
   Libro(const Libro& otro);
   Libro& operator=(const Libro& otro);
   Libro(Libro&&) noexcept = default;
@@ -66,8 +54,9 @@ public:
   bool renombrarHoja(int32_t indice, const std::string& nombre);
 
   void quitarDependencias(uint64_t id);
-  // `lista` ascending and without repeats.
-  void establecerPrecedentes(uint64_t id, std::vector<uint64_t> lista);
+  // `lista` ascending and without repeats; empty, the formula reads nothing. The same list as now
+  // changes nothing.
+  void establecerPrecedentes(uint64_t id, const std::vector<uint64_t>& lista);
   void limpiarGrafo();
 
   // Tells workbooks apart: a fresh value for every workbook made (also by copy) and after every

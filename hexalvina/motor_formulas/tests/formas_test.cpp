@@ -184,9 +184,7 @@ TEST(Formas, CadaFormulaDeUnaFormaDaLoQueSuTextoSolo) {
           esperarMismoValor(celda->valor, separado.hoja(h).celda(f, c)->valor, donde);
           if (!forma.conCiclos) esperarMismoValor(celda->valor, solo.evaluarFormula(h, celda->entrada), donde);
           const uint64_t id = nucleo::claveCelda(h, f, c);
-          auto p = libro.precedentes.find(id);
-          EXPECT_EQ(p == libro.precedentes.end() ? std::vector<uint64_t>{} : p->second,
-                    solo.extraerPrecedentes(h, celda->entrada))
+          EXPECT_EQ(libro.precedentes.de(id).enVector(), solo.extraerPrecedentes(h, celda->entrada))
               << donde;
           const auto* rangos = motor.rangosDe(id);
           EXPECT_EQ(rangos ? *rangos : std::vector<Motor::Rectangulo>{}, solo.extraerRangos(h, celda->entrada))
@@ -213,7 +211,8 @@ TEST(Formas, EditarUnaCeldaDeUnaFormaCompartidaSoloLaCambiaAElla) {
   EXPECT_EQ(libro.hoja(0).celda(99, 1)->valor.numero, 30);
   motor.establecerCelda(0, 100, 0, "10");
   EXPECT_EQ(libro.hoja(0).celda(100, 1)->valor.numero, 20);
-  EXPECT_EQ(libro.precedentes.at(nucleo::claveCelda(0, 99, 1)), std::vector<uint64_t>{nucleo::claveCelda(0, 99, 0)});
+  EXPECT_EQ(libro.precedentes.de(nucleo::claveCelda(0, 99, 1)).enVector(),
+            std::vector<uint64_t>{nucleo::claveCelda(0, 99, 0)});
   motor.establecerCelda(0, 99, 1, "=A100*2");
   EXPECT_EQ(motor.formasEnUso(), 1u);
   EXPECT_EQ(libro.hoja(0).celda(99, 1)->valor.numero, 20);

@@ -135,7 +135,7 @@ TEST_F(MotorTest, LasCoordenadasFueraDeLaGrillaNoTocanOtraCelda) {
     motor.limpiarCelda(0, fila, col);
   }
   EXPECT_FALSE(libro.modificado);
-  EXPECT_EQ(libro.precedentes.at(id("A1")), std::vector<uint64_t>{id("B1")});
+  EXPECT_EQ(libro.precedentes.de(id("A1")).enVector(), std::vector<uint64_t>{id("B1")});
   poner("B1", "4");
   EXPECT_EQ(ver("A1"), "8");
 }
@@ -172,9 +172,9 @@ TEST_F(MotorTest, ElGrafoSeReflejaEnAmbosSentidos) {
   poner("A1", "=B1+B1+C2");
   poner("A2", "=SUMA(B1:B3)");
   const std::vector<uint64_t> esperado = {id("B1"), id("C2")};
-  EXPECT_EQ(libro.precedentes.at(id("A1")), esperado);
-  EXPECT_EQ(libro.dependientes.at(id("B1")), (nucleo::ConjuntoIds{id("A1"), id("A2")}));
-  EXPECT_EQ(libro.precedentes.at(id("A2")).size(), 3u);
+  EXPECT_EQ(libro.precedentes.de(id("A1")).enVector(), esperado);
+  EXPECT_EQ(libro.dependientes.de(id("B1")).ordenados(), (std::vector<uint64_t>{id("A1"), id("A2")}));
+  EXPECT_EQ(libro.precedentes.de(id("A2")).enVector(), (std::vector<uint64_t>{id("B1"), id("B2"), id("B3")}));
   poner("A1", "7");
   EXPECT_EQ(libro.precedentes.count(id("A1")), 0u);
   EXPECT_EQ(libro.dependientes.count(id("C2")), 0u);
@@ -236,7 +236,7 @@ TEST_F(MotorTest, RecalcularTodoReconstruyeYEvaluaEnOrden) {
   EXPECT_EQ(ver("C1"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C4"), "#¡CIRCULAR!");
   EXPECT_EQ(ver("C3"), "#¡VALOR!");
-  EXPECT_EQ(libro.dependientes.at(id("A49")), nucleo::ConjuntoIds{id("A50")});
+  EXPECT_EQ(libro.dependientes.de(id("A49")).ordenados(), std::vector<uint64_t>{id("A50")});
 }
 
 TEST_F(MotorTest, UnaFormulaEnormeFallaSinDesbordarLaPila) {

@@ -63,17 +63,18 @@ void comprobarGrafoEspejado(const nucleo::Libro& libro) {
     ASSERT_FALSE(lista.empty());
     ASSERT_TRUE(std::is_sorted(lista.begin(), lista.end()));
     ASSERT_TRUE(std::adjacent_find(lista.begin(), lista.end()) == lista.end());
-    for (uint64_t p : lista) {
-      auto d = libro.dependientes.find(p);
-      ASSERT_TRUE(d != libro.dependientes.end() && d->second.count(k));
-    }
+    ASSERT_EQ(size_t(std::distance(lista.begin(), lista.end())), lista.size());
+    for (uint64_t p : lista) ASSERT_TRUE(libro.dependientes.de(p).count(k));
   }
   for (const auto& [p, conjunto] : libro.dependientes) {
     ASSERT_FALSE(conjunto.empty());
+    const std::vector<uint64_t> orden = conjunto.ordenados();
+    ASSERT_EQ(orden.size(), conjunto.size());
+    ASSERT_TRUE(std::adjacent_find(orden.begin(), orden.end()) == orden.end());
     for (uint64_t k : conjunto) {
-      auto it = libro.precedentes.find(k);
-      ASSERT_TRUE(it != libro.precedentes.end());
-      ASSERT_TRUE(std::binary_search(it->second.begin(), it->second.end(), p));
+      const nucleo::VistaIds lista = libro.precedentes.de(k);
+      ASSERT_FALSE(lista.empty());
+      ASSERT_TRUE(std::binary_search(lista.begin(), lista.end(), p));
     }
   }
 }
@@ -115,7 +116,9 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
         for (const auto& [clave, celda] : libro.hoja(h).celdas)
           ASSERT_EQ(celda.valor, libroSinAristas.hoja(h).celdas.at(clave).valor) << celda.entrada;
 
+      // The copy's graph is built from nothing, so that it also shows edges the edits left behind.
       nucleo::Libro copia(libro);
+      copia.limpiarGrafo();
       Motor fresco(&copia);
       fresco.recalcularTodo();
       for (int h = 0; h < libro.numHojas(); ++h) {
@@ -130,6 +133,7 @@ TEST(Propiedades, TrasEdicionesAlAzarTodoValorEsElDeUnRecalculoCompleto) {
         }
       }
       ASSERT_EQ(libro.precedentes, copia.precedentes) << "semilla " << semilla << " paso " << paso;
+      ASSERT_EQ(libro.dependientes, copia.dependientes) << "semilla " << semilla << " paso " << paso;
       comprobarGrafoEspejado(libro);
       // The rectangles mirror too: every formula whose rectangles hold a cell, and only those.
       for (int h = 0; h < 2; ++h) {

@@ -136,10 +136,10 @@ TEST(Libro, GrafoDeDependencias) {
   const uint64_t a = claveCelda(0, 0, 0), b = claveCelda(0, 1, 0), f = claveCelda(0, 5, 5), g = claveCelda(1, 0, 0);
   libro.establecerPrecedentes(f, {a, b});
   libro.establecerPrecedentes(g, {a, g});  // a formula that references itself
-  EXPECT_EQ(libro.dependientes[a], (nucleo::ConjuntoIds{f, g}));
-  EXPECT_EQ(libro.dependientes.at(g), nucleo::ConjuntoIds{g});
+  EXPECT_EQ(libro.dependientes.de(a).ordenados(), (std::vector<uint64_t>{f, g}));
+  EXPECT_EQ(libro.dependientes.de(g).ordenados(), std::vector<uint64_t>{g});
   libro.establecerPrecedentes(f, {b});
-  EXPECT_EQ(libro.dependientes.at(a), nucleo::ConjuntoIds{g});
+  EXPECT_EQ(libro.dependientes.de(a).ordenados(), std::vector<uint64_t>{g});
   libro.establecerPrecedentes(g, {});
   EXPECT_EQ(libro.precedentes.count(g), 0u);
   EXPECT_EQ(libro.dependientes.count(a), 0u) << "sets that become empty are erased";
