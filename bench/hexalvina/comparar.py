@@ -26,6 +26,9 @@ CARGAS = [
     ("cadena", 400000, "chain of 400 000"),
     ("acumulados", 10000, "10 000 running totals =SUMA($A$1:Ai)"),
     ("buscarv", 2000, "2 000 BUSCARV over 10 000 rows"),
+    ("buscarv_exacta", 50000, "50 000 exact BUSCARV over 50 000 rows"),
+    ("buscarv_ordenada", 50000, "50 000 sorted BUSCARV over 50 000 rows"),
+    ("coincidir", 50000, "50 000 exact COINCIDIR of texts over 50 000 rows"),
 ]
 FILAS_BLOQUE = 50000  # as hexalvina_calc lays the sheets out
 
@@ -44,8 +47,12 @@ def ref(f, c, abs_=False):
     return f"[.{d}{col(c)}{d}{f + 1}]"
 
 
+def codigo(i):
+    return f"cod{i:05d}"
+
+
 def celdas(carga, n):
-    """{(row, col): ('n', value) | ('f', of-formula)} laid out as hexalvina_calc does."""
+    """{(row, col): ('n', value) | ('s', text) | ('f', of-formula)} laid out as hexalvina_calc does."""
     m = {}
     if carga == "independientes":
         for i in range(n):
@@ -70,6 +77,20 @@ def celdas(carga, n):
         for i in range(n):
             m[(i, 3)] = ("n", (i * 7919 % 10000) * 3)
             m[(i, 4)] = ("f", f"of:=VLOOKUP([.D{i + 1}];[.$A$1:.$B$10000];2;0)")
+    elif carga in ("buscarv_exacta", "buscarv_ordenada"):
+        exacta = carga == "buscarv_exacta"
+        for i in range(50000):
+            m[(i, 0)] = ("n", i * 3)
+            m[(i, 1)] = ("n", i)
+        for i in range(n):
+            m[(i, 3)] = ("n", (i * 7919 % 50000) * 3 + (0 if exacta else 1))
+            m[(i, 4)] = ("f", f"of:=VLOOKUP([.D{i + 1}];[.$A$1:.$B$50000];2;{0 if exacta else 1})")
+    elif carga == "coincidir":
+        for i in range(50000):
+            m[(i, 0)] = ("s", codigo(i))
+        for i in range(n):
+            m[(i, 3)] = ("s", codigo(i * 7919 % 50000))
+            m[(i, 4)] = ("f", f"of:=MATCH([.D{i + 1}];[.$A$1:.$A$50000];0)")
     elif carga == "vacio":
         m[(0, 0)] = ("n", 1)
     return m
@@ -83,6 +104,7 @@ def escribir_fods(m, ruta):
         s.write('<?xml version="1.0" encoding="UTF-8"?>\n'
                 '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
                 'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
                 'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" '
                 'office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
                 '<office:body><office:spreadsheet><table:table table:name="Hoja1">\n')
@@ -98,6 +120,8 @@ def escribir_fods(m, ruta):
                 k, v = filas[f][c]
                 if k == "n":
                     s.write(f'<table:table-cell office:value-type="float" office:value="{v}"/>')
+                elif k == "s":  # plain letters and digits only: nothing to escape
+                    s.write(f'<table:table-cell office:value-type="string"><text:p>{v}</text:p></table:table-cell>')
                 else:
                     s.write(f'<table:table-cell table:formula="{v}"/>')
                 c0 = c + 1

@@ -62,6 +62,51 @@ void BM_BuscarV2000En10000Filas(benchmark::State& estado) {
 }
 BENCHMARK(BM_BuscarV2000En10000Filas)->ArgName("exacto")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// 10 000 look-ups of other kinds over a 50 000-row table (column A keys 0, 3, 6 … ascending, B
+// codes as texts, C the keys descending); one full recalculation per iteration. The sorted ones
+// look up numbers just above a key.
+void BM_Busquedas10000En50000Filas(benchmark::State& estado) {
+  constexpr int32_t kFilas = 50000, kFormulas = 10000;
+  nucleo::Libro libro;
+  nucleo::Hoja& hoja = libro.hoja(0);
+  for (int32_t f = 0; f < kFilas; ++f) {
+    numero(hoja, f, 0, f * 3.0);
+    texto(hoja, f, 1, "Código " + std::to_string(f));
+    numero(hoja, f, 2, (kFilas - 1 - f) * 3.0);
+  }
+  const int64_t tipo = estado.range(0);
+  for (int32_t i = 0; i < kFormulas; ++i) {
+    const int32_t k = int32_t(int64_t(i) * 7919 % kFilas);
+    const std::string n = std::to_string(k * 3 + 1);
+    std::string f;
+    switch (tipo) {
+      case 0: f = "=BUSCARV(" + n + ";A1:B50000;2)"; break;
+      case 1: f = "=BUSCARV(\"código " + std::to_string(k) + "\";B1:C50000;2;FALSO)"; break;
+      case 2: f = "=COINCIDIR(" + n + ";A1:A50000;1)"; break;
+      default: f = "=COINCIDIR(" + n + ";C1:C50000;-1)"; break;
+    }
+    formula(hoja, i, 5, f);
+  }
+  motor_formulas::Motor motor(&libro);
+  for (auto _ : estado) {
+    motor.recalcularTodo();
+    benchmark::DoNotOptimize(hoja.celda(kFormulas - 1, 5)->valor);
+  }
+  // Row 2 looks up key 7919: its code, its position, or the descending position just above it.
+  const nucleo::Valor& v = hoja.celda(1, 5)->valor;
+  const bool bien = tipo == 0   ? v.texto == "Código 7919"
+                    : tipo == 1 ? v.numero == (kFilas - 1 - 7919) * 3.0
+                    : tipo == 2 ? v.numero == 7920
+                                : v.numero == kFilas - 1 - 7919;
+  if (!bien) estado.SkipWithError("resultado inesperado");
+  estado.SetItemsProcessed(int64_t(estado.iterations()) * kFormulas);
+  memoriaMaxima(estado);
+}
+BENCHMARK(BM_Busquedas10000En50000Filas)
+    ->ArgName("tipo")  // 0 sorted BUSCARV, 1 exact BUSCARV of texts, 2 COINCIDIR 1, 3 COINCIDIR -1
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
 // "SUMAR.SI" over 100 000 cells: a sheet has 65 536 rows, so the range is 50 000 rows × 2 columns
 // with a sum range of the same size. Numeric and wildcard criteria; one evaluation per iteration.
 void BM_SumarSi100000Celdas(benchmark::State& estado) {

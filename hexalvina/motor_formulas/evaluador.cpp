@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/funciones.h"
 #include "nucleo/hoja.h"
 #include "nucleo/libro.h"
@@ -26,6 +27,9 @@ nucleo::Valor valorDeCelda(const nucleo::Celda* celda) {
 }
 
 // ---- IndiceColumnas ----
+
+IndiceColumnas::IndiceColumnas() = default;
+IndiceColumnas::~IndiceColumnas() = default;
 
 const IndiceColumnas::Columna* IndiceColumnas::columna(const nucleo::Hoja* hoja, int32_t col) {
   auto it = hojas_.find(hoja);
@@ -93,31 +97,57 @@ bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int3
   return true;
 }
 
-bool IndiceColumnas::primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
-                                          double x, int32_t& fila) {
+bool IndiceColumnas::valorEn(const nucleo::Hoja* hoja, int32_t fila, int32_t col, nucleo::Valor& valor) {
+  if (!nucleo::dentroDeLaGrilla(fila, col)) return false;
   const Columna* c = columna(hoja, col);
   if (!c) return false;
-  const Prefijos* p = prefijosDe(hoja, col, *c);
-  const size_t k1 = posicionEn(*c, fila1, false), k2 = posicionEn(*c, fila2, true);
-  if (p->formulas[k2] != p->formulas[k1]) return false;
-  auto& porRango = hojas_[hoja].numeros[col];
-  auto [it, nuevo] = porRango.try_emplace((uint64_t(uint32_t(fila1)) << 32) | uint32_t(fila2));
-  auto& primeras = it->second;
-  if (nuevo) {
-    primeras.reserve(k2 - k1);
-    // NaN equals nothing, and -0 and 0 are one key, as == has them.
-    for (size_t k = k1; k < k2; ++k) {
-      const nucleo::Celda* celda = (*c)[k].second;
-      if (celda->tipo != nucleo::TipoCelda::Numero || std::isnan(celda->numero)) continue;
-      primeras.try_emplace(celda->numero == 0 ? 0.0 : celda->numero, (*c)[k].first);
+  // A column without gaps holds row f at f - its first row: try that before searching.
+  size_t k = c->empty() ? 0 : size_t(std::max<int64_t>(int64_t(fila) - c->front().first, 0));
+  if (k >= c->size() || (*c)[k].first != fila) k = posicionEn(*c, fila, false);
+  valor = k < c->size() && (*c)[k].first == fila ? valorDeCelda((*c)[k].second) : nucleo::Valor();
+  return true;
+}
+
+ClavesLinea* IndiceColumnas::clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde,
+                                      int32_t hasta) {
+  if (desde > hasta || desde < 0 || linea < 0) return nullptr;
+  const Columna* c = enColumna ? columna(hoja, linea) : nullptr;
+  if (enColumna && !c) {
+    // The line's tables will read it whole: count it so, which indexes the sheet sooner than the
+    // walks of searches (which stop early) would.
+    contar(hoja, uint64_t(hasta - desde) + 1);
+    return nullptr;
+  }
+  PorHoja& h = hojas_[hoja];
+  PorHoja::Linea& l = h.lineas[{enColumna, linea, desde, hasta}];
+  if (l.claves) return l.claves.get();
+  if (l.sinTablas || l.busquedas++ == 0) return nullptr;
+  const uint64_t presupuesto = 2 * uint64_t(hoja->celdas.size()) + 4096;
+  auto claves = std::make_unique<ClavesLinea>();
+  nucleo::Valor provisional;
+  uint64_t n = 0;
+  if (enColumna) {
+    const Prefijos* p = prefijosDe(hoja, linea, *c);
+    const size_t k1 = posicionEn(*c, desde, false), k2 = posicionEn(*c, hasta, true);
+    n = k2 - k1;
+    l.sinTablas = p->formulas[k2] != p->formulas[k1] || h.claves + n > presupuesto;
+    for (size_t k = k1; k < k2 && !l.sinTablas; ++k)
+      if (const nucleo::Valor* v = valorDeCelda(*(*c)[k].second, provisional))
+        claves->agregar(uint32_t((*c)[k].first - desde), *v);
+  } else {
+    // A row's cells are adjacent in the sheet's row-major map.
+    const uint64_t fin = nucleo::claveMapaCelda(linea, hasta);
+    for (auto it = hoja->celdas.lower_bound(nucleo::claveMapaCelda(linea, desde));
+         it != hoja->celdas.end() && it->first <= fin && !l.sinTablas; ++it) {
+      l.sinTablas = it->second.tipo == nucleo::TipoCelda::Formula || h.claves + ++n > presupuesto;
+      if (const nucleo::Valor* v = valorDeCelda(it->second, provisional))
+        claves->agregar(uint32_t(nucleo::columnaDeClaveMapa(it->first) - desde), *v);
     }
   }
-  fila = -1;
-  if (!std::isnan(x)) {
-    auto f = primeras.find(x == 0 ? 0.0 : x);
-    if (f != primeras.end()) fila = f->second;
-  }
-  return true;
+  if (l.sinTablas) return nullptr;
+  h.claves += n;
+  l.claves = std::move(claves);
+  return l.claves.get();
 }
 
 // ---- Arg ----

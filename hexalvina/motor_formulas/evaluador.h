@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,6 +21,8 @@ class Libro;
 }  // namespace nucleo
 
 namespace motor_formulas {
+
+class ClavesLinea;
 
 // What a cell contributes to a formula: absent or format-only → Vacio, Numero → its number,
 // Texto → its entry as typed, Formula → a copy of its cached value.
@@ -43,11 +48,17 @@ inline const nucleo::Valor* valorDeCelda(const nucleo::Celda& celda, nucleo::Val
 
 // The cells of a sheet by column, for one recalculation: long one-column ranges then read a
 // contiguous list instead of stepping through the whole sheet. A sheet is indexed only once the
-// walks over it have cost more than indexing it. Valid while no cell is added or removed (a
-// recalculation only changes cached values).
+// walks over it have cost more than indexing it. It also holds the key tables of the look-up lines
+// searched more than once. Valid while no cell is added or removed (a recalculation only changes
+// cached values).
 class IndiceColumnas {
 public:
   using Columna = std::vector<std::pair<int32_t, const nucleo::Celda*>>;  // by row, ascending
+
+  IndiceColumnas();
+  ~IndiceColumnas();
+  IndiceColumnas(const IndiceColumnas&) = delete;
+  IndiceColumnas& operator=(const IndiceColumnas&) = delete;
 
   // The column's cells once the sheet is indexed; null before.
   const Columna* columna(const nucleo::Hoja* hoja, int32_t col);
@@ -61,12 +72,17 @@ public:
   // recalculation); false otherwise, and for a sheet not indexed yet.
   bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma);
 
-  // The first row from fila1 to fila2 of column `col` whose cell is the number `x` (compared with
-  // ==), or -1: what a walk of those cells in row order finds first, answered from one hash of the
-  // range per recalculation. Only for a range without formulas; false otherwise, and for a sheet
-  // not indexed yet.
-  bool primeraFilaConNumero(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double x,
-                            int32_t& fila);
+  // What valorDeCelda gives for the cell at (fila, col), read from the column's list: a binary
+  // search over adjacent entries instead of a descent of the sheet's tree. False for a sheet not
+  // indexed yet and outside the grid.
+  bool valorEn(const nucleo::Hoja* hoja, int32_t fila, int32_t col, nucleo::Valor& valor);
+
+  // The keys of a look-up line: column `linea` from row `desde` to `hasta`, or with `enColumna`
+  // false row `linea` from column `desde` to `hasta`. Built on the line's second search in this
+  // recalculation (a line searched once is walked, which costs no more than building). Null for
+  // the first search, for a line holding a formula (whose value may change during the
+  // recalculation), for a column of a sheet not indexed yet, and past a budget of keys per sheet.
+  ClavesLinea* clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde, int32_t hasta);
 
 private:
   // The running sums and formula counts of a column, built once per recalculation.
@@ -81,8 +97,16 @@ private:
     bool indexada = false;
     std::unordered_map<int32_t, Columna> columnas;
     std::unordered_map<int32_t, Prefijos> prefijos;
-    // Per column, per (fila1, fila2): number → first row holding it.
-    std::unordered_map<int32_t, std::unordered_map<uint64_t, std::unordered_map<double, int32_t>>> numeros;
+    // The look-up lines by (enColumna, linea, desde, hasta).
+    struct Linea {
+      uint32_t busquedas = 0;
+      bool sinTablas = false;  // a formula in the line, or past the budget below
+      std::unique_ptr<ClavesLinea> claves;
+    };
+    std::map<std::tuple<bool, int32_t, int32_t, int32_t>, Linea> lineas;
+    // Keys held by the lines' tables. Many short ranges searched twice each (a relative range
+    // per row) would copy the sheet many times over: past twice its cells, lines are walked.
+    uint64_t claves = 0;
   };
   std::unordered_map<const nucleo::Hoja*, PorHoja> hojas_;
 };

@@ -1,8 +1,10 @@
 // Look-up functions. The searches walk the non-empty cells of the key row or column in order; the
-// table is never copied, only the found cell is read.
+// table is never copied, only the found cell is read. During a recalculation a line searched again
+// is answered from tables of its keys (ClavesLinea) that give what the walk gives.
 
 #include <cstring>
 
+#include "motor_formulas/claves_linea.h"
 #include "motor_formulas/evaluador.h"
 #include "motor_formulas/funciones.h"
 
@@ -73,6 +75,49 @@ uint64_t buscarExacto(const Recorrido& recorrer, uint64_t cuantas, const Valor& 
   return hallada;
 }
 
+enum class Modo { Ascendente, Descendente, Exacta };
+
+// What buscarOrdenado or buscarExacto find over the key line of `rango` (its first column when
+// `enColumna`, else its first row), answered from the recalculation's tables of that line when
+// there are tables and they can answer; false to walk instead.
+bool buscarEnTablas(const Arg& rango, bool enColumna, const Valor& buscado, Modo modo, uint64_t& hallada) {
+  if (!rango.esRango || rango.propios || !rango.hoja || !rango.indice || rango.filaInicio < 0 || rango.colInicio < 0)
+    return false;
+  // Only the exact criteria that a table answers: equal to a number, or to a text without
+  // wildcards that an empty cell does not meet.
+  Criterio criterio;
+  if (modo == Modo::Exacta) {
+    criterio = Criterio::desdeValor(buscado);
+    if (criterio.op != Criterio::Op::Igual ||
+        (!criterio.esNumero && (criterio.texto.empty() || criterio.texto.find_first_of("*?") != std::string::npos)))
+      return false;
+  }
+  ClavesLinea* claves =
+      enColumna ? rango.indice->clavesDe(rango.hoja, true, rango.colInicio, rango.filaInicio,
+                                         int32_t(int64_t(rango.filaInicio) + rango.filas - 1))
+                : rango.indice->clavesDe(rango.hoja, false, rango.filaInicio, rango.colInicio,
+                                         int32_t(int64_t(rango.colInicio) + rango.columnas - 1));
+  if (!claves) return false;
+  int64_t posicion = ClavesLinea::kNinguna;
+  if (modo == Modo::Exacta)
+    posicion = criterio.esNumero ? claves->primeraConNumero(criterio.numero) : claves->primeraConTexto(criterio.texto);
+  else if (!claves->ordenada(buscado, modo == Modo::Ascendente, posicion))
+    return false;
+  hallada = posicion < 0 ? kNinguna : uint64_t(posicion);
+  return true;
+}
+
+// The cell at (fila, col) of a table, from the recalculation's column index when it has one.
+Valor celdaDe(const Arg& tabla, int32_t fila, int32_t col) {
+  Valor v;
+  if (tabla.esRango && !tabla.propios && tabla.hoja && tabla.indice && fila >= 0 && col >= 0 && fila < tabla.filas &&
+      col < tabla.columnas &&
+      tabla.indice->valorEn(tabla.hoja, int32_t(int64_t(tabla.filaInicio) + fila),
+                            int32_t(int64_t(tabla.colInicio) + col), v))
+    return v;
+  return Matriz(tabla).valor(fila, col);
+}
+
 // "BUSCARV" (vertical) and "BUSCARH".
 Valor buscar(std::vector<Arg>& args, bool vertical) {
   if (args.size() < 3 || args.size() > 4 || args[0].esRango) return errorValor();
@@ -90,27 +135,15 @@ Valor buscar(std::vector<Arg>& args, bool vertical) {
     nucleo::ErrorCelda codigo = nucleo::ErrorCelda::Ninguno;
     if (!Evaluador::aLogico(args[3].escalar, ordenado, codigo)) return Valor::deError(codigo);
   }
-  // An exact look-up of a number down a column of the sheet may come from the recalculation's hash
-  // of that column: the same first match the walk below finds.
-  const Arg& t = args[1];
-  if (vertical && !ordenado && t.esRango && !t.propios && t.hoja && t.indice && t.filaInicio >= 0 &&
-      t.colInicio >= 0) {
-    const Criterio c = Criterio::desdeValor(buscado);
-    int32_t fila = -1;
-    if (c.esNumero && c.op == Criterio::Op::Igual &&
-        t.indice->primeraFilaConNumero(t.hoja, t.colInicio, t.filaInicio, t.filaInicio + t.filas - 1, c.numero,
-                                       fila)) {
-      if (fila < 0) return errorValor();
-      return tabla.valor(fila - t.filaInicio, indice - 1);
-    }
-  }
   const Recorrido claves = [&](const std::function<bool(uint64_t, const Valor&)>& visita) {
     return vertical ? tabla.recorrerColumna(0, visita) : tabla.recorrerFila(0, visita);
   };
-  const uint64_t hallada = ordenado ? buscarOrdenado(claves, buscado, true)
-                                    : buscarExacto(claves, uint64_t(vertical ? tabla.filas : tabla.columnas), buscado);
+  uint64_t hallada = kNinguna;
+  if (!buscarEnTablas(args[1], vertical, buscado, ordenado ? Modo::Ascendente : Modo::Exacta, hallada))
+    hallada = ordenado ? buscarOrdenado(claves, buscado, true)
+                       : buscarExacto(claves, uint64_t(vertical ? tabla.filas : tabla.columnas), buscado);
   if (hallada == kNinguna) return errorValor();
-  return vertical ? tabla.valor(int32_t(hallada), indice - 1) : tabla.valor(indice - 1, int32_t(hallada));
+  return vertical ? celdaDe(args[1], int32_t(hallada), indice - 1) : celdaDe(args[1], indice - 1, int32_t(hallada));
 }
 
 Valor buscarv(std::vector<Arg>& args, Evaluador&) { return buscar(args, true); }
@@ -128,13 +161,11 @@ Valor coincidir(std::vector<Arg>& args, Evaluador&) {
   const Recorrido celdas = [&](const std::function<bool(uint64_t, const Valor&)>& visita) {
     return vector.recorrer(visita);
   };
+  const Modo modo = tipo > 0 ? Modo::Ascendente : (tipo < 0 ? Modo::Descendente : Modo::Exacta);
   uint64_t hallada = kNinguna;
-  if (tipo > 0)
-    hallada = buscarOrdenado(celdas, buscado, true);
-  else if (tipo < 0)
-    hallada = buscarOrdenado(celdas, buscado, false);
-  else
-    hallada = buscarExacto(celdas, vector.celdas(), buscado);
+  if (!buscarEnTablas(args[1], vector.columnas == 1, buscado, modo, hallada))
+    hallada = modo == Modo::Exacta ? buscarExacto(celdas, vector.celdas(), buscado)
+                                   : buscarOrdenado(celdas, buscado, modo == Modo::Ascendente);
   if (hallada == kNinguna) return errorValor();
   return Valor::deNumero(double(hallada) + 1);
 }
@@ -155,7 +186,7 @@ Valor indice(std::vector<Arg>& args, Evaluador&) {
   }
   if (!filaDentro || !colDentro || fila < 1 || fila > matriz.filas || col < 1 || col > matriz.columnas)
     return Valor::deError(nucleo::ErrorCelda::Ref);
-  return matriz.valor(fila - 1, col - 1);
+  return celdaDe(args[0], fila - 1, col - 1);
 }
 
 }  // namespace

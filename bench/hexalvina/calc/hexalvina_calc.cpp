@@ -43,6 +43,19 @@ void numero(nucleo::Hoja& h, int fila, int col, double n) {
   c.entrada.assign(buf, r.ptr);
 }
 
+void texto(nucleo::Hoja& h, int fila, int col, std::string t) {
+  nucleo::Celda& c = h.celdaMut(fila, col);
+  c.tipo = nucleo::TipoCelda::Texto;
+  c.entrada = std::move(t);
+}
+
+// "cod00042": no wildcard, no comparison prefix, no number, one case, so both engines read it
+// the same way.
+std::string codigo(int i) {
+  std::string s = std::to_string(i);
+  return "cod" + std::string(s.size() < 5 ? 5 - s.size() : 0, '0') + s;
+}
+
 std::string ref(int fila, int col) { return nucleo::nombreRef(fila, col); }
 
 // The layouts comparar.py writes for the peer too; keep them in step.
@@ -78,6 +91,25 @@ bool generar(const std::string& carga, int n, nucleo::Libro& libro) {
     for (int i = 0; i < n; ++i) {
       numero(h, i, 3, (i * 7919 % 10000) * 3);
       formula(h, i, 4, "=BUSCARV(D" + std::to_string(i + 1) + ";$A$1:$B$10000;2;FALSO)");
+    }
+  } else if (carga == "buscarv_exacta" || carga == "buscarv_ordenada") {
+    // A 50 000-row table with keys 0, 3, 6 … and n look-ups spread over it: exact ones of keys, or
+    // sorted ones of the numbers just above keys (found as the key below them).
+    const bool exacta = carga == "buscarv_exacta";
+    for (int i = 0; i < 50000; ++i) {
+      numero(h, i, 0, i * 3);
+      numero(h, i, 1, i);
+    }
+    for (int i = 0; i < n; ++i) {
+      numero(h, i, 3, (int64_t(i) * 7919 % 50000) * 3 + (exacta ? 0 : 1));
+      formula(h, i, 4, "=BUSCARV(D" + std::to_string(i + 1) + ";$A$1:$B$50000;2" + (exacta ? ";FALSO)" : ")"));
+    }
+  } else if (carga == "coincidir") {
+    // The positions of n texts in a column of 50 000 codes, exact match.
+    for (int i = 0; i < 50000; ++i) texto(h, i, 0, codigo(i));
+    for (int i = 0; i < n; ++i) {
+      texto(h, i, 3, codigo(int(int64_t(i) * 7919 % 50000)));
+      formula(h, i, 4, "=COINCIDIR(D" + std::to_string(i + 1) + ";$A$1:$A$50000;0)");
     }
   } else if (carga == "vacio") {
     numero(h, 0, 0, 1);
@@ -143,7 +175,7 @@ bool escribirCSV(const nucleo::Hoja& h, const std::string& ruta) {
 
 int uso() {
   std::fprintf(stderr,
-               "uso: hexalvina_calc generar <independientes|cadena|acumulados|buscarv|vacio> <n> <salida.hxv>\n"
+               "uso: hexalvina_calc generar <independientes|cadena|acumulados|buscarv|buscarv_exacta|buscarv_ordenada|coincidir|vacio> <n> <salida.hxv>\n"
                "     hexalvina_calc <libro.hxv> <salida.csv> [--liberar]\n");
   return 2;
 }
