@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/tipos.h"
+
 namespace motor_formulas {
 
 template <class V>
@@ -117,14 +119,7 @@ public:
   }
 
 private:
-  // Eight cells one below the other (a cell id holds the row in bits 16..39) share a run of eight
-  // slots, so walking a column of formulas touches a new line of slots every eight rows; the runs
-  // themselves are spread by a multiplicative hash.
-  size_t inicio(uint64_t id) const {
-    const uint64_t grupo = id & ~(uint64_t(7) << 16);
-    const size_t fila = size_t(id >> 16) & 7;
-    return size_t(((grupo * 0x9E3779B97F4A7C15ull) >> (desplazamiento_ + 3)) << 3) | fila;
-  }
+  size_t inicio(uint64_t id) const { return nucleo::ranuraInicialDeCelda(id, desplazamiento_); }
   size_t ranuraDe(size_t p) const {
     size_t i = inicio(entradas_[p].id);
     while (ranuras_[i] != p + 1) i = (i + 1) & mascara_;

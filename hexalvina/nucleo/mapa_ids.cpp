@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "nucleo/tipos.h"
+
 namespace nucleo {
 
 namespace {
@@ -141,14 +143,7 @@ MapaIds& MapaIds::operator=(MapaIds&& otro) noexcept {
   return *this;
 }
 
-// Eight cells one below the other (a cell id holds the row in bits 16..39) share a run of eight
-// slots, so walking a column of formulas walks the table too; the runs are spread by a
-// multiplicative hash.
-size_t MapaIds::inicio(uint64_t id) const {
-  const uint64_t grupo = id & ~(uint64_t(7) << 16);
-  const size_t fila = size_t(id >> 16) & 7;
-  return size_t(((grupo * kDorado) >> (desplazamiento_ + 3)) << 3) | fila;
-}
+size_t MapaIds::inicio(uint64_t id) const { return ranuraInicialDeCelda(id, desplazamiento_); }
 
 size_t MapaIds::lugarDe(uint64_t id, bool& hallada) const {
   hallada = false;

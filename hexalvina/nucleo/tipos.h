@@ -3,6 +3,7 @@
 // Value types of the workbook and the conversions between numbers, dates, texts and coordinates.
 // None of them depends on the process locale.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -221,6 +222,16 @@ inline uint64_t claveCelda(int32_t hoja, int32_t fila, int32_t col) {
 inline int32_t hojaDeClaveCelda(uint64_t id) { return int32_t(id >> 48); }
 inline int32_t filaDeClaveCelda(uint64_t id) { return int32_t((id >> 16) & 0xFFFFFFu); }
 inline int32_t columnaDeClaveCelda(uint64_t id) { return int32_t(id & 0xFFFFu); }
+
+// First slot of a cell id in an open-addressing table of 2^(64 - desplazamiento) slots, the rule
+// of the engine's id tables and of the graph's. Eight cells one below the other (the row sits in
+// bits 16..39) share a run of eight slots, so walking a column of formulas walks the table too;
+// the runs are spread by a multiplicative hash.
+inline size_t ranuraInicialDeCelda(uint64_t id, int desplazamiento) {
+  const uint64_t grupo = id & ~(uint64_t(7) << 16);
+  const size_t fila = size_t(id >> 16) & 7;
+  return size_t(((grupo * 0x9E3779B97F4A7C15ull) >> (desplazamiento + 3)) << 3) | fila;
+}
 
 // ---- Conversions and display texts ----
 
