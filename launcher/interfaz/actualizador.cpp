@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ const QString kLanzador = QStringLiteral("launcher");
 const QString kCerrojo = QStringLiteral(".actualizacion.lock");
 const QString kViejo = QStringLiteral(".viejo");
 const QString kPrefijoNuevo = QStringLiteral(".velmora-nuevo-");
+// An installation's temporary folder, and the lock in it that its launcher holds while it works.
+const QString kPrefijoTemporal = QStringLiteral("velmora-actualizacion-");
+const QString kEnUso = QStringLiteral(".en-uso.lock");
 
 QByteArray local(const QString& ruta) { return QFile::encodeName(ruta); }
 
@@ -57,6 +61,13 @@ bool ajenoAlLanzador(const QString& relativa) {
   return false;
 }
 
+// The executable of a component, relative to its folder.
+QString ejecutableDe(const QString& componente) {
+  if (componente == kLanzador) return kLanzador;
+  const AppInfo* app = appPorId(componente);
+  return app ? app->exe : QString();
+}
+
 // No part of the way from the component's folder to the target may be a link (it could lead
 // out of the folder), and only the last part may be a file.
 bool caminoSeguro(const QString& base, const QString& relativa) {
@@ -73,8 +84,36 @@ bool caminoSeguro(const QString& base, const QString& relativa) {
   return true;
 }
 
-// Copies `origen` to a new file of a unique name in `carpeta`; returns its path, or empty.
-QString copiarAlLado(const QString& origen, const QString& carpeta) {
+// Makes `carpeta` with its missing parents, and notes in `creadas` each one made, parents first.
+bool crearCarpetas(const QString& carpeta, QStringList& creadas) {
+  QStringList faltan;
+  for (QString ruta = carpeta; !QFileInfo::exists(ruta) && !QFileInfo(ruta).isSymLink();) {
+    faltan.prepend(ruta);
+    const QString padre = QFileInfo(ruta).path();
+    if (padre == ruta) break;
+    ruta = padre;
+  }
+  for (const QString& ruta : faltan) {
+    if (::mkdir(local(ruta).constData(), 0755) != 0) return false;
+    creadas.append(ruta);
+  }
+  return QFileInfo(carpeta).isDir();
+}
+
+// The mode a new file gets. An explicit Unix mode with the owner's execute bit comes out of the
+// package as 0755 and stays; otherwise (no mode at all, as Windows tools write, or a plain 0644)
+// a file that replaces another keeps the old one's mode, so an update never makes a program
+// unstartable, and a new file is 0644.
+mode_t modoFinal(const QString& desempaquetado, const QString& destino) {
+  struct stat info;
+  if (::stat(local(desempaquetado).constData(), &info) == 0 && (info.st_mode & S_IXUSR)) return 0755;
+  if (::lstat(local(destino).constData(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
+  return 0644;
+}
+
+// Copies `origen` to a new file of a unique name in `carpeta`, with mode `modo`; returns its path,
+// or empty.
+QString copiarAlLado(const QString& origen, const QString& carpeta, mode_t modo) {
   QFile entrada(origen);
   if (!entrada.open(QIODevice::ReadOnly)) return {};
   QTemporaryFile salida(carpeta + QLatin1Char('/') + kPrefijoNuevo + QStringLiteral("XXXXXX"));
@@ -88,7 +127,7 @@ QString copiarAlLado(const QString& origen, const QString& carpeta) {
     if (salida.write(trozo.data(), leidos) != leidos) return {};
   }
   if (!salida.flush() || ::fsync(salida.handle()) != 0) return {};
-  if (!salida.setPermissions(entrada.permissions())) return {};
+  if (::fchmod(salida.handle(), modo) != 0) return {};
   salida.close();
   if (salida.error() != QFileDevice::NoError) return {};
   salida.setAutoRemove(false);
@@ -100,6 +139,7 @@ QString copiarAlLado(const QString& origen, const QString& carpeta) {
 struct Actualizador::Descarga {
   Actualizacion actualizacion;
   std::unique_ptr<QTemporaryDir> temporal;
+  std::unique_ptr<QLockFile> enUso;  // let go before the folder goes
   QFile archivo;
   qint64 recibidos = 0;
   QString motivo;           // why the download was cut
@@ -260,19 +300,24 @@ void Actualizador::aplicarSiguiente() {
   const Actualizacion actualizacion = pendientes_.takeFirst();
   const QString id = actualizacion.componente;
   if (carpetaComponente(id).isEmpty()) {
-    fallarYSeguir(tr("No se pudo reemplazar los archivos de %1.").arg(id));
+    fallarYSeguir(tr("No se pudo reemplazar los archivos de %1.").arg(nombreVisible(id)));
     return;
   }
   if (!versionValida(actualizacion.nueva) || !urlSegura(descargas_)) {
-    fallarYSeguir(tr("No se pudo descargar %1 %2: %3").arg(id, actualizacion.nueva, tr("versión no válida")));
+    fallarYSeguir(
+        tr("No se pudo descargar %1 %2: %3").arg(nombreVisible(id), actualizacion.nueva, tr("versión no válida")));
     return;
   }
   auto descarga = std::make_shared<Descarga>();
   descarga->actualizacion = actualizacion;
-  descarga->temporal = std::make_unique<QTemporaryDir>();
+  descarga->temporal = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kPrefijoTemporal +
+                                                       QStringLiteral("XXXXXX"));
+  descarga->enUso = std::make_unique<QLockFile>(descarga->temporal->path() + QLatin1Char('/') + kEnUso);
+  descarga->enUso->setStaleLockTime(0);
   descarga->archivo.setFileName(descarga->temporal->path() + QLatin1Char('/') + id + QStringLiteral(".zip"));
-  if (!descarga->temporal->isValid() || !descarga->archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(id));
+  if (!descarga->temporal->isValid() || !descarga->enUso->tryLock(0) ||
+      !descarga->archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(nombreVisible(id)));
     return;
   }
   QNetworkReply* respuesta = pedir(urlPaquete(actualizacion), limites.duracionPaqueteMs);
@@ -300,7 +345,7 @@ void Actualizador::aplicarSiguiente() {
     respuesta->deleteLater();
     const Actualizacion& a = descarga->actualizacion;
     if (descarga->noGuardada) {
-      fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(a.componente));
+      fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(nombreVisible(a.componente)));
       return;
     }
     QString motivo = descarga->motivo;
@@ -311,14 +356,14 @@ void Actualizador::aplicarSiguiente() {
       motivo = tr("la descarga quedó incompleta");
     }
     if (!motivo.isEmpty()) {
-      fallarYSeguir(tr("No se pudo descargar %1 %2: %3").arg(a.componente, a.nueva, motivo));
+      fallarYSeguir(tr("No se pudo descargar %1 %2: %3").arg(nombreVisible(a.componente), a.nueva, motivo));
       return;
     }
     // No fsync: the package is read back at once and thrown away; only the installed files must last.
     if (!descarga->archivo.flush()) descarga->noGuardada = true;
     descarga->archivo.close();
     if (descarga->noGuardada || descarga->archivo.error() != QFileDevice::NoError) {
-      fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(a.componente));
+      fallarYSeguir(tr("No se pudo guardar la descarga de %1.").arg(nombreVisible(a.componente)));
       return;
     }
     instalar(descarga);
@@ -331,7 +376,9 @@ void Actualizador::instalar(const std::shared_ptr<Descarga>& descarga) {
   const QString temporal = descarga->temporal->path();
   const QString paquete = descarga->archivo.fileName();
   const QString componente = descarga->actualizacion.componente;
-  const LimitesPaquete contenido = limites.contenido;
+  LimitesPaquete contenido = limites.contenido;
+  // The files are copied once more beside their targets before the swap.
+  contenido.tambienEn.append(carpetaComponente(componente));
   // Unpacking, checking and copying run off the GUI thread: the window stays usable.
   hilo_ = QThread::create([this, resultado, temporal, paquete, componente, contenido] {
     const QString carpeta = temporal + QStringLiteral("/contenido");
@@ -340,17 +387,19 @@ void Actualizador::instalar(const std::shared_ptr<Descarga>& descarga) {
     } else if (!reemplazarComponente(componente, carpeta)) {
       *resultado = NoReemplazado;
     }
-    QDir(temporal).removeRecursively();
+    QDir(carpeta).removeRecursively();
+    QFile::remove(paquete);
   });
   connect(hilo_, &QThread::finished, this, [this, resultado, descarga] {
     hilo_->deleteLater();
     hilo_ = nullptr;
+    descarga->enUso.reset();
     descarga->temporal.reset();
     const Actualizacion& a = descarga->actualizacion;
     if (*resultado == NoExtraido) {
-      emit error(tr("No se pudo extraer el paquete de %1.").arg(a.componente));
+      emit error(tr("No se pudo extraer el paquete de %1.").arg(nombreVisible(a.componente)));
     } else if (*resultado == NoReemplazado) {
-      emit error(tr("No se pudo reemplazar los archivos de %1.").arg(a.componente));
+      emit error(tr("No se pudo reemplazar los archivos de %1.").arg(nombreVisible(a.componente)));
     } else {
       guardarVersionLocal(a.componente, a.nueva);
       emit componenteActualizado(a.componente, a.nueva);
@@ -362,7 +411,7 @@ void Actualizador::instalar(const std::shared_ptr<Descarga>& descarga) {
 
 bool Actualizador::reemplazarComponente(const QString& componente, const QString& carpetaDesempaquetada) const {
   const QString destino = carpetaComponente(componente);
-  if (destino.isEmpty() || !QDir().mkpath(destino)) return false;
+  if (destino.isEmpty()) return false;
 
   // Every file, dot files included; links are never followed or copied.
   QStringList relativas;
@@ -380,12 +429,14 @@ bool Actualizador::reemplazarComponente(const QString& componente, const QString
   struct Paso {
     QString destino;
     QString nuevo;
+    mode_t modo = 0644;
     bool habiaViejo = false;
     bool colocado = false;
   };
   std::vector<Paso> pasos;
   pasos.reserve(static_cast<size_t>(relativas.size()));
-  auto deshacer = [&pasos] {
+  QStringList creadas;  // the folders this installation made, parents first
+  auto deshacer = [&pasos, &creadas] {
     for (auto paso = pasos.rbegin(); paso != pasos.rend(); ++paso) {
       if (!paso->colocado) {
         if (!paso->nuevo.isEmpty()) QFile::remove(paso->nuevo);
@@ -397,16 +448,22 @@ bool Actualizador::reemplazarComponente(const QString& componente, const QString
         QFile::remove(paso->destino);
       }
     }
+    for (auto carpeta = creadas.crbegin(); carpeta != creadas.crend(); ++carpeta) ::rmdir(local(*carpeta).constData());
     return false;
   };
 
   // Each new file first goes beside its target, so a failure here leaves every old one in place.
+  if (!crearCarpetas(destino, creadas)) return deshacer();
+  const QString ejecutable = ejecutableDe(componente);
   for (const QString& relativa : relativas) {
     Paso paso;
     paso.destino = destino + QLatin1Char('/') + relativa;
     const QString carpeta = QFileInfo(paso.destino).path();
-    if (!QDir().mkpath(carpeta)) return deshacer();
-    paso.nuevo = copiarAlLado(raiz.filePath(relativa), carpeta);
+    if (!crearCarpetas(carpeta, creadas)) return deshacer();
+    paso.modo = modoFinal(raiz.filePath(relativa), paso.destino);
+    // A program whose executable could not be started any more is no update.
+    if (relativa == ejecutable && !(paso.modo & S_IXUSR)) return deshacer();
+    paso.nuevo = copiarAlLado(raiz.filePath(relativa), carpeta, paso.modo);
     if (paso.nuevo.isEmpty()) return deshacer();
     pasos.push_back(paso);
   }
@@ -440,6 +497,19 @@ void Actualizador::limpiarRestos(const QString& dirLauncher) {
   QDirIterator it(dirLauncher, {QStringLiteral("*.viejo"), kPrefijoNuevo + QLatin1Char('*')},
                   QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) QFile::remove(it.next());
+  // And the temporary folders of installations that were killed: a folder whose lock no live
+  // launcher holds (the lock is freed when its process dies, whatever pid comes next).
+  QDirIterator temporales(QDir::tempPath(), {kPrefijoTemporal + QLatin1Char('*')},
+                          QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  while (temporales.hasNext()) {
+    const QString carpeta = temporales.next();
+    const QFileInfo info(carpeta);
+    // In a shared temporary folder, only what this user made is ours to remove.
+    if (info.isSymLink() || info.ownerId() != ::getuid()) continue;
+    QLockFile enUso(carpeta + QLatin1Char('/') + kEnUso);
+    enUso.setStaleLockTime(0);
+    if (enUso.tryLock(0)) QDir(carpeta).removeRecursively();
+  }
 }
 
 }  // namespace velmora

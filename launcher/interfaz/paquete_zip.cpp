@@ -7,10 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -44,17 +46,81 @@ bool fallar(QString* motivo, const QString& texto) {
   return false;
 }
 
+// The most bytes an entry of this method can inflate to from `comprimido` bytes, or -1 for a
+// method whose output has no bound we know (such an entry is refused). Each bound is the format's
+// own: a valid archive never exceeds it, so only a lying size is refused.
+qint64 maximoInflado(zip_int32_t metodo, zip_uint64_t comprimido) {
+  // Beyond this nothing is computed: it is above every cap anyway, and no product overflows.
+  constexpr zip_uint64_t kTope = zip_uint64_t(1) << 40;
+  const qint64 c = static_cast<qint64>(qMin(comprimido, kTope));
+  switch (metodo) {
+    case ZIP_CM_STORE:
+      return c;
+    case ZIP_CM_DEFLATE:
+      // At best a 258-byte copy costs two bits (a one-bit length and a one-bit distance code).
+      return c * 1032 + 258;
+    case ZIP_CM_BZIP2: {
+      // A block holds at most 900 000 symbols of the first run-length stage, each five of them at
+      // most 259 bytes out, and takes at least 20 bytes (its magic, CRC, pointer, maps and tables).
+      constexpr qint64 kPorBloque = 900000 / 5 * 259;
+      return (c / 20 + 1) * kPorBloque;
+    }
+    default:
+      return -1;
+  }
+}
+
+// The nearest folder of `ruta` (itself or a parent) that exists: where its files will be stored.
+QString existente(QString ruta) {
+  while (!QFileInfo::exists(ruta)) {
+    const QString padre = QFileInfo(ruta).absolutePath();
+    if (padre == ruta) break;
+    ruta = padre;
+  }
+  return ruta;
+}
+
+// Whether `bytes` (in `archivos` files) fit, once per folder, into the file systems of the
+// folders, leaving `margen` free on each; two folders on one file system need room for both.
+bool hayLugar(const QStringList& carpetas, qint64 bytes, qint64 archivos, qint64 margen) {
+  struct Sistema {
+    unsigned long id;
+    qint64 libre;
+    qint64 bloque;
+    qint64 copias;
+  };
+  std::vector<Sistema> sistemas;
+  for (const QString& carpeta : carpetas) {
+    struct statvfs info;
+    if (::statvfs(QFile::encodeName(existente(carpeta)).constData(), &info) != 0) return false;
+    auto it = std::find_if(sistemas.begin(), sistemas.end(), [&](const Sistema& s) { return s.id == info.f_fsid; });
+    if (it != sistemas.end()) {
+      ++it->copias;
+      continue;
+    }
+    const qint64 bloque = qMax<qint64>(1, static_cast<qint64>(info.f_frsize));
+    sistemas.push_back({info.f_fsid, static_cast<qint64>(info.f_bavail) * bloque, bloque, 1});
+  }
+  for (const Sistema& s : sistemas) {
+    // Each file takes whole blocks: count one more per file.
+    const qint64 necesario = (bytes + archivos * s.bloque) * s.copias + margen;
+    if (necesario > s.libre) return false;
+  }
+  return true;
+}
+
 // Checks every entry without writing anything; fills the plan in archive order.
-bool planear(zip_t* zip, const LimitesPaquete& limites, std::vector<Plan>& plan, QString* motivo) {
+bool planear(zip_t* zip, const LimitesPaquete& limites, std::vector<Plan>& plan, qint64& total, QString* motivo) {
   const zip_int64_t cantidad = zip_get_num_entries(zip, 0);
   if (cantidad < 0) return fallar(motivo, QStringLiteral("archivo ilegible"));
   if (cantidad > limites.entradas) return fallar(motivo, QStringLiteral("demasiadas entradas"));
   QSet<QString> vistas;
+  total = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(cantidad); ++i) {
     zip_stat_t estado;
     zip_stat_init(&estado);
     if (zip_stat_index(zip, i, ZIP_FL_ENC_RAW, &estado) != 0 || !(estado.valid & ZIP_STAT_NAME) ||
-        !(estado.valid & ZIP_STAT_SIZE) || !(estado.valid & ZIP_STAT_CRC)) {
+        !(estado.valid & ZIP_STAT_SIZE) || !(estado.valid & ZIP_STAT_COMP_SIZE) || !(estado.valid & ZIP_STAT_CRC)) {
       return fallar(motivo, QStringLiteral("entrada ilegible"));
     }
     const QByteArray nombre(estado.name);
@@ -62,9 +128,19 @@ bool planear(zip_t* zip, const LimitesPaquete& limites, std::vector<Plan>& plan,
     if ((estado.valid & ZIP_STAT_ENCRYPTION_METHOD) && estado.encryption_method != ZIP_EM_NONE) {
       return fallar(motivo, QStringLiteral("entrada cifrada"));
     }
-    if (!(estado.valid & ZIP_STAT_COMP_METHOD) || !zip_compression_method_supported(estado.comp_method, 0)) {
+    if (!(estado.valid & ZIP_STAT_COMP_METHOD) || !zip_compression_method_supported(estado.comp_method, 0) ||
+        maximoInflado(estado.comp_method, 0) < 0) {
       return fallar(motivo, QStringLiteral("método de compresión desconocido"));
     }
+    // The declared sizes are what is checked before anything is written; inflating then holds
+    // each entry to its own.
+    if (estado.size > static_cast<zip_uint64_t>(limites.bytes - total)) {
+      return fallar(motivo, QStringLiteral("el contenido supera el tamaño permitido"));
+    }
+    if (estado.size > static_cast<zip_uint64_t>(maximoInflado(estado.comp_method, estado.comp_size))) {
+      return fallar(motivo, QStringLiteral("tamaño falso en ") + QString::fromUtf8(nombre));
+    }
+    total += static_cast<qint64>(estado.size);
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     if (zip_file_get_external_attributes(zip, i, 0, &sistema, &atributos) != 0) {
@@ -80,7 +156,7 @@ bool planear(zip_t* zip, const LimitesPaquete& limites, std::vector<Plan>& plan,
         return fallar(motivo, QStringLiteral("entrada no es un archivo"));
       }
       if ((tipo == S_IFDIR) != carpeta && tipo != 0) return fallar(motivo, QStringLiteral("entrada incoherente"));
-      ejecutable = (modo & 0111) != 0;
+      ejecutable = (modo & S_IXUSR) != 0;
     }
     const QString ruta = QString::fromUtf8(carpeta ? nombre.chopped(1) : nombre);
     if (vistas.contains(ruta)) return fallar(motivo, QStringLiteral("entrada repetida"));
@@ -105,7 +181,9 @@ bool inflar(zip_t* zip, const Plan& entrada, const QString& ruta, qint64& total,
   bool bien = true;
   QString error;
   for (;;) {
-    const zip_int64_t leidos = zip_fread(lector.get(), trozo.data(), trozo.size());
+    // Never more than one byte past the declared size is inflated: that byte already refuses it.
+    const zip_uint64_t pedidos = qMin<zip_uint64_t>(trozo.size(), entrada.tamano - escritos + 1);
+    const zip_int64_t leidos = zip_fread(lector.get(), trozo.data(), pedidos);
     if (leidos < 0) {
       bien = false;
       error = QStringLiteral("datos dañados en ") + entrada.ruta;
@@ -204,9 +282,14 @@ bool nombresSinNul(QIODevice& archivo) {
 
 bool extraer(zip_t* zip, const QString& destino, const LimitesPaquete& limites, QString* motivo) {
   std::vector<Plan> plan;
-  if (!planear(zip, limites, plan, motivo)) return false;
+  qint64 declarado = 0;
+  if (!planear(zip, limites, plan, declarado, motivo)) return false;
   const QFileInfo info(destino);
   if (info.exists() || info.isSymLink()) return fallar(motivo, QStringLiteral("la carpeta de destino ya existe"));
+  if (!hayLugar(QStringList{info.absolutePath()} + limites.tambienEn, declarado, static_cast<qint64>(plan.size()),
+                limites.margenLibre)) {
+    return fallar(motivo, QStringLiteral("no hay lugar en el disco"));
+  }
   QDir raiz;
   if (!raiz.mkpath(destino)) return fallar(motivo, QStringLiteral("no se pudo crear la carpeta de destino"));
   qint64 total = 0;

@@ -25,7 +25,9 @@ void VentanaLauncher::chequearActualizaciones() {
           Qt::QueuedConnection);
   connect(actualizador_, &Actualizador::componenteActualizado, this,
           [this](const QString& componente, const QString& version) {
-            statusBar()->showMessage(tr("%1 actualizado a %2").arg(componente, version), kMsActualizado);
+            // Named as the prompt names it.
+            statusBar()->showMessage(tr("%1 actualizado a %2").arg(Actualizador::nombreVisible(componente), version),
+                                     kMsActualizado);
           });
   connect(actualizador_, &Actualizador::error, this,
           [this](const QString& mensaje) { statusBar()->showMessage(mensaje, kMsError); });

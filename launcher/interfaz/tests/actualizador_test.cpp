@@ -52,8 +52,12 @@ protected:
         prueba::tlsDePrueba());
     dir = prueba::carpetaLauncher();
     prueba::escribir(dir + "/versiones.json", R"({"launcher": "1.0", "brimo": "1.2"})");
-    prueba::escribir(dir + "/Brimo/brimo", "viejo");
     prueba::escribir(dir + "/Brimo/assets/a.txt", "viejo a");
+    // As installed: each program's executable can be started.
+    for (const char* exe : {"/Brimo/brimo", "/launcher"}) {
+      prueba::escribir(dir + exe, "viejo");
+      ::chmod(QFile::encodeName(dir + exe).constData(), 0755);
+    }
   }
 
   std::unique_ptr<Actualizador> crear(const QString& manifiesto = "/manifiesto.json",
@@ -217,7 +221,7 @@ TEST_F(Actualizar, ElLanzadorEscribeSoloLoSuyo) {
   EXPECT_EQ(prueba::leer(dir + "/shared/libx.so"), "lib");
   const QMap<QString, QByteArray> antes = contenidoDe(dir);
   for (const char* v : {"1.2", "1.3", "1.4"}) {
-    EXPECT_EQ(instalar(*a, {{"launcher", "1.1", v}}), QStringList({"No se pudo reemplazar los archivos de launcher."}))
+    EXPECT_EQ(instalar(*a, {{"launcher", "1.1", v}}), QStringList({"No se pudo reemplazar los archivos de Velmora."}))
         << v;
   }
   EXPECT_EQ(contenidoDe(dir), antes);
@@ -236,7 +240,7 @@ TEST_F(Actualizar, UnPaqueteHostilDejaElProgramaComoEstaba) {
   for (const QByteArray& paquete : paquetes) {
     respuestas["/paquetes/brimo-1.3.zip"].cuerpo = paquete;
     auto a = crear();
-    EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo extraer el paquete de brimo."}));
+    EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo extraer el paquete de Brimo."}));
     EXPECT_EQ(contenidoDe(dir), antes);
     EXPECT_FALSE(QFileInfo::exists(dir + "/../fuera"));
   }
@@ -246,7 +250,7 @@ TEST_F(Actualizar, UnPaqueteHostilDejaElProgramaComoEstaba) {
   QFile::link(fuera, dir + "/Brimo/datos");
   respuestas["/paquetes/brimo-1.3.zip"].cuerpo = prueba::zipCon({{"brimo", "nuevo"}, {"datos/x", "x"}});
   auto a = crear();
-  EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo reemplazar los archivos de brimo."}));
+  EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo reemplazar los archivos de Brimo."}));
   EXPECT_FALSE(QFileInfo::exists(fuera + "/x"));
   EXPECT_EQ(prueba::leer(dir + "/Brimo/brimo"), "viejo");
   EXPECT_EQ(version("brimo"), "1.2");
@@ -275,7 +279,7 @@ TEST_F(Actualizar, DescargasQueNoSonLoQueDicen) {
     a->limites.duracionPaqueteMs = 1000;
     const QStringList errores = instalar(*a, {{"brimo", "1.2", "1.3"}});
     ASSERT_EQ(errores.size(), 1) << caso.que;
-    EXPECT_TRUE(errores.first().startsWith("No se pudo descargar brimo 1.3: ")) << errores.first().toStdString();
+    EXPECT_TRUE(errores.first().startsWith("No se pudo descargar Brimo 1.3: ")) << errores.first().toStdString();
     EXPECT_EQ(prueba::leer(dir + "/Brimo/brimo"), "viejo") << caso.que;
   }
 }
@@ -286,7 +290,7 @@ TEST_F(Actualizar, UnFalloNoDetieneAlSiguiente) {
   QSignalSpy hecho(a.get(), &Actualizador::componenteActualizado);
   const QStringList errores = instalar(*a, {{"brimo", "1.2", "1.3"}, {"launcher", "1.0", "1.1"}});
   ASSERT_EQ(errores.size(), 1);
-  EXPECT_TRUE(errores.first().startsWith("No se pudo descargar brimo 1.3: "));
+  EXPECT_TRUE(errores.first().startsWith("No se pudo descargar Brimo 1.3: "));
   ASSERT_EQ(hecho.size(), 1);
   EXPECT_EQ(hecho.first().at(0).toString(), "launcher");
   EXPECT_EQ(version("launcher"), "1.1");
@@ -301,7 +305,7 @@ TEST_F(Actualizar, UnaCopiaQueFallaAMitadDevuelveLosArchivosViejos) {
       prueba::zipCon({{"assets/a.txt", "nuevo a"}, {"brimo", "nuevo"}, {"nuevo.txt", "n"}, {"z.txt", "nuevo z"}});
   const QMap<QString, QByteArray> antes = contenidoDe(dir + "/Brimo");
   auto a = crear();
-  EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo reemplazar los archivos de brimo."}));
+  EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo reemplazar los archivos de Brimo."}));
   EXPECT_EQ(contenidoDe(dir + "/Brimo"), antes);
   EXPECT_EQ(version("brimo"), "1.2");
 }

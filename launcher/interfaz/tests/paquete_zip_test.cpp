@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "ayuda_interfaz.h"
 #include "interfaz/paquete_zip.h"
@@ -121,3 +122,79 @@ TEST(PaqueteZip, NuncaEscribeEnUnaCarpetaQueYaExiste) {
 }
 
 }  // namespace
+
+namespace {
+
+// A package of one entry that really inflates to `bytes` zeros and declares `declarado`.
+QByteArray ceros(qint64 bytes, zip_int32_t metodo, qint64 declarado = -1) {
+  QByteArray zip = prueba::zipCon({{"ceros", QByteArray(bytes, '\0'), S_IFREG | 0644, metodo}});
+  if (declarado >= 0) prueba::parchear(zip, 22, 24, static_cast<quint32>(declarado));
+  return zip;
+}
+
+qint64 libreEn(const QString& carpeta) {
+  struct statvfs info;
+  if (::statvfs(QFile::encodeName(carpeta).constData(), &info) != 0) return -1;
+  return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+}
+
+}  // namespace
+
+TEST(PaqueteZip, LasBombasSeRechazanAntesDeInflar) {
+  // About a kilobyte of deflate or a few hundred bytes of bzip2 each.
+  const qint64 kInflado = 1 << 20;
+  QByteArray mentiroso = prueba::zipCon({{"hola", "hola mundo"}});
+  prueba::parchear(mentiroso, 22, 24, 100000);  // ten deflated bytes cannot make 100 000
+  const struct Caso {
+    const char* que;
+    QByteArray zip;
+    const char* motivo;
+  } casos[] = {
+      {"bzip2 que declara 2 000 000 000", ceros(kInflado, ZIP_CM_BZIP2, 2000000000), "el contenido supera"},
+      {"deflate que declara 3 GiB", ceros(kInflado, ZIP_CM_DEFLATE, 3221225472u), "el contenido supera"},
+      {"bzip2 que declara 1 KB e infla 1 MB", ceros(kInflado, ZIP_CM_BZIP2, 1024), "tamaño falso"},
+      {"deflate que declara más de lo que su método puede dar", mentiroso, "tamaño falso"},
+  };
+  for (const Caso& caso : casos) {
+    QString motivo;
+    EXPECT_FALSE(desempaquetarBytes(caso.zip, destino(), {}, &motivo)) << caso.que;
+    EXPECT_TRUE(motivo.startsWith(QString::fromUtf8(caso.motivo))) << caso.que << ": " << motivo.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destino())) << caso.que;
+  }
+}
+
+TEST(PaqueteZip, ElTopeCuentaLoDeclaradoJustoDebajoYEncima) {
+  for (const zip_int32_t metodo : {ZIP_CM_DEFLATE, ZIP_CM_BZIP2}) {
+    const QByteArray zip = prueba::zipCon({{"a", QByteArray(300000, 'a'), S_IFREG | 0644, metodo},
+                                           {"b", QByteArray(200000, 'b'), S_IFREG | 0644, metodo}});
+    LimitesPaquete limites;
+    limites.bytes = 500000;
+    QString motivo;
+    EXPECT_TRUE(desempaquetarBytes(zip, destino(), limites, &motivo)) << metodo << motivo.toStdString();
+    EXPECT_EQ(prueba::leer(destino() + "/b"), QByteArray(200000, 'b'));
+    QDir(destino()).removeRecursively();
+    limites.bytes = 499999;
+    EXPECT_FALSE(desempaquetarBytes(zip, destino(), limites, &motivo)) << metodo;
+    EXPECT_FALSE(QFileInfo::exists(destino())) << metodo;
+  }
+  EXPECT_EQ(LimitesPaquete().bytes, kMaxContenidoPaquete);
+}
+
+TEST(PaqueteZip, UnPaqueteQueNoCabeEnElDiscoNoEscribeNada) {
+  // 64 MiB of zeros in 64 KiB of deflate; what stays free is set 96 MiB below what is free now,
+  // so one copy fits and two on the same file system do not, whatever else writes meanwhile.
+  const qint64 kInflado = qint64(64) << 20;
+  const QByteArray zip = ceros(kInflado, ZIP_CM_DEFLATE);
+  const QString otraCarpeta = prueba::carpetaTemporal() + "/programa/aun-no";
+  LimitesPaquete limites;
+  limites.margenLibre = libreEn(prueba::carpetaTemporal()) - (qint64(96) << 20);
+  ASSERT_GT(limites.margenLibre, 0) << "the test needs 96 MiB free";
+  limites.tambienEn = {otraCarpeta};
+  QString motivo;
+  EXPECT_FALSE(desempaquetarBytes(zip, destino(), limites, &motivo));
+  EXPECT_EQ(motivo, "no hay lugar en el disco");
+  EXPECT_FALSE(QFileInfo::exists(destino()));
+  limites.tambienEn.clear();
+  EXPECT_TRUE(desempaquetarBytes(zip, destino(), limites, &motivo)) << motivo.toStdString();
+  EXPECT_EQ(QFileInfo(destino() + "/ceros").size(), kInflado);
+}

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "ayuda_interfaz.h"
@@ -34,7 +36,7 @@ protected:
           if (p.ruta == "/m.json") {
             r.cuerpo = R"({"launcher": "1.1", "brimo": "1.3"})";
           } else if (p.ruta == "/p/brimo-1.3.zip") {
-            r.cuerpo = prueba::zipCon({{"brimo", "nuevo"}});
+            r.cuerpo = prueba::zipCon({{"brimo", "nuevo", S_IFREG | 0755}});
           } else {
             r.estado = 404;
           }
@@ -86,9 +88,9 @@ TEST_F(VentanaActualiza, OfreceYSiSeAceptaInstala) {
   EXPECT_TRUE(botones.contains(QString::fromUtf8("Más tarde")));
   EXPECT_EQ(porDefecto, "Actualizar ahora");
   // brimo installs; the launcher's package is missing and reported after it.
-  EXPECT_EQ(ventana.statusBar()->currentMessage(), "brimo actualizado a 1.3");
+  EXPECT_EQ(ventana.statusBar()->currentMessage(), "Brimo actualizado a 1.3");
   ASSERT_TRUE(prueba::esperarA(
-      [&] { return ventana.statusBar()->currentMessage().startsWith("No se pudo descargar launcher 1.1: "); }, 10000));
+      [&] { return ventana.statusBar()->currentMessage().startsWith("No se pudo descargar Velmora 1.1: "); }, 10000));
   EXPECT_EQ(prueba::leer(dir + "/Brimo/brimo"), "nuevo");
 }
 
