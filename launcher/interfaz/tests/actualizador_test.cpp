@@ -10,12 +10,20 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <QLockFile>
+#include <QToolButton>
+
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
 #include "ayuda_interfaz.h"
 #include "interfaz/actualizador.h"
+#include "interfaz/vista_apps.h"
 #include "soporte/servidor_http.h"
 #include "zip_prueba.h"
 
@@ -36,6 +44,21 @@ QMap<QString, QByteArray> contenidoDe(const QString& carpeta) {
     contenido.insert(QDir(carpeta).relativeFilePath(ruta), prueba::leer(ruta));
   }
   return contenido;
+}
+
+// The same with every folder too, empty ones included (as "path/"): to show a rollback left the
+// tree folder for folder as it was.
+QMap<QString, QByteArray> arbolDe(const QString& carpeta) {
+  QMap<QString, QByteArray> arbol = contenidoDe(carpeta);
+  QDirIterator it(carpeta, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) arbol.insert(QDir(carpeta).relativeFilePath(it.next()) + "/", {});
+  return arbol;
+}
+
+mode_t modoDe(const QString& ruta) {
+  struct stat info;
+  return ::stat(QFile::encodeName(ruta).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // The update server: manifest and packages by path, over HTTPS with the core tests' certificate.
@@ -302,12 +325,89 @@ TEST_F(Actualizar, UnaCopiaQueFallaAMitadDevuelveLosArchivosViejos) {
   // Where the old z.txt would be set aside stands a folder: the swap fails after the first files.
   prueba::escribir(dir + "/Brimo/z.txt.viejo/ocupado", "x");
   respuestas["/paquetes/brimo-1.3.zip"].cuerpo =
-      prueba::zipCon({{"assets/a.txt", "nuevo a"}, {"brimo", "nuevo"}, {"nuevo.txt", "n"}, {"z.txt", "nuevo z"}});
-  const QMap<QString, QByteArray> antes = contenidoDe(dir + "/Brimo");
+      prueba::zipCon({{"assets/a-nuevo/sub/b.txt", "nuevo b"}, {"assets/a.txt", "nuevo a"}, {"brimo", "nuevo"},
+                      {"nuevas/c.txt", "c"}, {"nuevo.txt", "n"}, {"z.txt", "nuevo z"}});
+  const QMap<QString, QByteArray> antes = arbolDe(dir);
   auto a = crear();
   EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo reemplazar los archivos de Brimo."}));
-  EXPECT_EQ(contenidoDe(dir + "/Brimo"), antes);
+  EXPECT_EQ(arbolDe(dir), antes);
+  EXPECT_EQ(modoDe(dir + "/Brimo/brimo"), 0755u);
   EXPECT_EQ(version("brimo"), "1.2");
+}
+
+TEST_F(Actualizar, UnaBombaNoEscribeNadaEnNingunLado) {
+  // Each a real package of a few kilobytes or less that inflates to 64 MiB of zeros.
+  const qint64 kInflado = qint64(64) << 20;
+  auto ceros = [&](zip_int32_t metodo, qint64 declarado) {
+    QByteArray zip = prueba::zipCon({{"assets/ceros", QByteArray(kInflado, '\0'), S_IFREG | 0644, metodo}});
+    if (declarado >= 0) prueba::parchear(zip, 22, 24, static_cast<quint32>(declarado));
+    return zip;
+  };
+  struct statvfs disco;
+  ASSERT_EQ(::statvfs(QFile::encodeName(prueba::carpetaTemporal()).constData(), &disco), 0);
+  const qint64 libre = static_cast<qint64>(disco.f_bavail) * static_cast<qint64>(disco.f_frsize);
+  const struct Caso {
+    const char* que;
+    QByteArray paquete;
+    qint64 margenLibre;  // what must stay free on the disk afterwards
+  } casos[] = {
+      {"bzip2 que declara 2 000 000 000", ceros(ZIP_CM_BZIP2, 2000000000), LimitesPaquete().margenLibre},
+      {"deflate que declara 3 GiB", ceros(ZIP_CM_DEFLATE, 3221225472u), LimitesPaquete().margenLibre},
+      {"bzip2 que declara 1 KB", ceros(ZIP_CM_BZIP2, 1024), LimitesPaquete().margenLibre},
+      {"deflate que declara 1 KB", ceros(ZIP_CM_DEFLATE, 1024), LimitesPaquete().margenLibre},
+      // Unpacked and then copied beside the program: twice 64 MiB where only 96 MiB are left.
+      {"no cabe en el disco", ceros(ZIP_CM_DEFLATE, -1), libre - (qint64(96) << 20)},
+  };
+  for (const Caso& caso : casos) {
+    respuestas["/paquetes/brimo-1.3.zip"].cuerpo = caso.paquete;
+    const QMap<QString, QByteArray> antes = arbolDe(prueba::carpetaTemporal());
+    auto a = crear();
+    a->limites.contenido.margenLibre = caso.margenLibre;
+    EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}}), QStringList({"No se pudo extraer el paquete de Brimo."}))
+        << caso.que;
+    EXPECT_EQ(arbolDe(prueba::carpetaTemporal()), antes) << caso.que;
+  }
+  EXPECT_EQ(version("brimo"), "1.2");
+}
+
+TEST_F(Actualizar, UnEjecutableReemplazadoSinModoSigueArrancandoDesdeSuMosaico) {
+  const QString exe = prueba::instalarPrograma(dir, "Brimo", "brimo");
+  const QByteArray nuevo = prueba::leer(exe) + "# 1.3\n";
+  // Windows tools write no Unix mode at all; others a plain 0644.
+  for (const mode_t modo : {mode_t(0), mode_t(S_IFREG | 0644)}) {
+    respuestas["/paquetes/brimo-1.3.zip"].cuerpo = prueba::zipCon({{"brimo", nuevo, modo}, {"assets/b.txt", "b"}});
+    auto a = crear();
+    EXPECT_TRUE(instalar(*a, {{"brimo", "1.2", "1.3"}}).isEmpty()) << modo;
+    EXPECT_EQ(prueba::leer(exe), nuevo);
+    EXPECT_EQ(modoDe(exe), 0700u) << modo;  // the old file's
+    EXPECT_EQ(modoDe(dir + "/Brimo/assets/b.txt"), 0644u);
+    VistaApps vista(dir);
+    ASSERT_TRUE(vista.mosaicos().at(0)->isEnabled());
+    vista.mosaicos().at(0)->click();
+    EXPECT_TRUE(prueba::esperarA([&] { return QFile::exists(exe + ".argumentos"); })) << modo;
+    QFile::remove(exe + ".argumentos");
+  }
+  EXPECT_EQ(version("brimo"), "1.3");
+}
+
+TEST_F(Actualizar, UnaActualizacionQueDejariaUnProgramaSinArrancarSeDeshace) {
+  // A program whose executable is not executable (a broken install), or not there at all.
+  ::chmod(QFile::encodeName(dir + "/Brimo/brimo").constData(), 0644);
+  QFile::remove(dir + "/launcher");
+  respuestas["/paquetes/brimo-1.3.zip"].cuerpo =
+      prueba::zipCon({{"assets/nueva/c.txt", "c"}, {"brimo", "nuevo"}, {"z.txt", "z"}});
+  respuestas["/paquetes/launcher-1.1.zip"].cuerpo = prueba::zipCon({{"launcher", "nuevo", 0}});
+  const QMap<QString, QByteArray> antes = arbolDe(dir);
+  auto a = crear();
+  EXPECT_EQ(instalar(*a, {{"brimo", "1.2", "1.3"}, {"launcher", "1.0", "1.1"}}),
+            QStringList({"No se pudo reemplazar los archivos de Brimo.", "No se pudo reemplazar los archivos de Velmora."}));
+  EXPECT_EQ(arbolDe(dir), antes);
+  EXPECT_EQ(version("brimo"), "1.2");
+  EXPECT_EQ(version("launcher"), "1.0");
+  // An explicit mode with the owner's execute bit mends it.
+  respuestas["/paquetes/brimo-1.3.zip"].cuerpo = prueba::zipCon({{"brimo", "nuevo", S_IFREG | 0755}});
+  EXPECT_TRUE(instalar(*a, {{"brimo", "1.2", "1.3"}}).isEmpty());
+  EXPECT_EQ(modoDe(dir + "/Brimo/brimo"), 0755u);
 }
 
 TEST_F(Actualizar, UnProgramaEnMarchaSeReemplaza) {
@@ -334,6 +434,40 @@ TEST(Actualizador, LimpiarRestosEsperaAQueNadieEsteInstalando) {
   instalando.verificar();  // takes the folder's lock
   Actualizador::limpiarRestos(dir);
   EXPECT_TRUE(QFile::exists(dir + "/Brimo/brimo.viejo"));
+}
+
+TEST(Actualizador, LimpiarRestosBorraLasCarpetasTemporalesQueNingunLanzadorTiene) {
+  const QString dir = prueba::carpetaLauncher();
+  auto carpeta = [](const char* nombre) {
+    const QString ruta = QDir::tempPath() + "/" + nombre;
+    prueba::escribir(ruta + "/brimo.zip", QByteArray(1 << 20, 'z'));
+    prueba::escribir(ruta + "/contenido/brimo", "x");
+    return ruta;
+  };
+  const QString matada = carpeta("velmora-actualizacion-matada");
+  const QString sinCerrojo = carpeta("velmora-actualizacion-sinCerrojo");
+  const QString enCurso = carpeta("velmora-actualizacion-enCurso");
+  const QString ajena = carpeta("otra-cosa");
+  // A launcher killed in the middle of an installation: its lock file stays, its process is gone.
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    QLockFile cerrojo(matada + "/.en-uso.lock");
+    if (cerrojo.tryLock(0)) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado));
+  ASSERT_TRUE(QFile::exists(matada + "/.en-uso.lock"));
+  // One that a running launcher still holds.
+  QLockFile tomado(enCurso + "/.en-uso.lock");
+  tomado.setStaleLockTime(0);
+  ASSERT_TRUE(tomado.tryLock(0));
+  Actualizador::limpiarRestos(dir);
+  EXPECT_FALSE(QFileInfo::exists(matada));
+  EXPECT_FALSE(QFileInfo::exists(sinCerrojo));
+  EXPECT_TRUE(QFile::exists(enCurso + "/brimo.zip"));
+  EXPECT_TRUE(QFile::exists(ajena + "/brimo.zip"));
 }
 
 TEST(Actualizador, LimpiarRestosBorraSoloLosViejos) {
