@@ -1,6 +1,5 @@
 #include "nucleo/auth_ombrasal.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -59,14 +58,9 @@ QUrl AuthOmbrasal::urlDe(const QString& ruta) const {
 }
 
 bool AuthOmbrasal::urlPermitida(const QUrl& url) {
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString esquema = url.scheme().toLower();
-  if (esquema == QStringLiteral("https")) return true;
-  if (esquema != QStringLiteral("http")) return false;
-  const QString host = url.host();
-  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress direccion(host);
-  return !direccion.isNull() && direccion.isLoopback();
+  // The password never travels in the clear, not even to this machine: tests use HTTPS too.
+  return url.isValid() && !url.host().isEmpty() &&
+         url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
 }
 
 void AuthOmbrasal::verificarConexion() {
@@ -107,7 +101,8 @@ void AuthOmbrasal::login(const QString& usuario, const QString& clave) {
   respuesta->setReadBufferSize(kMaxRespuesta + 1);
   auto cuerpo = std::make_shared<QByteArray>();
   const auto tomar = [respuesta, cuerpo] {
-    if (respuesta->property(kExcedida).toBool()) return;
+    // An aborted reply (time-out, cut) is closed: there is nothing more to take.
+    if (respuesta->property(kExcedida).toBool() || !respuesta->isOpen()) return;
     cuerpo->append(respuesta->read(kMaxRespuesta + 1 - cuerpo->size()));
     if (cuerpo->size() > kMaxRespuesta || respuesta->bytesAvailable() > 0) {
       respuesta->setProperty(kExcedida, true);

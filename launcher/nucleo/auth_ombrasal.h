@@ -23,7 +23,7 @@ public:
 
   // The base's own (decoded) path followed directly by `ruta`; scheme, host, port and query stay.
   QUrl urlDe(const QString& ruta) const;
-  // https, or http/https to a loopback host (127.0.0.0/8, ::1, "localhost").
+  // https with a host, wherever it is: plain http is refused on loopback too.
   static bool urlPermitida(const QUrl& url);
 
 signals:

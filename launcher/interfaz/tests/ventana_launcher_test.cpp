@@ -28,14 +28,18 @@ using prueba::ServidorHttp;
 
 namespace {
 
-// A school server on 127.0.0.1 whose ping answers after `demoraMs`.
+// A school server on 127.0.0.1, over HTTPS as the client requires, whose ping body trickles out
+// one byte every `goteoMs`.
 std::unique_ptr<ServidorHttp> servidorQueResponde(int goteoMs = 0) {
-  return std::make_unique<ServidorHttp>([goteoMs](const PeticionHttp&) {
-    RespuestaHttp r;
-    r.cuerpo = "ok-ok-ok-ok";
-    r.goteoMs = goteoMs;
-    return r;
-  });
+  prueba::confiarEnCertificadoDePrueba();
+  return std::make_unique<ServidorHttp>(
+      [goteoMs](const PeticionHttp&) {
+        RespuestaHttp r;
+        r.cuerpo = "ok-ok-ok-ok";
+        r.goteoMs = goteoMs;
+        return r;
+      },
+      prueba::tlsDePrueba());
 }
 
 TEST(VentanaLauncher, ConstruccionYConfiguracion) {

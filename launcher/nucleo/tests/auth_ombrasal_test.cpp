@@ -9,16 +9,14 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QThread>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <memory>
-#include <netinet/in.h>
-#include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <atomic>
+#include <memory>
 
 #include "nucleo/auth_ombrasal.h"
 #include "soporte/ayuda.h"
@@ -35,6 +33,38 @@ namespace {
 const QString kCredenciales = QString::fromUtf8("Usuario o contraseña incorrectos.");
 const QString kConexion = QString::fromUtf8("No se pudo conectar con Ombrasal.");
 const QString kInvalida = QString::fromUtf8("Respuesta inválida del servidor.");
+
+QSslConfiguration tlsDePrueba() {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  QFile certificado(VELMORA_DATOS "/servidor_prueba.crt");
+  QFile clave(VELMORA_DATOS "/servidor_prueba.key");
+  certificado.open(QIODevice::ReadOnly);
+  clave.open(QIODevice::ReadOnly);
+  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
+  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
+  return tls;
+}
+
+// What this process trusts: the system's authorities, and the test server's certificate or not.
+void confiarEnElServidorDePrueba(bool confiar) {
+  QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
+  QList<QSslCertificate> autoridades = QSslConfiguration::systemCaCertificates();
+  if (confiar) autoridades.append(tlsDePrueba().localCertificate());
+  configuracion.setCaCertificates(autoridades);
+  QSslConfiguration::setDefaultConfiguration(configuracion);
+}
+
+// The school server as the client may reach it: HTTPS on 127.0.0.1 with a certificate it trusts.
+class ServidorSeguro : public ServidorHttp {
+public:
+  explicit ServidorSeguro(Manejador manejador) : ServidorHttp(std::move(manejador), confiado()) {}
+
+private:
+  static QSslConfiguration confiado() {
+    confiarEnElServidorDePrueba(true);
+    return tlsDePrueba();
+  }
+};
 
 RespuestaHttp responder(int estado, const QByteArray& cuerpo = {}) {
   RespuestaHttp r;
@@ -77,7 +107,7 @@ bool ping(AuthOmbrasal& cliente, int espera = 5000) {
 }  // namespace
 
 TEST(AuthOmbrasal, LoginAceptadoEnviaElCuerpoJson) {
-  ServidorHttp servidor([](const PeticionHttp&) {
+  ServidorSeguro servidor([](const PeticionHttp&) {
     return responder(200, R"({"token":"tk-1","id":"u-17","nombre":"Ana Pérez","otro":1})");
   });
   AuthOmbrasal cliente(servidor.url());
@@ -124,7 +154,7 @@ TEST(AuthOmbrasal, RespuestasDelServidor) {
       {"sin nombre", 200, R"({"token":"t","id":"u"})", {}},
   };
   for (const Caso& c : casos) {
-    ServidorHttp servidor([&](const PeticionHttp&) { return responder(c.estado, c.cuerpo); });
+    ServidorSeguro servidor([&](const PeticionHttp&) { return responder(c.estado, c.cuerpo); });
     AuthOmbrasal cliente(servidor.url());
     const Resultado r = iniciarSesion(cliente);
     EXPECT_EQ(r.exito, c.motivo.isEmpty()) << c.nombre;
@@ -134,7 +164,7 @@ TEST(AuthOmbrasal, RespuestasDelServidor) {
 
 TEST(AuthOmbrasal, CadaLoginTieneSuPropioResultado) {
   // The answers carry the member of each request; they must not be mixed up.
-  ServidorHttp servidor([](const PeticionHttp& p) {
+  ServidorSeguro servidor([](const PeticionHttp& p) {
     const QString usuario = QJsonDocument::fromJson(p.cuerpo).object()["usuario"].toString();
     if (usuario == "malo") return responder(401);
     return responder(200, QJsonDocument(QJsonObject{{"token", "t-" + usuario}, {"id", "id-" + usuario}}).toJson());
@@ -158,7 +188,7 @@ TEST(AuthOmbrasal, CadaLoginTieneSuPropioResultado) {
 }
 
 TEST(AuthOmbrasal, UnionDeLaUrlBase) {
-  ServidorHttp servidor([](const PeticionHttp& p) {
+  ServidorSeguro servidor([](const PeticionHttp& p) {
     return responder(p.ruta.endsWith("/api/ping") || p.ruta.contains("/api/ping?") ? 200 : 404,
                      R"({"token":"t","id":"u"})");
   });
@@ -188,7 +218,7 @@ TEST(AuthOmbrasal, UnionDeLaUrlBase) {
 
 TEST(AuthOmbrasal, Disponibilidad) {
   int estado = 200;
-  ServidorHttp servidor([&](const PeticionHttp&) { return responder(estado, "cualquier cosa"); });
+  ServidorSeguro servidor([&](const PeticionHttp&) { return responder(estado, "cualquier cosa"); });
   AuthOmbrasal cliente(servidor.url("/base"));
   EXPECT_TRUE(ping(cliente));
   estado = 404;
@@ -206,16 +236,16 @@ TEST(AuthOmbrasal, Disponibilidad) {
   // Nobody listening.
   quint16 puerto;
   {
-    ServidorHttp cerrado([](const PeticionHttp&) { return responder(200); });
+    ServidorSeguro cerrado([](const PeticionHttp&) { return responder(200); });
     puerto = cerrado.puerto();
   }
-  AuthOmbrasal rechazado(QUrl(QString("http://127.0.0.1:%1").arg(puerto)));
+  AuthOmbrasal rechazado(QUrl(QString("https://127.0.0.1:%1").arg(puerto)));
   EXPECT_FALSE(ping(rechazado));
   EXPECT_EQ(iniciarSesion(rechazado).argumentos.value(0).toString(), kConexion);
 }
 
 TEST(AuthOmbrasal, SinRespuestaVenceElPlazo) {
-  ServidorHttp servidor([](const PeticionHttp&) {
+  ServidorSeguro servidor([](const PeticionHttp&) {
     RespuestaHttp r;
     r.callar = true;
     return r;
@@ -228,15 +258,20 @@ TEST(AuthOmbrasal, SinRespuestaVenceElPlazo) {
   EXPECT_GE(reloj.elapsed(), 2800);
   EXPECT_LT(reloj.elapsed(), 7000);
   reloj.restart();
+  static QStringList avisos;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& texto) { avisos.append(texto); });
   const Resultado r = iniciarSesion(cliente, "ana", "x", 15000);
+  qInstallMessageHandler(nullptr);
   EXPECT_FALSE(r.exito);
   EXPECT_EQ(r.argumentos.value(0).toString(), kConexion);
   EXPECT_GE(reloj.elapsed(), 7500);
+  // A time-out is an answer like any other: nothing goes to the terminal.
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join("\n").toStdString();
 }
 
 TEST(AuthOmbrasal, UnaRespuestaAGoteoTambienVence) {
   // One byte every half second never lets the transfer time-out run out.
-  ServidorHttp servidor([](const PeticionHttp&) {
+  ServidorSeguro servidor([](const PeticionHttp&) {
     RespuestaHttp r = responder(200, R"({"token":"t","id":"u"})" + QByteArray(200, ' '));
     r.goteoMs = 500;
     return r;
@@ -255,7 +290,7 @@ TEST(AuthOmbrasal, UnaRespuestaAGoteoTambienVence) {
   EXPECT_LT(reloj.elapsed(), 30000);
 }
 
-TEST(AuthOmbrasal, SoloHttpsSalvoLaPropiaMaquina) {
+TEST(AuthOmbrasal, SoloHttpsTambienEnLaPropiaMaquina) {
   struct Caso {
     const char* url;
     bool permitida;
@@ -263,33 +298,38 @@ TEST(AuthOmbrasal, SoloHttpsSalvoLaPropiaMaquina) {
   const Caso casos[] = {
       {"https://ombrasal.edu.ar/api", true},
       {"HTTPS://ombrasal.edu.ar", true},
+      {"https://127.0.0.1:8443", true},
+      {"https://[::1]:9000/x", true},
       {"http://ombrasal.edu.ar", false},
-      {"http://127.0.0.1:8080", true},
-      {"http://127.45.0.3", true},
-      {"http://[::1]:9000/x", true},
-      {"http://localhost:9000", true},
-      {"http://LocalHost", true},
-      {"http://localhost.ejemplo.com", false},
-      {"http://127.0.0.1.nip.io", false},
-      {"http://128.0.0.1", false},
-      {"http://10.0.0.5", false},
+      {"http://127.0.0.1:8080", false},
+      {"http://127.45.0.3", false},
+      {"http://[::1]:9000/x", false},
+      {"http://localhost:9000", false},
+      {"HTTP://LocalHost", false},
+      {"https://", false},
       {"ftp://127.0.0.1", false},
       {"file:///etc/passwd", false},
       {"", false},
   };
   for (const Caso& c : casos) EXPECT_EQ(AuthOmbrasal::urlPermitida(QUrl(c.url)), c.permitida) << c.url;
 
-  // Refused before anything is sent, reported as a failed connection.
-  AuthOmbrasal inseguro(QUrl("http://ombrasal.edu.ar"));
+  // A plain server on 127.0.0.1: refused before anything is sent, reported as a failed connection.
+  ServidorHttp plano([](const PeticionHttp&) { return responder(200, R"({"token":"t","id":"u"})"); });
+  ASSERT_TRUE(plano.url().toString().startsWith("http://127.0.0.1:"));
+  AuthOmbrasal inseguro(plano.url());
   QElapsedTimer reloj;
   reloj.start();
-  EXPECT_EQ(iniciarSesion(inseguro).argumentos.value(0).toString(), kConexion);
+  EXPECT_FALSE(ping(inseguro));
+  EXPECT_EQ(iniciarSesion(inseguro, "ana", "s3creto").argumentos.value(0).toString(), kConexion);
   EXPECT_LT(reloj.elapsed(), 1000);
+  reloj.restart();
+  while (reloj.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(plano.peticiones().isEmpty());
 }
 
 TEST(AuthOmbrasal, RedireccionesSoloAlMismoOrigen) {
-  ServidorHttp otro([](const PeticionHttp&) { return responder(200, R"({"token":"robado","id":"x"})"); });
-  ServidorHttp servidor([&](const PeticionHttp& p) {
+  ServidorSeguro otro([](const PeticionHttp&) { return responder(200, R"({"token":"robado","id":"x"})"); });
+  ServidorSeguro servidor([&](const PeticionHttp& p) {
     RespuestaHttp r = responder(307);
     if (p.ruta == "/mismo/api/sesiones") {
       r.cabeceras.append(qMakePair(QByteArray("Location"), QByteArray("/destino")));
@@ -313,7 +353,7 @@ TEST(AuthOmbrasal, RedireccionesSoloAlMismoOrigen) {
 }
 
 TEST(AuthOmbrasal, UnaRespuestaTardiaNoLlegaAUnClienteDestruido) {
-  ServidorHttp servidor([](const PeticionHttp&) { return responder(200, R"({"token":"t","id":"u"})"); });
+  ServidorSeguro servidor([](const PeticionHttp&) { return responder(200, R"({"token":"t","id":"u"})"); });
   int senales = 0;
   {
     auto cliente = std::make_unique<AuthOmbrasal>(servidor.url());
@@ -327,22 +367,9 @@ TEST(AuthOmbrasal, UnaRespuestaTardiaNoLlegaAUnClienteDestruido) {
   EXPECT_EQ(senales, 0);
 }
 
-namespace {
-
-QSslConfiguration tlsDePrueba() {
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  QFile certificado(VELMORA_DATOS "/servidor_prueba.crt");
-  QFile clave(VELMORA_DATOS "/servidor_prueba.key");
-  certificado.open(QIODevice::ReadOnly);
-  clave.open(QIODevice::ReadOnly);
-  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
-  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
-  return tls;
-}
-
-}  // namespace
 
 TEST(AuthOmbrasal, UnCertificadoQueNoVerificaCortaAntesDeEnviarLaClave) {
+  confiarEnElServidorDePrueba(false);
   ServidorHttp servidor([](const PeticionHttp&) { return responder(200, R"({"token":"t","id":"u"})"); }, tlsDePrueba());
   AuthOmbrasal cliente(servidor.url());
   ASSERT_TRUE(cliente.urlDe("/x").toString().startsWith("https://127.0.0.1:"));
@@ -351,9 +378,7 @@ TEST(AuthOmbrasal, UnCertificadoQueNoVerificaCortaAntesDeEnviarLaClave) {
   EXPECT_TRUE(servidor.peticiones().isEmpty());
 
   // The same server, once its certificate is trusted: the failure above was the verification.
-  QSslConfiguration confiada = QSslConfiguration::defaultConfiguration();
-  confiada.addCaCertificate(tlsDePrueba().localCertificate());
-  QSslConfiguration::setDefaultConfiguration(confiada);
+  confiarEnElServidorDePrueba(true);
   AuthOmbrasal nuevo(servidor.url());
   EXPECT_TRUE(iniciarSesion(nuevo).exito);
   EXPECT_EQ(servidor.peticiones().size(), 1);
@@ -363,7 +388,7 @@ TEST(AuthOmbrasal, NiLaClaveNiElTokenAparecenEnMensajes) {
   static QStringList mensajes;
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& texto) { mensajes.append(texto); });
   for (int estado : {200, 401, 500}) {
-    ServidorHttp servidor([&](const PeticionHttp&) { return responder(estado, R"({"token":"tk-secreto","id":"u"})"); });
+    ServidorSeguro servidor([&](const PeticionHttp&) { return responder(estado, R"({"token":"tk-secreto","id":"u"})"); });
     AuthOmbrasal cliente(servidor.url());
     const Resultado r = iniciarSesion(cliente, "ana", "clave-secreta");
     if (!r.exito) EXPECT_FALSE(r.argumentos.value(0).toString().contains("secret"));
@@ -377,7 +402,7 @@ TEST(AuthOmbrasal, NiLaClaveNiElTokenAparecenEnMensajes) {
 // A reply that announces more than the client keeps is refused from its headers, without waiting
 // for a body a hostile server may dribble out until the time-out.
 TEST(AuthOmbrasal, UnLargoAnunciadoExcesivoSeRechazaEnSeguida) {
-  ServidorHttp servidor([](const PeticionHttp&) {
+  ServidorSeguro servidor([](const PeticionHttp&) {
     RespuestaHttp r = responder(200, R"({"token":"t","id":"u"})" + QByteArray(200, ' '));
     r.goteoMs = 500;
     r.largoAnunciado = qint64(100) << 20;
@@ -392,36 +417,51 @@ TEST(AuthOmbrasal, UnLargoAnunciadoExcesivoSeRechazaEnSeguida) {
   EXPECT_LT(reloj.elapsed(), 4000);
 }
 
-// A 100 MB login reply from a server in another process: the client's memory stays near the
-// 64 KB cap (Qt buffered most of the reply before the cut used to act).
+// A 100 MB login reply: the client's memory stays near the 64 KB cap (Qt buffered most of the
+// reply before the cut used to act). The server runs on a thread of its own and hands the body
+// over a megabyte at a time as the client takes it, so only the client can make this process grow.
 TEST(AuthOmbrasal, UnaRespuestaEnormeNoSeGuardaEnMemoria) {
-  const int escucha = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(escucha, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-  ASSERT_EQ(listen(escucha, 1), 0);
-  socklen_t largo = sizeof dir;
-  getsockname(escucha, reinterpret_cast<sockaddr*>(&dir), &largo);
-  const pid_t servidor = fork();
-  if (servidor == 0) {
-    alarm(30);
-    const int c = accept(escucha, nullptr, nullptr);
-    char peticion[4096];
-    (void)!read(c, peticion, sizeof peticion);
-    const std::string cabecera = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                 std::to_string(100 << 20) + "\r\n\r\n{\"token\":\"t\",\"id\":\"u\",\"r\":\"";
-    (void)!write(c, cabecera.data(), cabecera.size());
-    const std::string bloque(1 << 20, 'r');
-    for (int i = 0; i < 100; ++i)
-      if (write(c, bloque.data(), bloque.size()) < 0) break;
-    _exit(0);
-  }
-  close(escucha);
+  confiarEnElServidorDePrueba(true);
+  const QSslConfiguration tls = tlsDePrueba();
+  std::atomic<quint16> puerto{0};
+  std::atomic<bool> terminar{false};
+  std::unique_ptr<QThread> hilo(QThread::create([&] {
+    QSslServer servidor;
+    servidor.setSslConfiguration(tls);
+    if (!servidor.listen(QHostAddress::LocalHost, 0)) return;
+    const QByteArray bloque(1 << 20, 'r');
+    QObject::connect(&servidor, &QTcpServer::pendingConnectionAvailable, &servidor, [&] {
+      auto* socket = qobject_cast<QSslSocket*>(servidor.nextPendingConnection());
+      if (!socket) return;
+      auto enviados = std::make_shared<int>(-1);  // -1: the headers are still to go
+      const auto seguir = [socket, enviados, &bloque] {
+        if (*enviados < 0) {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(100 << 20) + "\r\n\r\n{\"token\":\"t\",\"id\":\"u\",\"r\":\"");
+          *enviados = 0;
+        }
+        while (socket->bytesToWrite() < bloque.size() && *enviados < 100) {
+          socket->write(bloque);
+          ++*enviados;
+        }
+      };
+      QObject::connect(socket, &QIODevice::readyRead, socket, [socket, seguir] {
+        socket->readAll();
+        seguir();
+      });
+      QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, seguir);
+    });
+    puerto = servidor.serverPort();
+    while (!terminar) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }));
+  hilo->start();
+  QElapsedTimer espera;
+  espera.start();
+  while (puerto == 0 && espera.elapsed() < 5000) QThread::msleep(10);
+  ASSERT_NE(puerto, 0);
   rusage antes{};
   getrusage(RUSAGE_SELF, &antes);
-  AuthOmbrasal cliente(QUrl(QString("http://127.0.0.1:%1").arg(ntohs(dir.sin_port))));
+  AuthOmbrasal cliente(QUrl(QString("https://127.0.0.1:%1").arg(puerto.load())));
   const Resultado r = iniciarSesion(cliente, "ana", "s3creto", 20000);
   EXPECT_FALSE(r.exito);
   EXPECT_EQ(r.argumentos.value(0).toString(), kInvalida);
@@ -430,6 +470,6 @@ TEST(AuthOmbrasal, UnaRespuestaEnormeNoSeGuardaEnMemoria) {
   if (prueba::kMemoriaMedible)
     EXPECT_LT(despues.ru_maxrss - antes.ru_maxrss, 16 * 1024)
         << "peak grew by " << despues.ru_maxrss - antes.ru_maxrss << " KiB";
-  kill(servidor, SIGKILL);
-  waitpid(servidor, nullptr, 0);
+  terminar = true;
+  hilo->wait();
 }
