@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -48,6 +50,22 @@ QIcon iconoApp(const QString& id) {
   return icono;
 }
 
+// A one-line label that never widens its window: whatever does not fit is elided where it is
+// drawn, while the label keeps its whole text (and the caller puts it in the tool tip).
+class EtiquetaRecortada : public QLabel {
+public:
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter pintor(this);
+    const QRect area = contentsRect();
+    const QString visible = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&pintor, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), visible, foregroundRole());
+  }
+};
+
 // Marks a row of a list as busy for as long as it is activated.
 class Activando {
 public:
@@ -61,15 +79,16 @@ private:
 }  // namespace
 
 VistaApps::VistaApps(const QString& dirLauncher, QWidget* parent)
-    : QWidget(parent), dirLauncher_(dirLauncher), cabecera_(new QLabel), pestanas_(new QTabWidget) {
+    : QWidget(parent), dirLauncher_(dirLauncher), cabecera_(new EtiquetaRecortada), pestanas_(new QTabWidget) {
   auto* capa = new QVBoxLayout(this);
   capa->setContentsMargins(32, 24, 32, 24);
 
   auto* filaCabecera = new QHBoxLayout;
   cabecera_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
   cabecera_->setTextFormat(Qt::PlainText);  // names come from the server or a profile
-  filaCabecera->addWidget(cabecera_);
-  filaCabecera->addStretch();
+  // A long group takes what room there is and no more; "Cerrar sesión" always shows.
+  cabecera_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  filaCabecera->addWidget(cabecera_, 1);
   auto* cerrar = new QPushButton(tr("Cerrar sesión"));
   connect(cerrar, &QPushButton::clicked, this, &VistaApps::cerrarSesionPedido);
   filaCabecera->addWidget(cerrar);
@@ -134,6 +153,8 @@ void VistaApps::mostrarSesion(Sesion* sesion) {
   }
   cabecera_->setText(nombres.size() > 1 ? tr("Sesión grupal: %1").arg(nombres.join(QStringLiteral(", ")))
                                         : tr("Sesión de %1").arg(nombres.value(0)));
+  // The whole list, also when the header is cut short; escaped, and so wrapped as rich text.
+  cabecera_->setToolTip(QStringLiteral("<p>%1</p>").arg(cabecera_->text().toHtmlEscaped()));
 
   const int anterior = pestanas_->currentIndex();
   // The old pages go later: this may run from a row of one of them, still inside its signal.
@@ -251,6 +272,17 @@ void VistaApps::abrirReciente(const ArchivoReciente& archivo) {
   }
   if (appId.isEmpty()) {
     QMessageBox::warning(this, tr("Velmora"), tr("No se reconoce con qué app abrir este archivo."));
+    return;
+  }
+  // A list may name a file that was moved or deleted since: the editor would open an empty
+  // document without a word. Nothing is started or registered for it.
+  if (!QFileInfo::exists(archivo.ruta)) {
+    QMessageBox aviso(QMessageBox::Warning, tr("Velmora"),
+                      tr("El archivo «%1» ya no está donde estaba: puede que lo hayan movido o borrado.")
+                          .arg(QFileInfo(archivo.ruta).fileName()),
+                      QMessageBox::Ok, this);
+    aviso.setTextFormat(Qt::PlainText);  // a file name is no markup
+    aviso.exec();
     return;
   }
   abrirApp(appId, archivo.ruta);

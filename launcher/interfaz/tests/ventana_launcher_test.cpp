@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -217,6 +219,39 @@ TEST(VentanaLauncher, UnLoginCompletoEntraALasApps) {
   EXPECT_EQ(ventana.sesion()->token, "t1");
   EXPECT_EQ(ventana.pila()->currentWidget(), ventana.vistaApps());
   EXPECT_EQ(ventana.vistaApps()->cabecera()->text(), QString::fromUtf8("Sesión de Ana"));
+}
+
+TEST(VentanaLauncher, OchoNombresLargosDejanLaVentanaEnLaPantalla) {
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(pantalla.size(), QSize(1024, 600));
+  VentanaLauncher ventana(prueba::carpetaLauncher());
+  ventana.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+  const QSize antes = ventana.size();
+  QList<Integrante> grupo;
+  QStringList nombres;
+  for (int n = 1; n <= 8; ++n) {
+    nombres.append(QString::fromUtf8("María Fernanda Rodríguez de la Peña %1").arg(n));
+    grupo.append({QString("u-%1").arg(n), nombres.last(), ""});
+  }
+  ventana.iniciarSesionOmbrasal("t", grupo, 0);
+  QTest::qWait(50);
+  EXPECT_TRUE(pantalla.contains(ventana.frameGeometry()))
+      << ventana.frameGeometry().width() << " x " << ventana.frameGeometry().height();
+  EXPECT_EQ(ventana.size(), antes);
+  QPushButton* cerrar = nullptr;
+  for (QPushButton* boton : ventana.vistaApps()->findChildren<QPushButton*>()) {
+    if (boton->text() == QString::fromUtf8("Cerrar sesión")) cerrar = boton;
+  }
+  ASSERT_NE(cerrar, nullptr);
+  EXPECT_TRUE(ventana.rect().contains(QRect(cerrar->mapTo(&ventana, QPoint(0, 0)), cerrar->size())));
+  // The header shows what fits; its tool tip names everyone.
+  const QString cabecera = ventana.vistaApps()->cabecera()->text();
+  EXPECT_EQ(cabecera, QString::fromUtf8("Sesión grupal: ") + nombres.join(", "));
+  for (const QString& nombre : nombres) EXPECT_TRUE(ventana.vistaApps()->cabecera()->toolTip().contains(nombre));
+  ventana.cerrarSesion();
+  QTest::qWait(50);
+  EXPECT_EQ(ventana.size(), antes);
 }
 
 }  // namespace

@@ -198,8 +198,11 @@ TEST(VistaApps, AbrirAppPasaSoloLaRutaAbsoluta) {
 TEST(VistaApps, AbrirRecienteLoSubeEnTodosLosIntegrantes) {
   const QString dir = prueba::carpetaLauncher();
   const QString brimo = prueba::instalarPrograma(dir, "Brimo", "brimo");
-  Recientes::registrar("a", {"/d/viejo.brm", "brimo", prueba::hora(8, 0, 0), false});
-  Recientes::registrar("a", {"/d/nuevo.grt", "garuna", prueba::hora(8, 30, 0), true});
+  const QString viejo = prueba::carpetaTemporal() + "/d/viejo.brm";
+  const QString nuevo = prueba::carpetaTemporal() + "/d/nuevo.grt";
+  for (const QString& ruta : {viejo, nuevo}) prueba::escribir(ruta, "x");
+  Recientes::registrar("a", {viejo, "brimo", prueba::hora(8, 0, 0), false});
+  Recientes::registrar("a", {nuevo, "garuna", prueba::hora(8, 30, 0), true});
   VistaApps vista(dir);
   std::unique_ptr<Sesion> sesion(sesionDe({{"a", "Ana", ""}, {"l", "Luis", ""}}));
   vista.mostrarSesion(sesion.get());
@@ -208,9 +211,9 @@ TEST(VistaApps, AbrirRecienteLoSubeEnTodosLosIntegrantes) {
   // From the row, inside its own signal: the refresh that follows must not pull the list away.
   QPointer<QListWidget> vieja(lista);
   emit lista->itemActivated(lista->item(1));
-  EXPECT_EQ(argumentosDe(brimo), "/d/viejo.brm\n");
+  EXPECT_EQ(argumentosDe(brimo), viejo + "\n");
   EXPECT_EQ(textos(pagina(vista, 0)), QStringList({"viejo", "nuevo"}));
-  for (const char* id : {"a", "l"}) EXPECT_EQ(Recientes::listar(id).value(0).ruta, "/d/viejo.brm") << id;
+  for (const char* id : {"a", "l"}) EXPECT_EQ(Recientes::listar(id).value(0).ruta, viejo) << id;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(vieja.isNull());
 
@@ -227,7 +230,7 @@ TEST(VistaApps, AbrirRecienteLoSubeEnTodosLosIntegrantes) {
   EXPECT_EQ(aviso, "No se pudo abrir Garuna.");
   const QList<ArchivoReciente> luis = Recientes::listar("l");
   ASSERT_EQ(luis.size(), 2);
-  EXPECT_EQ(luis.first().ruta, "/d/nuevo.grt");
+  EXPECT_EQ(luis.first().ruta, nuevo);
   EXPECT_TRUE(luis.first().temporal);
   EXPECT_EQ(luis.first().app, "garuna");
   prueba::esperarA([] { return false; }, 100);
@@ -241,8 +244,10 @@ TEST(VistaApps, SinProgramaConocidoNoSeAbreNiSeRegistra) {
   std::unique_ptr<Sesion> sesion(sesionDe({{"a", "Ana", ""}}));
   vista.mostrarSesion(sesion.get());
   // An upper-case extension is given to the registry as written, which decides.
-  vista.abrirReciente({"/d/TAREA.BRM", "", {}, false});
-  EXPECT_EQ(argumentosDe(brimo), "/d/TAREA.BRM\n");
+  const QString tarea = prueba::carpetaTemporal() + "/TAREA.BRM";
+  prueba::escribir(tarea, "x");
+  vista.abrirReciente({tarea, "", {}, false});
+  EXPECT_EQ(argumentosDe(brimo), tarea + "\n");
   EXPECT_EQ(Recientes::listar("a").value(0).app, "brimo");
   QString aviso;
   prueba::alAbrirseUnDialogo([&](QWidget* d) {
@@ -252,6 +257,44 @@ TEST(VistaApps, SinProgramaConocidoNoSeAbreNiSeRegistra) {
   vista.abrirReciente({"/d/sin_extension", "", {}, false});
   EXPECT_EQ(aviso, QString::fromUtf8("No se reconoce con qué app abrir este archivo."));
   EXPECT_EQ(Recientes::listar("a").size(), 1);
+}
+
+TEST(VistaApps, UnRecienteBorradoAntesDeAbrirseLoDice) {
+  const QString dir = prueba::carpetaLauncher();
+  const QString brimo = prueba::instalarPrograma(dir, "Brimo", "brimo");
+  const QString tarea = prueba::carpetaTemporal() + "/d/<i>tarea.brm";
+  prueba::escribir(tarea, "x");
+  Recientes::registrar("a", {tarea, "brimo", prueba::hora(8, 0, 0), false});
+  Recientes::registrar("a", {"/d/otra.brm", "brimo", prueba::hora(7, 0, 0), false});
+  VistaApps vista(dir);
+  std::unique_ptr<Sesion> sesion(sesionDe({{"a", "Ana", ""}}));
+  vista.mostrarSesion(sesion.get());
+  QListWidget* lista = pagina(vista, 0);
+  ASSERT_EQ(lista->count(), 2);
+  QFile::remove(tarea);
+  auto enLista = [] {
+    QStringList filas;
+    for (const ArchivoReciente& r : Recientes::listar("a")) {
+      filas.append(r.ruta + " " + r.ultimoUso.toString(Qt::ISODate));
+    }
+    return filas;
+  };
+  const QStringList antes = enLista();
+  QString aviso;
+  Qt::TextFormat formato = Qt::AutoText;
+  prueba::alAbrirseUnDialogo([&](QWidget* d) {
+    aviso = qobject_cast<QMessageBox*>(d)->text();
+    formato = qobject_cast<QMessageBox*>(d)->textFormat();
+    qobject_cast<QMessageBox*>(d)->accept();
+  });
+  emit lista->itemActivated(lista->item(0));
+  EXPECT_EQ(aviso, QString::fromUtf8("El archivo «<i>tarea.brm» ya no está donde estaba: puede que lo hayan movido o "
+                                     "borrado."));
+  EXPECT_EQ(formato, Qt::PlainText);
+  // No editor started with an empty document, and the list stays as it was.
+  prueba::esperarA([] { return false; }, 300);
+  EXPECT_FALSE(QFile::exists(brimo + ".argumentos"));
+  EXPECT_EQ(enLista(), antes);
 }
 
 }  // namespace
