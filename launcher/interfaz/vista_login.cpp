@@ -48,6 +48,8 @@ VistaLogin::VistaLogin(AuthOmbrasal* cliente, QWidget* parent)
   mensaje_->setWordWrap(true);
   mensaje_->setTextFormat(Qt::PlainText);  // the server's words are never markup
   mensaje_->setStyleSheet(QStringLiteral("color: #B03030;"));
+  // Its line is kept while empty, so the form below does not jump at the first message.
+  mensaje_->setMinimumHeight(mensaje_->fontMetrics().lineSpacing());
   capa->addWidget(mensaje_);
   capa->addWidget(new QLabel(tr("Integrantes de la sesión:")));
   lista_->setMaximumHeight(120);

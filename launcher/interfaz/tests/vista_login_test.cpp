@@ -102,6 +102,17 @@ TEST_F(Login, UnFalloMuestraElMotivoConservaElUsuarioYBorraLaClave) {
   EXPECT_TRUE(vista->integrantes().isEmpty());
 }
 
+TEST_F(Login, ElPrimerMensajeNoMueveElFormulario) {
+  vista->resize(760, 560);
+  vista->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
+  const int antes = vista->lista()->y();
+  vista->botonEntrar()->click();  // empty fields
+  ASSERT_EQ(vista->mensaje()->text(), QString::fromUtf8("Completá usuario y contraseña."));
+  QTest::qWait(50);
+  EXPECT_EQ(vista->lista()->y(), antes);
+}
+
 TEST_F(Login, CamposVaciosNoEnvianNada) {
   const struct {
     const char* usuario;
