@@ -6,15 +6,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 #include "soporte/ayuda.h"
+#include "soporte/servidor_http.h"
 
 namespace prueba {
 
@@ -42,23 +41,9 @@ inline void alAbrirseUnDialogo(std::function<void(QWidget*)> responder) {
   temporizador->start();
 }
 
-// The core tests' server certificate, trusted by this process from now on.
-inline QSslConfiguration tlsDePrueba() {
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  QFile certificado(VELMORA_DATOS_NUCLEO "/servidor_prueba.crt");
-  QFile clave(VELMORA_DATOS_NUCLEO "/servidor_prueba.key");
-  certificado.open(QIODevice::ReadOnly);
-  clave.open(QIODevice::ReadOnly);
-  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
-  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
-  return tls;
-}
-
-inline void confiarEnCertificadoDePrueba() {
-  QSslConfiguration confiada = QSslConfiguration::defaultConfiguration();
-  confiada.addCaCertificate(tlsDePrueba().localCertificate());
-  QSslConfiguration::setDefaultConfiguration(confiada);
-}
+// The core tests' server certificate; `confiarEnCertificadoDePrueba` makes this process trust it.
+inline QSslConfiguration tlsDePrueba() { return tlsDeServidor(QStringLiteral(VELMORA_DATOS_NUCLEO)); }
+inline void confiarEnCertificadoDePrueba() { confiarEnServidor(QStringLiteral(VELMORA_DATOS_NUCLEO)); }
 
 // A launcher folder of its own, with the given school-server URL in its "config.json".
 inline QString carpetaLauncher(const QString& ombrasal = {}) {

@@ -34,25 +34,8 @@ const QString kCredenciales = QString::fromUtf8("Usuario o contraseña incorrect
 const QString kConexion = QString::fromUtf8("No se pudo conectar con Ombrasal.");
 const QString kInvalida = QString::fromUtf8("Respuesta inválida del servidor.");
 
-QSslConfiguration tlsDePrueba() {
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  QFile certificado(VELMORA_DATOS "/servidor_prueba.crt");
-  QFile clave(VELMORA_DATOS "/servidor_prueba.key");
-  certificado.open(QIODevice::ReadOnly);
-  clave.open(QIODevice::ReadOnly);
-  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
-  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
-  return tls;
-}
-
-// What this process trusts: the system's authorities, and the test server's certificate or not.
-void confiarEnElServidorDePrueba(bool confiar) {
-  QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> autoridades = QSslConfiguration::systemCaCertificates();
-  if (confiar) autoridades.append(tlsDePrueba().localCertificate());
-  configuracion.setCaCertificates(autoridades);
-  QSslConfiguration::setDefaultConfiguration(configuracion);
-}
+QSslConfiguration tlsDePrueba() { return prueba::tlsDeServidor(QStringLiteral(VELMORA_DATOS)); }
+void confiarEnElServidorDePrueba(bool confiar) { prueba::confiarEnServidor(QStringLiteral(VELMORA_DATOS), confiar); }
 
 // The school server as the client may reach it: HTTPS on 127.0.0.1 with a certificate it trusts.
 class ServidorSeguro : public ServidorHttp {

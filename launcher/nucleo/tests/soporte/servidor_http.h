@@ -11,11 +11,35 @@
 #include <memory>
 #include <optional>
 
+#include <QFile>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
 
 class QTcpSocket;
 
 namespace prueba {
+
+// The test server's certificate and key, from the core tests' data folder `datos`.
+inline QSslConfiguration tlsDeServidor(const QString& datos) {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  QFile certificado(datos + QStringLiteral("/servidor_prueba.crt"));
+  QFile clave(datos + QStringLiteral("/servidor_prueba.key"));
+  certificado.open(QIODevice::ReadOnly);
+  clave.open(QIODevice::ReadOnly);
+  tls.setLocalCertificate(QSslCertificate(certificado.readAll()));
+  tls.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
+  return tls;
+}
+
+// What this process trusts from now on: the system's authorities, and the test server or not.
+inline void confiarEnServidor(const QString& datos, bool confiar = true) {
+  QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
+  QList<QSslCertificate> autoridades = QSslConfiguration::systemCaCertificates();
+  if (confiar) autoridades.append(tlsDeServidor(datos).localCertificate());
+  configuracion.setCaCertificates(autoridades);
+  QSslConfiguration::setDefaultConfiguration(configuracion);
+}
 
 struct PeticionHttp {
   QByteArray metodo;
