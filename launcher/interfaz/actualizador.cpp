@@ -103,11 +103,11 @@ bool crearCarpetas(const QString& carpeta, QStringList& creadas) {
 // The mode a new file gets. An explicit Unix mode with the owner's execute bit comes out of the
 // package as 0755 and stays; otherwise (no mode at all, as Windows tools write, or a plain 0644)
 // a file that replaces another keeps the old one's mode, so an update never makes a program
-// unstartable, and a new file is 0644.
+// unstartable, and a new file is 0644. Never setuid, never writable by others.
 mode_t modoFinal(const QString& desempaquetado, const QString& destino) {
   struct stat info;
   if (::stat(local(desempaquetado).constData(), &info) == 0 && (info.st_mode & S_IXUSR)) return 0755;
-  if (::lstat(local(destino).constData(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
+  if (::lstat(local(destino).constData(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0755;
   return 0644;
 }
 
