@@ -338,8 +338,8 @@ TEST_F(Actualizar, UnaCopiaQueFallaAMitadDevuelveLosArchivosViejos) {
 TEST_F(Actualizar, UnaBombaNoEscribeNadaEnNingunLado) {
   // Each a real package of a few kilobytes or less that inflates to 64 MiB of zeros.
   const qint64 kInflado = qint64(64) << 20;
-  auto ceros = [&](zip_int32_t metodo, qint64 declarado) {
-    QByteArray zip = prueba::zipCon({{"assets/ceros", QByteArray(kInflado, '\0'), S_IFREG | 0644, metodo}});
+  auto ceros = [&](zip_int32_t metodo, qint64 declarado, qint64 inflado) {
+    QByteArray zip = prueba::zipCon({{"assets/ceros", QByteArray(inflado, '\0'), S_IFREG | 0644, metodo}});
     if (declarado >= 0) prueba::parchear(zip, 22, 24, static_cast<quint32>(declarado));
     return zip;
   };
@@ -351,12 +351,13 @@ TEST_F(Actualizar, UnaBombaNoEscribeNadaEnNingunLado) {
     QByteArray paquete;
     qint64 margenLibre;  // what must stay free on the disk afterwards
   } casos[] = {
-      {"bzip2 que declara 2 000 000 000", ceros(ZIP_CM_BZIP2, 2000000000), LimitesPaquete().margenLibre},
-      {"deflate que declara 3 GiB", ceros(ZIP_CM_DEFLATE, 3221225472u), LimitesPaquete().margenLibre},
-      {"bzip2 que declara 1 KB", ceros(ZIP_CM_BZIP2, 1024), LimitesPaquete().margenLibre},
-      {"deflate que declara 1 KB", ceros(ZIP_CM_DEFLATE, 1024), LimitesPaquete().margenLibre},
-      // Unpacked and then copied beside the program: twice 64 MiB where only 96 MiB are left.
-      {"no cabe en el disco", ceros(ZIP_CM_DEFLATE, -1), libre - (qint64(96) << 20)},
+      {"bzip2 que declara 2 000 000 000", ceros(ZIP_CM_BZIP2, 2000000000, kInflado), LimitesPaquete().margenLibre},
+      {"deflate que declara 3 GiB", ceros(ZIP_CM_DEFLATE, 3221225472u, kInflado), LimitesPaquete().margenLibre},
+      {"bzip2 que declara 1 KB", ceros(ZIP_CM_BZIP2, 1024, kInflado), LimitesPaquete().margenLibre},
+      {"deflate que declara 1 KB", ceros(ZIP_CM_DEFLATE, 1024, kInflado), LimitesPaquete().margenLibre},
+      // Unpacked and then copied beside the program: twice 256 MiB where only 384 MiB are left, a
+      // window wide enough that other processes writing or freeing files meanwhile do not matter.
+      {"no cabe en el disco", ceros(ZIP_CM_DEFLATE, -1, qint64(256) << 20), libre - (qint64(384) << 20)},
   };
   for (const Caso& caso : casos) {
     respuestas["/paquetes/brimo-1.3.zip"].cuerpo = caso.paquete;
