@@ -231,9 +231,11 @@ TEST(Renderizador, LosDosTemasTienenSusColores) {
   EXPECT_TRUE(renderizador::temaOscuro().oscuro);
 }
 
-// A number wider than its cell shows fewer decimals (General: fewer significant digits), and
-// "###" when not even its integer part fits; never its last digits alone.
-TEST(Renderizador, UnNumeroQueNoCabeMuestraMenosDecimalesONumerales) {
+// The text a number shows: halves rounded away from zero, as REDONDEAR does, any other value by
+// its exact binary value; a General number wider than its cell shows fewer significant digits, a
+// format with fixed decimals never fewer decimals (5,90 as "6" reads as a pass): "###" instead,
+// also when not even the integer part fits; never its last digits alone.
+TEST(Renderizador, UnNumeroMuestraSusDecimalesONumerales) {
   struct Caso {
     double valor;
     nucleo::FormatoNumero formato;
@@ -248,8 +250,24 @@ TEST(Renderizador, UnNumeroQueNoCabeMuestraMenosDecimalesONumerales) {
       {1000000.0 / 7, nucleo::FormatoNumero::General, 2, 50, 1.0, "###"},
       {-100.0 / 7, nucleo::FormatoNumero::General, 2, 60, 1.0, "-14,286"},
       {22.0 / 3, nucleo::FormatoNumero::General, 2, 44, 2.0, "7,33"},
-      {1234567.891, nucleo::FormatoNumero::Moneda, 2, 88, 1.0, "$ 1.234.568"},
-      {0.123456, nucleo::FormatoNumero::Porcentaje, 4, 52, 1.0, "12,3%"},
+      {1234567.891, nucleo::FormatoNumero::Moneda, 2, 88, 1.0, "###"},
+      {0.123456, nucleo::FormatoNumero::Porcentaje, 4, 52, 1.0, "###"},
+      {14.2857142857, nucleo::FormatoNumero::General, 2, 60, 1.0, "14,286"},
+      {14.2857142857, nucleo::FormatoNumero::Numero, 10, 88, 1.0, "###"},
+      {5.90, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.58, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.25, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.90, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "5,90"},
+      {0.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "1"},
+      {2.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "3"},
+      {6.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "7"},
+      {-2.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "-3"},
+      {5.25, nucleo::FormatoNumero::Numero, 1, 88, 1.0, "5,3"},
+      {7.25, nucleo::FormatoNumero::Numero, 1, 88, 1.0, "7,3"},
+      {1.005, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "1,00"},
+      {2.5, nucleo::FormatoNumero::Moneda, 0, 88, 1.0, "$ 3"},
+      {0.125, nucleo::FormatoNumero::Porcentaje, 0, 88, 1.0, "13%"},
+      {6.25, nucleo::FormatoNumero::General, 2, 33, 1.0, "6,3"},
       {1e15, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "###"},
       {123456789, nucleo::FormatoNumero::General, 2, 20, 1.0, "###"},
   };
