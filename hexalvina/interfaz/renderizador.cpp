@@ -378,6 +378,10 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
       else if (tipo == nucleo::TipoValor::Texto) alineacion |= Qt::AlignLeft;
       else alineacion |= Qt::AlignHCenter;
   }
+  // An error wider than its cell shows its beginning ("#¡NOM"), so it still reads as an error.
+  if (tipo == nucleo::TipoValor::Error &&
+      QFontMetrics(fuente).horizontalAdvance(QString::fromStdString(texto)) > rectTexto.width())
+    alineacion = Qt::AlignVCenter | Qt::AlignLeft;
 
   p.setFont(fuente);
   if (tipo == nucleo::TipoValor::Error) p.setPen(tema->textoError);

@@ -162,6 +162,38 @@ TEST(Renderizador, UnaCeldaSolaLlevaSoloElBordeYUnErrorVaCentradoEnSuColor) {
   EXPECT_TRUE(hayError) << "the error text is drawn in textoError";
 }
 
+// An error wider than its cell shows its beginning, cut at the right margin ("#¡NOM"), as the same
+// text left-aligned would; never cut on both sides. One that fits stays centred.
+TEST(Renderizador, UnErrorQueNoCabeMuestraSuComienzo) {
+  for (const int ancho : {40, 200}) {
+    Pintor p;
+    p.hoja.anchosColumna[1] = p.hoja.anchosColumna[2] = ancho;
+    nucleo::Celda& error = p.hoja.celdaMut(0, 1);
+    error.tipo = nucleo::TipoCelda::Formula;
+    error.entrada = "=PROMEDI(1)";
+    error.valor = nucleo::Valor::deError(nucleo::ErrorCelda::NombreDesconocido);
+    nucleo::Celda& texto = p.hoja.celdaMut(0, 2);
+    texto.tipo = nucleo::TipoCelda::Texto;
+    texto.entrada = nucleo::textoError(nucleo::ErrorCelda::NombreDesconocido);
+    QImage img(600, 200, QImage::Format_RGB32);
+    QPainter pintor(&img);
+    renderizador::SeleccionVista sel;
+    sel.fila1 = sel.fila2 = sel.filaActiva = 3;
+    sel.col1 = sel.col2 = sel.colActiva = 3;
+    p.r.dibujar(pintor, img.size(), sel);
+    pintor.end();
+    // Where each cell has ink, below the header's edge line and left of its own grid line.
+    const auto tinta = [&](const QRect& r) {
+      std::vector<bool> m;
+      for (int x = r.left(); x < r.right(); ++x)
+        for (int y = r.top() + 1; y < r.bottom(); ++y) m.push_back(img.pixelColor(x, y) != p.tema.fondoCelda);
+      return m;
+    };
+    const bool igual = tinta(p.r.rectCelda(0, 1)) == tinta(p.r.rectCelda(0, 2));
+    EXPECT_EQ(igual, ancho == 40) << ancho << " px";
+  }
+}
+
 TEST(Renderizador, UnNumeroVaALaDerechaConCuatroPixelesDeMargen) {
   Pintor p;
   nucleo::Celda& c = p.hoja.celdaMut(0, 1);
