@@ -70,6 +70,8 @@ public:
   };
 
   static constexpr size_t kMaxHistorial = 15;
+  // Column widths and row heights are kept within these.
+  static constexpr int32_t kAnchoMinimo = 20, kAnchoMaximo = 600, kAltoMinimo = 14, kAltoMaximo = 400;
   // A style stores a cell for every position of the selection up to this many positions. Past
   // it, only the cells that exist (and the used area, when that is small enough) get one: the
   // other positions are empty and unstyled cells look the same, and a whole-sheet selection

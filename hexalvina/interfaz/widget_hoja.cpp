@@ -166,12 +166,14 @@ void WidgetHoja::mousePressEvent(QMouseEvent* e) {
     colRedimension = c;
     posInicialRedimension = p.x();
     tamInicialRedimension = r.hoja->anchoColumna(c);
+    redimensionRegistrada = false;
     return;
   }
   if (const int f = r.bordeFilaEnPunto(p); f >= 0) {
     filaRedimension = f;
     posInicialRedimension = p.y();
     tamInicialRedimension = r.hoja->altoFila(f);
+    redimensionRegistrada = false;
     return;
   }
   if (const int c = r.colEnEncabezado(p); c >= 0) {
@@ -202,13 +204,21 @@ void WidgetHoja::mouseMoveEvent(QMouseEvent* e) {
   const double factor = zoomPorciento / 100.0;
   if (colRedimension >= 0 || filaRedimension >= 0) {
     // The remembered size is the unzoomed one, so the drag distance is unzoomed too.
-    if (colRedimension >= 0) {
-      editor.redimensionarColumna(colRedimension,
-                                  tamInicialRedimension + int(std::trunc((p.x() - posInicialRedimension) / factor)));
-    } else {
-      editor.redimensionarFila(filaRedimension,
-                               tamInicialRedimension + int(std::trunc((p.y() - posInicialRedimension) / factor)));
+    using E = editor::Editor;
+    const bool columna = colRedimension >= 0;
+    const int tam = std::clamp(
+        tamInicialRedimension + int(std::trunc(((columna ? p.x() : p.y()) - posInicialRedimension) / factor)),
+        columna ? E::kAnchoMinimo : E::kAltoMinimo, columna ? E::kAnchoMaximo : E::kAltoMaximo);
+    const nucleo::Hoja* h = renderizador.hoja;
+    const int actual = !h ? tam : columna ? h->anchoColumna(colRedimension) : h->altoFila(filaRedimension);
+    // The whole drag is one undo step, recorded before its first change: undo takes back what
+    // was done last, the width with it.
+    if (!redimensionRegistrada && tam != actual) {
+      editor.registrarHistorial();
+      redimensionRegistrada = true;
     }
+    if (columna) editor.redimensionarColumna(colRedimension, tam);
+    else editor.redimensionarFila(filaRedimension, tam);
     emit libroModificado();
     refrescar();
     return;

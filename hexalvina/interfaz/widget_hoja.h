@@ -82,6 +82,7 @@ private:
   int filaRedimension = -1;
   int posInicialRedimension = 0;
   int tamInicialRedimension = 0;
+  bool redimensionRegistrada = false;  // the current drag has recorded its undo step
 };
 
 }  // namespace interfaz
