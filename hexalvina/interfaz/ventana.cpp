@@ -123,6 +123,7 @@ void VentanaPrincipal::configurarUI() {
     sincronizando = false;
   });
   connect(hoja, &WidgetHoja::edicionTerminada, this, [this] { actualizarBarraFormulas(); });
+  connect(hoja, &WidgetHoja::avisoEntrada, this, [this](const QString& aviso) { statusBar()->showMessage(aviso, 10000); });
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { actualizarMemoria(); });
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -342,12 +343,22 @@ void WidgetHoja::confirmarEdicion(int dFila, int dCol) {
   const QString texto = editorCelda->text();
   editorCelda->hide();
   setFocus();
-  editor.establecerContenido(editor.filaActiva, editor.colActiva, texto.toStdString());
+  const std::string entrada = texto.toStdString();
+  editor.establecerContenido(editor.filaActiva, editor.colActiva, entrada);
   if (dFila != 0 || dCol != 0) editor.moverActiva(dFila, dCol, false);
   emit edicionTerminada();
   emit seleccionCambiada();
   emit libroModificado();
+  if (const QString aviso = avisoDePunto(entrada); !aviso.isEmpty()) emit avisoEntrada(aviso);
   asegurarVisible();
+}
+
+QString WidgetHoja::avisoDePunto(const std::string& entrada) {
+  nucleo::PuntoDudoso lectura;
+  if (!nucleo::puntoDudoso(entrada, &lectura)) return QString();
+  return QString::fromUtf8("Se leyó %1 (un solo punto es la coma decimal). Para miles, escribí %2 o %3.")
+      .arg(QString::fromStdString(lectura.leido), QString::fromStdString(lectura.sinPunto),
+           QString::fromStdString(lectura.conComa));
 }
 
 void WidgetHoja::cancelarEdicion() {
@@ -371,7 +382,13 @@ void WidgetHoja::sincronizarTextoEdicion(const QString& texto) {
 void WidgetHoja::copiar() {
   editor.copiar();
   textoCopiado = QString::fromStdString(editor.copiarTSV());
-  QApplication::clipboard()->setText(textoCopiado);
+  // Other programs take the plain text; a Hexalvina window takes the cells themselves.
+  auto* datos = new QMimeData;
+  datos->setText(textoCopiado);
+  const std::vector<uint8_t> celdas = editor::serializarPortapapeles(editor.portapapeles);
+  if (!celdas.empty())
+    datos->setData(kTipoCeldas, QByteArray(reinterpret_cast<const char*>(celdas.data()), qsizetype(celdas.size())));
+  QApplication::clipboard()->setMimeData(datos);
 }
 
 void WidgetHoja::cortar() {
@@ -382,9 +399,19 @@ void WidgetHoja::cortar() {
 }
 
 void WidgetHoja::pegar() {
+  const QMimeData* datos = QApplication::clipboard()->mimeData();
+  editor::Portapapeles copiadas;
+  if (datos && datos->hasFormat(kTipoCeldas)) {
+    const QByteArray bytes = datos->data(kTipoCeldas);
+    if (!editor::leerPortapapeles(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), copiadas))
+      copiadas = {};
+  }
   const QString texto = QApplication::clipboard()->text();
   const bool hayCeldas = !editor.portapapeles.celdas.empty();
-  if (!texto.isEmpty()) {
+  if (copiadas.tieneCeldas()) {
+    // Copied in a Hexalvina window, this one or another: the values and formats as they were.
+    editor.pegarCeldas(copiadas);
+  } else if (!texto.isEmpty()) {
     if (texto == textoCopiado && hayCeldas) {
       editor.pegar();
     } else {

@@ -381,4 +381,27 @@ bool parsearNumeroUsuario(const std::string& texto, double& valor, Formato* form
   return true;
 }
 
+bool puntoDudoso(const std::string& texto, PuntoDudoso* lectura) {
+  double valor = 0;
+  if (texto.find(',') != std::string::npos || !parsearNumeroUsuario(texto, valor)) return false;
+  const size_t punto = texto.find('.');
+  if (punto == std::string::npos || texto.find('.', punto + 1) != std::string::npos) return false;
+  const auto digito = [&](size_t i) { return i < texto.size() && texto[i] >= '0' && texto[i] <= '9'; };
+  // Exactly three digits after the dot, and nothing but blanks, "$" or "%" after them.
+  if (!digito(punto + 1) || !digito(punto + 2) || !digito(punto + 3)) return false;
+  for (size_t i = punto + 4; i < texto.size(); ++i)
+    if (texto[i] != ' ' && texto[i] != '$' && texto[i] != '%') return false;
+  size_t inicio = punto;
+  while (inicio > 0 && digito(inicio - 1)) --inicio;
+  if (punto - inicio < 1 || punto - inicio > 3 || texto[inicio] == '0') return false;
+  if (lectura) {
+    std::string fraccion = texto.substr(punto + 1, 3);
+    while (!fraccion.empty() && fraccion.back() == '0') fraccion.pop_back();
+    lectura->leido = texto.substr(0, punto) + (fraccion.empty() ? "" : "," + fraccion) + texto.substr(punto + 4);
+    lectura->sinPunto = texto.substr(0, punto) + texto.substr(punto + 1);
+    lectura->conComa = texto.substr(0, punto + 4) + ",00" + texto.substr(punto + 4);
+  }
+  return true;
+}
+
 }  // namespace nucleo

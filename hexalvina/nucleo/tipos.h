@@ -271,4 +271,15 @@ bool parsearFecha(const std::string& texto, double& serial);
 // currency and percent set its number format and 2 decimals. Nothing is written on failure.
 bool parsearNumeroUsuario(const std::string& texto, double& valor, Formato* formato = nullptr);
 
+// A typed number whose one dot is followed by exactly three digits, after one to three digits
+// that do not start with 0 ("1.500", "$ 1.500", "-2.000"): one dot is a decimal point, so this
+// reads 1,5 where a thousand and a half was likely meant. The three texts are the entry as it
+// was read ("1,5", "$ 1,5"), without the dot ("1500") and with a decimal comma ("1.500,00").
+struct PuntoDudoso {
+  std::string leido;
+  std::string sinPunto;
+  std::string conComa;
+};
+bool puntoDudoso(const std::string& texto, PuntoDudoso* lectura = nullptr);
+
 }  // namespace nucleo

@@ -327,6 +327,51 @@ TEST(Conversiones, NumerosTecleados) { comprobarParseoNumeros(); }
 
 TEST(Conversiones, FechasTecleadas) { comprobarParseoFechas(); }
 
+// One dot followed by exactly three digits is read as a decimal point, though a thousand was
+// likely meant: the window says so. No other entry gets a word.
+TEST(Conversiones, UnPuntoSeguidoDeTresCifrasEsDudoso) {
+  struct Caso {
+    const char* texto;
+    const char* leido;  // null: not doubtful
+    const char* sinPunto;
+    const char* conComa;
+  };
+  const Caso casos[] = {
+      {"1.500", "1,5", "1500", "1.500,00"},
+      {"$ 1.500", "$ 1,5", "$ 1500", "$ 1.500,00"},
+      {"$1.500", "$1,5", "$1500", "$1.500,00"},
+      {"-2.000", "-2", "-2000", "-2.000,00"},
+      {"12.500%", "12,5%", "12500%", "12.500,00%"},
+      {"999.999", "999,999", "999999", "999.999,00"},
+      {"1.5", nullptr, nullptr, nullptr},
+      {"1.234,5", nullptr, nullptr, nullptr},
+      {"1.234.567", nullptr, nullptr, nullptr},
+      {"1.2345", nullptr, nullptr, nullptr},
+      {"1234.500", nullptr, nullptr, nullptr},
+      {"0.500", nullptr, nullptr, nullptr},
+      {".500", nullptr, nullptr, nullptr},
+      {"1.500e2", nullptr, nullptr, nullptr},
+      {"1.50x", nullptr, nullptr, nullptr},
+      {"1500", nullptr, nullptr, nullptr},
+      {"=1.500", nullptr, nullptr, nullptr},
+      {"1.500 alumnos", nullptr, nullptr, nullptr},
+  };
+  for (const Caso& c : casos) {
+    PuntoDudoso lectura;
+    ASSERT_EQ(puntoDudoso(c.texto, &lectura), c.leido != nullptr) << c.texto;
+    if (!c.leido) continue;
+    EXPECT_EQ(lectura.leido, c.leido);
+    EXPECT_EQ(lectura.sinPunto, c.sinPunto);
+    EXPECT_EQ(lectura.conComa, c.conComa);
+    double valor = 0, mil = 0;
+    ASSERT_TRUE(parsearNumeroUsuario(c.texto, valor));
+    ASSERT_TRUE(parsearNumeroUsuario(lectura.sinPunto, mil)) << "the advice is typed back as a thousand";
+    EXPECT_DOUBLE_EQ(mil, valor * 1000);
+    ASSERT_TRUE(parsearNumeroUsuario(lectura.conComa, mil));
+    EXPECT_DOUBLE_EQ(mil, valor * 1000);
+  }
+}
+
 TEST(Conversiones, NadaDependeDelLocaleDelProceso) {
   ASSERT_NE(std::setlocale(LC_ALL, "es_AR.UTF-8"), nullptr) << "locale es_AR.UTF-8 missing";
   char prueba[16];
