@@ -894,3 +894,50 @@ TEST(Ventana, UnPuntoSeguidoDeTresCifrasDiceComoSeLeyo) {
   }
   EXPECT_EQ(celda(v, 0, 0)->numero, 1.5) << "typing keeps reading one dot as a decimal point";
 }
+
+// The recovery question names the work and when it was autosaved, and is asked over the shown
+// window: at start-up (untitled) and for the file named on the command line.
+TEST(Ventana, LaPreguntaDeRecuperacionNombraElTrabajoYSaleSobreLaVentana) {
+  const QDateTime cuando(QDate(2026, 3, 9), QTime(7, 45));
+  const auto copiaDe = [&](const std::string& ruta) {
+    const std::string copia = nucleo::Autosave::generarRuta(ruta);
+    ASSERT_EQ(nucleo::Autosave::guardar(libroCon("sin guardar"), copia), 0);
+    QFile f(QString::fromStdString(copia));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(cuando, QFileDevice::FileModificationTime));
+  };
+  struct Pregunta {
+    QString texto;
+    bool sobreLaVentana = false;
+  };
+  const auto anotar = [](Pregunta& p) {
+    alAbrirseUnDialogo([&p](QWidget* d) {
+      p.texto = textoDeCaja(d);
+      QWidget* padre = d->parentWidget();
+      p.sobreLaVentana = qobject_cast<VentanaPrincipal*>(padre) && padre->isVisible() &&
+                         padre->windowHandle() && padre->windowHandle()->isExposed();
+      pulsarBotonDeCaja(d, QMessageBox::No);
+    });
+  };
+  copiaDe("");
+  Pregunta alArrancar;
+  anotar(alArrancar);
+  VentanaPrincipal v;
+  EXPECT_EQ(s(alArrancar.texto),
+            "Se encontró trabajo sin guardar de una sesión anterior: un libro sin título, guardado "
+            "automáticamente el 09/03/2026 a las 07:45.\n¿Querés recuperarlo?");
+  EXPECT_TRUE(alArrancar.sobreLaVentana);
+
+  const QString ruta = documentos() + "/notas 3A.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("guardado"), ruta.toStdString()), 0);
+  copiaDe(ruta.toStdString());
+  VentanaPrincipal deLaLinea;  // as at start-up: the file is opened once the window is shown
+  deLaLinea.showMaximized();
+  Pregunta delArchivo;
+  anotar(delArchivo);
+  deLaLinea.abrirDesdeLineaDeComandos(ruta);
+  EXPECT_EQ(s(delArchivo.texto),
+            "Se encontró trabajo sin guardar de una sesión anterior: «notas 3A.hxv», guardado "
+            "automáticamente el 09/03/2026 a las 07:45.\n¿Querés recuperarlo?");
+  EXPECT_TRUE(delArchivo.sobreLaVentana);
+}
