@@ -941,3 +941,32 @@ TEST(Ventana, LaPreguntaDeRecuperacionNombraElTrabajoYSaleSobreLaVentana) {
             "automáticamente el 09/03/2026 a las 07:45.\n¿Querés recuperarlo?");
   EXPECT_TRUE(delArchivo.sobreLaVentana);
 }
+
+// The toolbar scrolls sideways in a narrow window: the ordinary mouse wheel moves it too. Its
+// buttons leave the wheel to it (a real wheel event goes on to the parents a button ignores).
+TEST(Ventana, LaRuedaDelRatonDesplazaLaBarraQueNoCabe) {
+  VentanaPrincipal v;
+  v.setMinimumWidth(0);
+  v.resize(700, 600);
+  v.show();
+  QApplication::processEvents();
+  auto* area = v.barra->findChild<QScrollArea*>("barra_desplazable");
+  ASSERT_NE(area, nullptr);
+  QScrollBar* lateral = area->horizontalScrollBar();
+  ASSERT_GT(lateral->maximum(), 0) << "the toolbar overflows at 700 px";
+  const auto girar = [](QWidget* debajo, int giro) {
+    const QPointF punto(debajo->width() / 2.0, debajo->height() / 2.0);
+    QWheelEvent e(punto, debajo->mapToGlobal(punto), {}, {0, giro}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(debajo, &e);
+    return e.isAccepted();
+  };
+  for (QToolButton* boton : area->widget()->findChildren<QToolButton*>())
+    if (boton->isEnabled()) EXPECT_FALSE(girar(boton, -120)) << s(boton->toolTip());
+  EXPECT_EQ(lateral->value(), 0);
+  girar(area->viewport(), -120);
+  const int avanzado = lateral->value();
+  EXPECT_GT(avanzado, 0);
+  girar(area->viewport(), 120);
+  EXPECT_LT(lateral->value(), avanzado);
+}
