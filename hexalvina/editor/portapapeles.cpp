@@ -242,7 +242,9 @@ bool leerPortapapeles(const uint8_t* datos, size_t tam, Portapapeles& p) {
     hoja.recorrerRango(0, 0, nucleo::kMaxFilas - 1, nucleo::kMaxColumnas - 1,
                        [&](int32_t f, int32_t c, const nucleo::Celda& celda) {
                          dentro = dentro && f < leido.filas && c < leido.cols;
-                         if (dentro && seCopia(celda)) leido.celdas.push_back({f, c, celda.entrada, celda.formato});
+                         // What a copy holds: an entry, a format or both (the kind is the engine's).
+                         if (dentro && (!celda.entrada.empty() || !celda.formato.esPorDefecto()))
+                           leido.celdas.push_back({f, c, celda.entrada, celda.formato});
                        });
     for (const nucleo::Fusion& f : hoja.fusiones) dentro = dentro && f.fila2 < leido.filas && f.col2 < leido.cols;
     if (!dentro) return false;
