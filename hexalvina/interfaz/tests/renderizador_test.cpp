@@ -25,6 +25,18 @@ QString texto(const QRect& q) {
   return QString("(%1,%2)-(%3,%4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
 }
 
+// The whole view painted with the selection on D4, away from the cells looked at.
+QImage pintarConD4Activa(Pintor& p, const QSize& tam) {
+  QImage img(tam, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  renderizador::SeleccionVista sel;
+  sel.fila1 = sel.fila2 = sel.filaActiva = 3;
+  sel.col1 = sel.col2 = sel.colActiva = 3;
+  p.r.dibujar(pintor, img.size(), sel);
+  pintor.end();
+  return img;
+}
+
 }  // namespace
 
 TEST(Renderizador, GeometriaSinPanelesNiDesplazamiento) {
@@ -175,13 +187,7 @@ TEST(Renderizador, UnErrorQueNoCabeMuestraSuComienzo) {
     nucleo::Celda& texto = p.hoja.celdaMut(0, 2);
     texto.tipo = nucleo::TipoCelda::Texto;
     texto.entrada = nucleo::textoError(nucleo::ErrorCelda::NombreDesconocido);
-    QImage img(600, 200, QImage::Format_RGB32);
-    QPainter pintor(&img);
-    renderizador::SeleccionVista sel;
-    sel.fila1 = sel.fila2 = sel.filaActiva = 3;
-    sel.col1 = sel.col2 = sel.colActiva = 3;
-    p.r.dibujar(pintor, img.size(), sel);
-    pintor.end();
+    const QImage img = pintarConD4Activa(p, QSize(600, 200));
     // Where each cell has ink, below the header's edge line and left of its own grid line.
     const auto tinta = [&](const QRect& r) {
       std::vector<bool> m;
@@ -200,13 +206,7 @@ TEST(Renderizador, UnNumeroVaALaDerechaConCuatroPixelesDeMargen) {
   c.tipo = nucleo::TipoCelda::Numero;
   c.numero = 8;
   c.entrada = "8";
-  QImage img(400, 200, QImage::Format_RGB32);
-  QPainter pintor(&img);
-  renderizador::SeleccionVista sel;
-  sel.fila1 = sel.fila2 = sel.filaActiva = 3;
-  sel.col1 = sel.col2 = sel.colActiva = 3;
-  p.r.dibujar(pintor, img.size(), sel);
-  pintor.end();
+  const QImage img = pintarConD4Activa(p, QSize(400, 200));
   const QRect b1 = p.r.rectCelda(0, 1);
   int derecha = -1;
   for (int x = b1.left(); x < b1.right(); ++x) {
