@@ -66,6 +66,9 @@ double alejarEmpateFijo(double v, int32_t decimales) {
   return digitosFraccion(v) == decimales + 1 ? unoLejosDelCero(v) : v;
 }
 
+constexpr double kPotenciasDe10[17] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 // The same for `digitos` significant digits (General).
 double alejarEmpateGeneral(double v, int digitos) {
   if (v == 0 || !std::isfinite(v)) return v;
@@ -77,7 +80,7 @@ double alejarEmpateGeneral(double v, int digitos) {
     const int exponente = digitos - k;
     const int bajo = int(std::floor((e - 1) * 0.30102999566398120));
     if (exponente != bajo && exponente != bajo + 1) return v;
-  } else if (std::fabs(v) < std::pow(10.0, digitos)) {
+  } else if (digitos < 17 && std::fabs(v) < kPotenciasDe10[digitos]) {
     return v;  // an integer of at most `digitos` digits is shown whole
   }
   char buf[1500];
