@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "interfaz/renderizador.h"
@@ -197,6 +198,46 @@ TEST(Renderizador, UnErrorQueNoCabeMuestraSuComienzo) {
     };
     const bool igual = tinta(p.r.rectCelda(0, 1)) == tinta(p.r.rectCelda(0, 2));
     EXPECT_EQ(igual, ancho == 40) << ancho << " px";
+  }
+}
+
+// A column too narrow for "###" inside its margins still shows whole signs: the three across the
+// margins, fewer when not even those fit, never a cut one.
+TEST(Renderizador, LosNumeralesDeUnaColumnaAngostaSeVenEnteros) {
+  for (const int ancho : {36, 30, 20}) {
+    Pintor p;
+    p.hoja.anchosColumna[1] = ancho;
+    nucleo::Celda& promedio = p.hoja.celdaMut(0, 1);
+    promedio.tipo = nucleo::TipoCelda::Numero;
+    promedio.numero = 5.9;
+    promedio.formato.formatoNumero = nucleo::FormatoNumero::Numero;
+    ASSERT_EQ(p.r.textoMostrado(0, 1), "###");
+    for (int k = 1; k <= 3; ++k) {
+      p.hoja.anchosColumna[1 + k] = 200;
+      nucleo::Celda& texto = p.hoja.celdaMut(0, 1 + k);
+      texto.tipo = nucleo::TipoCelda::Texto;
+      texto.entrada = std::string(size_t(k), '#');
+    }
+    const QImage img = pintarConD4Activa(p, QSize(900, 200));
+    // Columns with ink, below the header's edge line and left of the cell's own grid line.
+    const auto columnasConTinta = [&](const QRect& r) {
+      int n = 0;
+      for (int x = r.left(); x < r.right(); ++x)
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+          if (img.pixelColor(x, y) != p.tema.fondoCelda) {
+            ++n;
+            break;
+          }
+      return n;
+    };
+    const int angosta = columnasConTinta(p.r.rectCelda(0, 1));
+    const int enteros[] = {columnasConTinta(p.r.rectCelda(0, 2)), columnasConTinta(p.r.rectCelda(0, 3)),
+                           columnasConTinta(p.r.rectCelda(0, 4))};
+    // Give or take the antialiased column a glyph gets at another sub-pixel position.
+    EXPECT_TRUE(std::any_of(std::begin(enteros), std::end(enteros), [&](int n) { return std::abs(n - angosta) <= 1; }))
+        << ancho << " px: " << angosta << " columns of ink, whole signs take " << enteros[0] << ", " << enteros[1]
+        << " or " << enteros[2];
+    if (ancho == 36) EXPECT_NEAR(angosta, enteros[2], 1) << "all three fit across the margins";
   }
 }
 
