@@ -26,13 +26,13 @@ QString texto(const QRect& q) {
   return QString("(%1,%2)-(%3,%4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
 }
 
-// The whole view painted with the selection on D4, away from the cells looked at.
-QImage pintarConD4Activa(Pintor& p, const QSize& tam) {
+// The whole view painted with one cell selected; D4 lies away from the cells looked at.
+QImage pintarConLaActivaEn(Pintor& p, const QSize& tam, int fila = 3, int col = 3) {
   QImage img(tam, QImage::Format_RGB32);
   QPainter pintor(&img);
   renderizador::SeleccionVista sel;
-  sel.fila1 = sel.fila2 = sel.filaActiva = 3;
-  sel.col1 = sel.col2 = sel.colActiva = 3;
+  sel.fila1 = sel.fila2 = sel.filaActiva = fila;
+  sel.col1 = sel.col2 = sel.colActiva = col;
   p.r.dibujar(pintor, img.size(), sel);
   pintor.end();
   return img;
@@ -188,7 +188,7 @@ TEST(Renderizador, UnErrorQueNoCabeMuestraSuComienzo) {
     nucleo::Celda& texto = p.hoja.celdaMut(0, 2);
     texto.tipo = nucleo::TipoCelda::Texto;
     texto.entrada = nucleo::textoError(nucleo::ErrorCelda::NombreDesconocido);
-    const QImage img = pintarConD4Activa(p, QSize(600, 200));
+    const QImage img = pintarConLaActivaEn(p, QSize(600, 200));
     // Where each cell has ink, below the header's edge line and left of its own grid line.
     const auto tinta = [&](const QRect& r) {
       std::vector<bool> m;
@@ -218,7 +218,7 @@ TEST(Renderizador, LosNumeralesDeUnaColumnaAngostaSeVenEnteros) {
       texto.tipo = nucleo::TipoCelda::Texto;
       texto.entrada = std::string(size_t(k), '#');
     }
-    const QImage img = pintarConD4Activa(p, QSize(900, 200));
+    const QImage img = pintarConLaActivaEn(p, QSize(900, 200));
     // Columns with ink, below the header's edge line and left of the cell's own grid line.
     const auto columnasConTinta = [&](const QRect& r) {
       int n = 0;
@@ -247,7 +247,7 @@ TEST(Renderizador, UnNumeroVaALaDerechaConCuatroPixelesDeMargen) {
   c.tipo = nucleo::TipoCelda::Numero;
   c.numero = 8;
   c.entrada = "8";
-  const QImage img = pintarConD4Activa(p, QSize(400, 200));
+  const QImage img = pintarConLaActivaEn(p, QSize(400, 200));
   const QRect b1 = p.r.rectCelda(0, 1);
   int derecha = -1;
   for (int x = b1.left(); x < b1.right(); ++x) {
@@ -263,13 +263,7 @@ TEST(Renderizador, EncabezadosResaltanLaSeleccionYLosDivisoresLosCruzan) {
   Pintor p;
   p.hoja.filasInmovilizadas = 1;
   p.hoja.columnasInmovilizadas = 1;
-  QImage img(600, 400, QImage::Format_RGB32);
-  QPainter pintor(&img);
-  renderizador::SeleccionVista sel;
-  sel.fila1 = sel.fila2 = sel.filaActiva = 2;
-  sel.col1 = sel.col2 = sel.colActiva = 2;
-  p.r.dibujar(pintor, img.size(), sel);
-  pintor.end();
+  const QImage img = pintarConLaActivaEn(p, QSize(600, 400), 2, 2);
   EXPECT_EQ(img.pixelColor(3, 3), p.tema.fondoEncabezado) << "corner";
   EXPECT_EQ(img.pixelColor(p.r.xDeCol(2) + 3, 3), p.tema.fondoEncabezadoSel);
   EXPECT_EQ(img.pixelColor(p.r.xDeCol(3) + 3, 3), p.tema.fondoEncabezado);
