@@ -258,14 +258,14 @@ bool Editor::separarFusion() {
 void Editor::redimensionarColumna(int32_t col, int32_t ancho) {
   nucleo::Hoja* h = hojaActiva();
   if (!h) return;
-  h->anchosColumna[acotarCol(col)] = std::clamp(ancho, 20, 600);
+  h->anchosColumna[acotarCol(col)] = std::clamp(ancho, kAnchoMinimo, kAnchoMaximo);
   libro->modificado = true;
 }
 
 void Editor::redimensionarFila(int32_t fila, int32_t alto) {
   nucleo::Hoja* h = hojaActiva();
   if (!h) return;
-  h->altosFila[acotarFila(fila)] = std::clamp(alto, 14, 400);
+  h->altosFila[acotarFila(fila)] = std::clamp(alto, kAltoMinimo, kAltoMaximo);
   libro->modificado = true;
 }
 

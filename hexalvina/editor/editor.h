@@ -38,6 +38,13 @@ struct Portapapeles {
   bool tieneCeldas() const { return !celdas.empty(); }
 };
 
+// The clipboard as bytes for the system clipboard, beside its plain text, so that another window
+// (or another running Hexalvina) pastes the same entries and formats instead of reading the shown
+// texts again: "$ 2.000" typed back is 2, not 2000. The cells travel as a one-sheet workbook.
+std::vector<uint8_t> serializarPortapapeles(const Portapapeles& p);
+// False (and `p` untouched) for anything that is not such bytes, however damaged or hostile.
+bool leerPortapapeles(const uint8_t* datos, size_t tam, Portapapeles& p);
+
 // One entry of the cell context menu.
 struct AccionMenu {
   std::string id;
@@ -70,6 +77,8 @@ public:
   };
 
   static constexpr size_t kMaxHistorial = 15;
+  // Column widths and row heights are kept within these.
+  static constexpr int32_t kAnchoMinimo = 20, kAnchoMaximo = 600, kAltoMinimo = 14, kAltoMaximo = 400;
   // A style stores a cell for every position of the selection up to this many positions. Past
   // it, only the cells that exist (and the used area, when that is small enough) get one: the
   // other positions are empty and unstyled cells look the same, and a whole-sheet selection
@@ -131,6 +140,8 @@ public:
   std::string copiarTSV() const;
   void cortar();
   void pegar();
+  // Pastes a clipboard read from the system clipboard as `pegar` pastes the internal one.
+  void pegarCeldas(const Portapapeles& copia);
   // Pasted text stores at most kMaxCeldasPegadas cells: a whole-grid paste of the system clipboard
   // would take gigabytes. Past it, or when memory runs out, nothing changes (the sheet comes back
   // from its snapshot) and the caller says why.

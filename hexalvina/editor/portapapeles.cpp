@@ -5,6 +5,8 @@
 
 #include "editor/editor.h"
 #include "motor_formulas/motor.h"
+#include "nucleo/serializador.h"
+#include "shared/nucleo/binario.h"
 
 namespace editor {
 namespace {
@@ -69,14 +71,16 @@ void Editor::cortar() {
   borrarSeleccion();
 }
 
-void Editor::pegar() {
-  if (!hojaActiva() || portapapeles.celdas.empty()) return;
+void Editor::pegar() { pegarCeldas(portapapeles); }
+
+void Editor::pegarCeldas(const Portapapeles& copia) {
+  if (!hojaActiva() || copia.celdas.empty()) return;
   registrarHistorial();
   const Rango r = seleccion();
   const int32_t dr = r.fila1, dc = r.col1;
-  const int32_t df = dr - portapapeles.filaOrigen, dcol = dc - portapapeles.colOrigen;
+  const int32_t df = dr - copia.filaOrigen, dcol = dc - copia.colOrigen;
   const int32_t activa = libro->activa;
-  for (const CeldaCopiada& c : portapapeles.celdas) {
+  for (const CeldaCopiada& c : copia.celdas) {
     const int64_t fila = int64_t(dr) + c.dFila, col = int64_t(dc) + c.dCol;
     if (fila > nucleo::kMaxFilas - 1 || col > nucleo::kMaxColumnas - 1) continue;
     hojaActiva()->celdaMut(int32_t(fila), int32_t(col)).formato = c.formato;
@@ -84,8 +88,11 @@ void Editor::pegar() {
     if (!texto.empty() && texto[0] == '=')
       texto = "=" + motor_formulas::Motor::ajustarReferencias(texto.substr(1), df, dcol);
     motor->establecerCelda(activa, int32_t(fila), int32_t(col), texto);
+    // The engine gives a General cell the format it detects in the entry ("12%"): the copy keeps
+    // the format it had.
+    if (nucleo::Celda* pegada = hojaActiva()->celda(int32_t(fila), int32_t(col))) pegada->formato = c.formato;
   }
-  for (const nucleo::Fusion& f : portapapeles.fusiones) {
+  for (const nucleo::Fusion& f : copia.fusiones) {
     if (int64_t(dr) + f.fila2 > nucleo::kMaxFilas - 1 || int64_t(dc) + f.col2 > nucleo::kMaxColumnas - 1) continue;
     const nucleo::Fusion destino{dr + f.fila1, dc + f.col1, dr + f.fila2, dc + f.col2};
     const nucleo::Hoja& h = *hojaActiva();
@@ -103,8 +110,8 @@ void Editor::pegar() {
     for (const auto& [fila, col] : llenas) motor->limpiarCelda(activa, fila, col);
     hojaActiva()->fusionar(destino.fila1, destino.col1, destino.fila2, destino.col2);
   }
-  ponerSeleccion(std::min(dr + portapapeles.filas - 1, nucleo::kMaxFilas - 1),
-                 std::min(dc + portapapeles.cols - 1, nucleo::kMaxColumnas - 1), dr, dc);
+  ponerSeleccion(std::min(dr + copia.filas - 1, nucleo::kMaxFilas - 1),
+                 std::min(dc + copia.cols - 1, nucleo::kMaxColumnas - 1), dr, dc);
   libro->modificado = true;
 }
 
@@ -177,6 +184,76 @@ Editor::Pegado Editor::pegarTSV(const std::string& texto) {
   }
   libro->modificado = true;
   return Pegado::Hecho;
+}
+
+namespace {
+
+constexpr char kMagiaPortapapeles[4] = {'H', 'X', 'P', 'P'};
+constexpr uint32_t kVersionPortapapeles = 1;
+
+}  // namespace
+
+std::vector<uint8_t> serializarPortapapeles(const Portapapeles& p) {
+  // The block's cells at their offsets, its merges and its size in one sheet of a workbook.
+  nucleo::Libro libro;
+  nucleo::Hoja& hoja = libro.hoja(0);
+  for (const CeldaCopiada& c : p.celdas) {
+    nucleo::Celda& celda = hoja.celdaMut(c.dFila, c.dCol);
+    celda.entrada = c.entrada;
+    celda.tipo = c.entrada.empty() ? nucleo::TipoCelda::Vacia : nucleo::TipoCelda::Texto;
+    celda.formato = c.formato;
+  }
+  hoja.fusiones = p.fusiones;
+  std::vector<uint8_t> cuerpo;
+  if (nucleo::Serializador::serializar(libro, cuerpo) != 0) return {};
+  zorvani::EscritorBinario salida;
+  salida.reservar(cuerpo.size() + 24);
+  salida.bytes(kMagiaPortapapeles, 4);
+  salida.u32(kVersionPortapapeles);
+  salida.i32(p.filas);
+  salida.i32(p.cols);
+  salida.i32(p.filaOrigen);
+  salida.i32(p.colOrigen);
+  salida.bytes(cuerpo.data(), cuerpo.size());
+  return std::move(salida.datos());
+}
+
+bool leerPortapapeles(const uint8_t* datos, size_t tam, Portapapeles& p) {
+  zorvani::LectorBinario entrada(datos, tam);
+  char magia[4] = {};
+  entrada.bytes(magia, 4);
+  const uint32_t version = entrada.u32();
+  Portapapeles leido;
+  leido.filas = entrada.i32();
+  leido.cols = entrada.i32();
+  leido.filaOrigen = entrada.i32();
+  leido.colOrigen = entrada.i32();
+  if (!entrada.bien() || std::char_traits<char>::compare(magia, kMagiaPortapapeles, 4) != 0 ||
+      version != kVersionPortapapeles || leido.filas < 1 || leido.filas > nucleo::kMaxFilas || leido.cols < 1 ||
+      leido.cols > nucleo::kMaxColumnas || !nucleo::dentroDeLaGrilla(leido.filaOrigen, leido.colOrigen))
+    return false;
+  nucleo::Libro libro;
+  try {
+    if (nucleo::Serializador::deserializar(entrada.posicion(), entrada.restante(), libro) != 0 ||
+        libro.numHojas() != 1)
+      return false;
+    const nucleo::Hoja& hoja = libro.hoja(0);
+    bool dentro = true;
+    hoja.recorrerRango(0, 0, nucleo::kMaxFilas - 1, nucleo::kMaxColumnas - 1,
+                       [&](int32_t f, int32_t c, const nucleo::Celda& celda) {
+                         dentro = dentro && f < leido.filas && c < leido.cols;
+                         // What a copy holds: an entry, a format or both (the kind is the engine's).
+                         if (dentro && (!celda.entrada.empty() || !celda.formato.esPorDefecto()))
+                           leido.celdas.push_back({f, c, celda.entrada, celda.formato});
+                       });
+    for (const nucleo::Fusion& f : hoja.fusiones) dentro = dentro && f.fila2 < leido.filas && f.col2 < leido.cols;
+    if (!dentro) return false;
+    leido.fusiones = hoja.fusiones;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  p = std::move(leido);
+  return true;
 }
 
 }  // namespace editor

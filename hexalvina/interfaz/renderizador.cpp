@@ -363,7 +363,7 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
   fuente.setItalic(fmt.cursiva);
   fuente.setUnderline(fmt.subrayado);
   const int margen = escalar(4);
-  const QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
+  QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
   nucleo::TipoValor tipo = nucleo::TipoValor::Vacio;
   const std::string texto = textoQueCabe(*celda, fuente, rectTexto.width(), tipo);
   if (texto.empty()) return;
@@ -378,6 +378,23 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
       else if (tipo == nucleo::TipoValor::Texto) alineacion |= Qt::AlignLeft;
       else alineacion |= Qt::AlignHCenter;
   }
+  // An error wider than its cell shows its beginning ("#¡NOM"), so it still reads as an error.
+  if (tipo == nucleo::TipoValor::Error &&
+      QFontMetrics(fuente).horizontalAdvance(QString::fromStdString(texto)) > rectTexto.width())
+    alineacion = Qt::AlignVCenter | Qt::AlignLeft;
+  // The "###" of a number that does not fit may use the margins too, and gives up signs before
+  // showing a cut one: a narrow column shows whole signs (a number's text never starts with '#').
+  std::string numerales;
+  if (tipo == nucleo::TipoValor::Numero && texto[0] == '#') {
+    const QFontMetrics medidas(fuente);
+    if (medidas.horizontalAdvance(QString::fromStdString(texto)) > rectTexto.width()) {
+      rectTexto = rect.adjusted(1, 0, -1, 0);
+      alineacion = Qt::AlignVCenter | Qt::AlignHCenter;
+      numerales = texto;
+      while (numerales.size() > 1 && medidas.horizontalAdvance(QString::fromStdString(numerales)) > rectTexto.width() - 1)
+        numerales.pop_back();
+    }
+  }
 
   p.setFont(fuente);
   if (tipo == nucleo::TipoValor::Error) p.setPen(tema->textoError);
@@ -386,7 +403,7 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
 
   p.save();
   p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
-  p.drawText(rectTexto, alineacion, QString::fromStdString(texto));
+  p.drawText(rectTexto, alineacion, QString::fromStdString(numerales.empty() ? texto : numerales));
   p.restore();
 
   fuente.setWeight(QFont::Normal);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <new>
 
@@ -123,6 +126,7 @@ void VentanaPrincipal::configurarUI() {
     sincronizando = false;
   });
   connect(hoja, &WidgetHoja::edicionTerminada, this, [this] { actualizarBarraFormulas(); });
+  connect(hoja, &WidgetHoja::avisoEntrada, this, [this](const QString& aviso) { statusBar()->showMessage(aviso, 10000); });
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { actualizarMemoria(); });
 }
 
@@ -297,12 +301,32 @@ void VentanaPrincipal::closeEvent(QCloseEvent* e) {
   }
 }
 
+void VentanaPrincipal::mostrarAntesDePreguntar() {
+  // At start-up the question would otherwise come before the window, over an empty screen.
+  if (!isVisible()) showMaximized();
+  QElapsedTimer espera;
+  espera.start();
+  while (!(windowHandle() && windowHandle()->isExposed()) && espera.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  QCoreApplication::processEvents();  // its first paint
+}
+
+QString VentanaPrincipal::preguntaRecuperacion() const {
+  const QString trabajo = libro.ruta.empty()
+                              ? QString::fromUtf8("un libro sin título")
+                              : QString::fromUtf8("«%1»").arg(QFileInfo(QString::fromStdString(libro.ruta)).fileName());
+  const QDateTime cuando = QFileInfo(QString::fromStdString(rutaAutosave)).lastModified();
+  return QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior: %1, guardado automáticamente "
+                           "el %2 a las %3.\n¿Querés recuperarlo?")
+      .arg(trabajo, cuando.toString("dd/MM/yyyy"), cuando.toString("HH:mm"));
+}
+
 void VentanaPrincipal::ofrecerRecuperacion() {
   if (!nucleo::Autosave::hayPendiente(rutaAutosave)) return;
-  const auto respuesta = QMessageBox::question(
-      this, kTitulo,
-      QString::fromUtf8("Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?"),
-      QMessageBox::Yes | QMessageBox::No);
+  mostrarAntesDePreguntar();
+  QMessageBox pregunta(QMessageBox::Question, kTitulo, preguntaRecuperacion(), QMessageBox::Yes | QMessageBox::No, this);
+  pregunta.setTextFormat(Qt::PlainText);  // the name comes from the disk
+  const auto respuesta = pregunta.exec();
   if (respuesta != QMessageBox::Yes) {
     nucleo::Autosave::descartar(rutaAutosave);
     return;

@@ -114,6 +114,10 @@ private:
   // False when the new workbook cannot be recalculated within memory: the open one stays.
   bool adoptarLibro(nucleo::Libro&& nuevo);
   int preguntarGuardar();
+  // The recovery question names the work and when it was last autosaved; it is asked over the
+  // window, shown first when need be.
+  QString preguntaRecuperacion() const;
+  void mostrarAntesDePreguntar();
   // Stores what the in-cell editor holds before the sheet or the workbook changes under it.
   void terminarEdicionPendiente();
 };

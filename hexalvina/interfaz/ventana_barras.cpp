@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -47,7 +48,9 @@ QWidget* VentanaPrincipal::crearBarraFormulas() {
 
 void VentanaPrincipal::confirmarFormula() {
   if (!hoja->editando()) {
-    editor.establecerContenido(editor.filaActiva, editor.colActiva, entradaFormula->text().toStdString());
+    const std::string entrada = entradaFormula->text().toStdString();
+    editor.establecerContenido(editor.filaActiva, editor.colActiva, entrada);
+    if (const QString aviso = WidgetHoja::avisoDePunto(entrada); !aviso.isEmpty()) statusBar()->showMessage(aviso, 10000);
   } else {
     hoja->confirmarEdicion(1, 0);
   }

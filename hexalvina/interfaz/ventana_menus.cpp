@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 
@@ -28,6 +29,25 @@ namespace interfaz {
 namespace {
 
 enum Alin { Ninguna = 0, Izquierda = 1, Centro = 2, Derecha = 3 };
+
+// The toolbar scrolls only sideways: the ordinary (vertical) mouse wheel over it moves it too.
+class RuedaLateral : public QObject {
+public:
+  RuedaLateral(QScrollBar* lateral, QObject* padre) : QObject(padre), lateral(lateral) {}
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override {
+    if (e->type() == QEvent::Wheel && lateral->maximum() > 0) {
+      const QPoint giro = static_cast<QWheelEvent*>(e)->angleDelta();
+      // The horizontal bar takes a vertical turn as a step along itself.
+      if (std::abs(giro.y()) > std::abs(giro.x())) return QCoreApplication::sendEvent(lateral, e);
+    }
+    return QObject::eventFilter(objeto, e);
+  }
+
+private:
+  QScrollBar* lateral;
+};
 
 // A toolbar button that paints four bars instead of its text.
 class BotonAlineacion : public QToolButton {
@@ -230,6 +250,7 @@ void VentanaPrincipal::configurarBarra() {
   connect(lateral, &QScrollBar::rangeChanged, desplazable, [desplazable, contenido, lateral](int, int maximo) {
     desplazable->setFixedHeight(contenido->sizeHint().height() + (maximo > 0 ? lateral->sizeHint().height() : 0));
   });
+  desplazable->viewport()->installEventFilter(new RuedaLateral(lateral, desplazable));
   barra->addWidget(desplazable);
 }
 

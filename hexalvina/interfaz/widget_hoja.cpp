@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -166,12 +167,14 @@ void WidgetHoja::mousePressEvent(QMouseEvent* e) {
     colRedimension = c;
     posInicialRedimension = p.x();
     tamInicialRedimension = r.hoja->anchoColumna(c);
+    redimensionRegistrada = false;
     return;
   }
   if (const int f = r.bordeFilaEnPunto(p); f >= 0) {
     filaRedimension = f;
     posInicialRedimension = p.y();
     tamInicialRedimension = r.hoja->altoFila(f);
+    redimensionRegistrada = false;
     return;
   }
   if (const int c = r.colEnEncabezado(p); c >= 0) {
@@ -202,13 +205,21 @@ void WidgetHoja::mouseMoveEvent(QMouseEvent* e) {
   const double factor = zoomPorciento / 100.0;
   if (colRedimension >= 0 || filaRedimension >= 0) {
     // The remembered size is the unzoomed one, so the drag distance is unzoomed too.
-    if (colRedimension >= 0) {
-      editor.redimensionarColumna(colRedimension,
-                                  tamInicialRedimension + int(std::trunc((p.x() - posInicialRedimension) / factor)));
-    } else {
-      editor.redimensionarFila(filaRedimension,
-                               tamInicialRedimension + int(std::trunc((p.y() - posInicialRedimension) / factor)));
+    using E = editor::Editor;
+    const bool columna = colRedimension >= 0;
+    const int tam = std::clamp(
+        tamInicialRedimension + int(std::trunc(((columna ? p.x() : p.y()) - posInicialRedimension) / factor)),
+        columna ? E::kAnchoMinimo : E::kAltoMinimo, columna ? E::kAnchoMaximo : E::kAltoMaximo);
+    const nucleo::Hoja* h = renderizador.hoja;
+    const int actual = !h ? tam : columna ? h->anchoColumna(colRedimension) : h->altoFila(filaRedimension);
+    // The whole drag is one undo step, recorded before its first change: undo takes back what
+    // was done last, the width with it.
+    if (!redimensionRegistrada && tam != actual) {
+      editor.registrarHistorial();
+      redimensionRegistrada = true;
     }
+    if (columna) editor.redimensionarColumna(colRedimension, tam);
+    else editor.redimensionarFila(filaRedimension, tam);
     emit libroModificado();
     refrescar();
     return;
@@ -332,12 +343,22 @@ void WidgetHoja::confirmarEdicion(int dFila, int dCol) {
   const QString texto = editorCelda->text();
   editorCelda->hide();
   setFocus();
-  editor.establecerContenido(editor.filaActiva, editor.colActiva, texto.toStdString());
+  const std::string entrada = texto.toStdString();
+  editor.establecerContenido(editor.filaActiva, editor.colActiva, entrada);
   if (dFila != 0 || dCol != 0) editor.moverActiva(dFila, dCol, false);
   emit edicionTerminada();
   emit seleccionCambiada();
   emit libroModificado();
+  if (const QString aviso = avisoDePunto(entrada); !aviso.isEmpty()) emit avisoEntrada(aviso);
   asegurarVisible();
+}
+
+QString WidgetHoja::avisoDePunto(const std::string& entrada) {
+  nucleo::PuntoDudoso lectura;
+  if (!nucleo::puntoDudoso(entrada, &lectura)) return QString();
+  return QString::fromUtf8("Se leyó %1 (un solo punto es la coma decimal). Para miles, escribí %2 o %3.")
+      .arg(QString::fromStdString(lectura.leido), QString::fromStdString(lectura.sinPunto),
+           QString::fromStdString(lectura.conComa));
 }
 
 void WidgetHoja::cancelarEdicion() {
@@ -361,7 +382,13 @@ void WidgetHoja::sincronizarTextoEdicion(const QString& texto) {
 void WidgetHoja::copiar() {
   editor.copiar();
   textoCopiado = QString::fromStdString(editor.copiarTSV());
-  QApplication::clipboard()->setText(textoCopiado);
+  // Other programs take the plain text; a Hexalvina window takes the cells themselves.
+  auto* datos = new QMimeData;
+  datos->setText(textoCopiado);
+  const std::vector<uint8_t> celdas = editor::serializarPortapapeles(editor.portapapeles);
+  if (!celdas.empty())
+    datos->setData(kTipoCeldas, QByteArray(reinterpret_cast<const char*>(celdas.data()), qsizetype(celdas.size())));
+  QApplication::clipboard()->setMimeData(datos);
 }
 
 void WidgetHoja::cortar() {
@@ -372,9 +399,19 @@ void WidgetHoja::cortar() {
 }
 
 void WidgetHoja::pegar() {
+  const QMimeData* datos = QApplication::clipboard()->mimeData();
+  editor::Portapapeles copiadas;
+  if (datos && datos->hasFormat(kTipoCeldas)) {
+    const QByteArray bytes = datos->data(kTipoCeldas);
+    if (!editor::leerPortapapeles(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), copiadas))
+      copiadas = {};
+  }
   const QString texto = QApplication::clipboard()->text();
   const bool hayCeldas = !editor.portapapeles.celdas.empty();
-  if (!texto.isEmpty()) {
+  if (copiadas.tieneCeldas()) {
+    // Copied in a Hexalvina window, this one or another: the values and formats as they were.
+    editor.pegarCeldas(copiadas);
+  } else if (!texto.isEmpty()) {
     if (texto == textoCopiado && hayCeldas) {
       editor.pegar();
     } else {

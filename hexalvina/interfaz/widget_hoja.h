@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <string>
 
 #include "interfaz/renderizador.h"
 
@@ -22,6 +23,11 @@ class WidgetHoja : public QAbstractScrollArea {
   Q_OBJECT
 public:
   WidgetHoja(nucleo::Libro& libro, editor::Editor& editor, QWidget* parent = nullptr);
+
+  // The system clipboard's format for copied cells (editor::serializarPortapapeles).
+  static constexpr const char* kTipoCeldas = "application/x-hexalvina-celdas";
+  // What a typed entry like "1.500" was read as and how to type a thousand; empty for any other.
+  static QString avisoDePunto(const std::string& entrada);
 
   renderizador::SeleccionVista seleccionVista() const;
   void refrescar();
@@ -50,6 +56,8 @@ signals:
   void libroModificado();
   void textoEdicionCambiado(const QString& texto);
   void edicionTerminada();
+  // A confirmed entry the user may have meant otherwise (avisoDePunto), for the status bar.
+  void avisoEntrada(const QString& aviso);
 
 protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -82,6 +90,7 @@ private:
   int filaRedimension = -1;
   int posInicialRedimension = 0;
   int tamInicialRedimension = 0;
+  bool redimensionRegistrada = false;  // the current drag has recorded its undo step
 };
 
 }  // namespace interfaz

@@ -47,6 +47,64 @@ bool leerEntero(const char*& p, int64_t& v) {
   return true;
 }
 
+// Fractional binary digits of |v|: its exact decimal expansion has as many fractional digits,
+// the last of them a 5. 0 for integers.
+int digitosFraccion(double v) {
+  int e = 0;
+  const uint64_t m = uint64_t(std::ldexp(std::frexp(std::fabs(v), &e), 53));
+  if (m == 0) return 0;
+  const int exp2 = e - 53 + __builtin_ctzll(m);
+  return exp2 >= 0 ? 0 : -exp2;
+}
+
+double unoLejosDelCero(double v) { return std::nextafter(v, std::copysign(std::numeric_limits<double>::infinity(), v)); }
+
+// The C conversions break an exact tie to even (2.5 → "2"); the sheet shows it rounded away from
+// zero, as REDONDEAR does. A value exactly halfway is moved one unit in the last place outward,
+// which crosses no other rounding boundary; every other value keeps its exact binary rounding.
+double alejarEmpateFijo(double v, int32_t decimales) {
+  return digitosFraccion(v) == decimales + 1 ? unoLejosDelCero(v) : v;
+}
+
+constexpr double kPotenciasDe10[17] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+// The same for `digitos` significant digits (General).
+double alejarEmpateGeneral(double v, int digitos) {
+  if (v == 0 || !std::isfinite(v)) return v;
+  const int k = digitosFraccion(v);
+  if (k > 0) {
+    // A tie has digitos + 1 significant digits: decimal exponent digitos - k.
+    int e = 0;
+    std::frexp(std::fabs(v), &e);
+    const int exponente = digitos - k;
+    const int bajo = int(std::floor((e - 1) * 0.30102999566398120));
+    if (exponente != bajo && exponente != bajo + 1) return v;
+  } else if (digitos < 17 && std::fabs(v) < kPotenciasDe10[digitos]) {
+    return v;  // an integer of at most `digitos` digits is shown whole
+  }
+  char buf[1500];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, k);
+  if (r.ec != std::errc()) return v;
+  std::string cifras;
+  for (const char* p = buf; p < r.ptr; ++p)
+    if (*p >= '0' && *p <= '9' && (!cifras.empty() || *p != '0')) cifras += *p;
+  if (k == 0)
+    while (!cifras.empty() && cifras.back() == '0') cifras.pop_back();
+  return cifras.size() == size_t(digitos) + 1 && cifras.back() == '5' ? unoLejosDelCero(v) : v;
+}
+
+// "%.*g" with `digitos` significant digits and a decimal comma.
+std::string textoGeneral(double valor, int digitos) {
+  char buf[64];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, alejarEmpateGeneral(valor, digitos), std::chars_format::general, digitos);
+  std::string texto(buf, r.ptr);
+  for (char& c : texto)
+    if (c == '.') c = ',';
+  return texto;
+}
+
 }  // namespace
 
 const std::string& TextoValor::vacio() noexcept {
@@ -152,7 +210,8 @@ std::string numeroConDecimales(double valor, int32_t decimales, bool miles) {
   if (decimales > kMaxDecimales) decimales = kMaxDecimales;
   // No cut: the whole fixed text of the value, whatever its size.
   char buf[320 + kMaxDecimales + 8];
-  const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, decimales);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, alejarEmpateFijo(valor, decimales), std::chars_format::fixed, decimales);
   std::string texto(buf, r.ptr);
   bool negativo = false;
   if (!texto.empty() && texto[0] == '-') {
@@ -212,15 +271,9 @@ std::string formatearNumero(double valor, const Formato& formato) {
       dos(a, 4);
       return std::string(buf, p);
     }
-    default: {
+    default:
       if (!std::isfinite(valor)) return kTextoValorInvalido;
-      char buf[64];
-      const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::general, 10);
-      std::string texto(buf, r.ptr);
-      for (char& c : texto)
-        if (c == '.') c = ',';
-      return texto;
-    }
+      return textoGeneral(valor, 10);
   }
 }
 
@@ -238,30 +291,19 @@ std::string numeroQueCabe(double valor, const Formato& formato,
                           const std::function<bool(const std::string&)>& cabe) {
   std::string texto = formatearNumero(valor, formato);
   if (cabe(texto) || texto == kTextoValorInvalido) return texto;
+  // Only General may show fewer digits: fewer decimals than chosen would read as another number.
   switch (formato.formatoNumero) {
     case FormatoNumero::Numero:
     case FormatoNumero::Moneda:
-    case FormatoNumero::Porcentaje: {
-      Formato menos = formato;
-      for (int32_t d = std::min<int32_t>(formato.decimales, kMaxDecimales) - 1; d >= 0; --d) {
-        menos.decimales = uint8_t(d);
-        texto = formatearNumero(valor, menos);
-        if (cabe(texto)) return texto;
-      }
-      break;
-    }
+    case FormatoNumero::Porcentaje:
     case FormatoNumero::Fecha: break;
     default: {
       // Fewer significant digits, never fewer than the integer part has: past that the text turns
       // to an exponent, unless it already was one.
       const bool exponente = texto.find('e') != std::string::npos;
       for (int digitos = 9; digitos >= 1; --digitos) {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::general, digitos);
-        std::string corto(buf, r.ptr);
+        const std::string corto = textoGeneral(valor, digitos);
         if (!exponente && corto.find('e') != std::string::npos) break;
-        for (char& c : corto)
-          if (c == '.') c = ',';
         if (cabe(corto)) return corto;
       }
     }
@@ -338,6 +380,29 @@ bool parsearNumeroUsuario(const std::string& texto, double& valor, Formato* form
       formato->formatoNumero = FormatoNumero::Moneda;
       formato->decimales = 2;
     }
+  }
+  return true;
+}
+
+bool puntoDudoso(const std::string& texto, PuntoDudoso* lectura) {
+  double valor = 0;
+  if (texto.find(',') != std::string::npos || !parsearNumeroUsuario(texto, valor)) return false;
+  const size_t punto = texto.find('.');
+  if (punto == std::string::npos || texto.find('.', punto + 1) != std::string::npos) return false;
+  const auto digito = [&](size_t i) { return i < texto.size() && texto[i] >= '0' && texto[i] <= '9'; };
+  // Exactly three digits after the dot, and nothing but blanks, "$" or "%" after them.
+  if (!digito(punto + 1) || !digito(punto + 2) || !digito(punto + 3)) return false;
+  for (size_t i = punto + 4; i < texto.size(); ++i)
+    if (texto[i] != ' ' && texto[i] != '$' && texto[i] != '%') return false;
+  size_t inicio = punto;
+  while (inicio > 0 && digito(inicio - 1)) --inicio;
+  if (punto - inicio < 1 || punto - inicio > 3 || texto[inicio] == '0') return false;
+  if (lectura) {
+    std::string fraccion = texto.substr(punto + 1, 3);
+    while (!fraccion.empty() && fraccion.back() == '0') fraccion.pop_back();
+    lectura->leido = texto.substr(0, punto) + (fraccion.empty() ? "" : "," + fraccion) + texto.substr(punto + 4);
+    lectura->sinPunto = texto.substr(0, punto) + texto.substr(punto + 1);
+    lectura->conComa = texto.substr(0, punto + 4) + ",00" + texto.substr(punto + 4);
   }
   return true;
 }

@@ -250,15 +250,18 @@ double serialDesdeFecha(int32_t dia, int32_t mes, int32_t anio);
 void fechaDesdeSerial(double serial, int32_t& dia, int32_t& mes, int32_t& anio);
 int32_t diasDelMes(int32_t mes, int32_t anio);
 
-// Fixed-point text with decimal comma and optional "." thousands groups.
+// Fixed-point text with decimal comma and optional "." thousands groups. A value exactly halfway
+// between two texts rounds away from zero; any other keeps the rounding of its exact binary value
+// (1.005 lies below 1,005 and shows "1,00" at 2 decimals).
 std::string numeroConDecimales(double valor, int32_t decimales, bool miles);
 // The text of a number under a cell format.
 std::string formatearNumero(double valor, const Formato& formato);
 // The text a cell shows for a value.
 std::string textoVisible(const Valor& valor, const Formato& formato);
-// The text of a number in a cell where `cabe` tells what fits: the formatted text when it fits,
-// else as many decimals as fit under the format (General: fewer significant digits, rounded), else
-// '#' across the cell (at least "###"). A number is never cut: its leading digits would be lost.
+// The text of a number in a cell where `cabe` tells what fits: the formatted text when it fits;
+// under General fewer significant digits (rounded) when those fit; else '#' across the cell (at
+// least "###"). Fixed decimals are never dropped, and a number is never cut: either would show
+// another number.
 std::string numeroQueCabe(double valor, const Formato& formato,
                           const std::function<bool(const std::string&)>& cabe);
 
@@ -267,5 +270,16 @@ bool parsearFecha(const std::string& texto, double& serial);
 // A number typed by the user ("1.234,5", "$ 12", "12%"); on success and when `formato` is given,
 // currency and percent set its number format and 2 decimals. Nothing is written on failure.
 bool parsearNumeroUsuario(const std::string& texto, double& valor, Formato* formato = nullptr);
+
+// A typed number whose one dot is followed by exactly three digits, after one to three digits
+// that do not start with 0 ("1.500", "$ 1.500", "-2.000"): one dot is a decimal point, so this
+// reads 1,5 where a thousand and a half was likely meant. The three texts are the entry as it
+// was read ("1,5", "$ 1,5"), without the dot ("1500") and with a decimal comma ("1.500,00").
+struct PuntoDudoso {
+  std::string leido;
+  std::string sinPunto;
+  std::string conComa;
+};
+bool puntoDudoso(const std::string& texto, PuntoDudoso* lectura = nullptr);
 
 }  // namespace nucleo

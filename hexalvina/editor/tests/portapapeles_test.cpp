@@ -205,3 +205,106 @@ TEST(Portapapeles, UnPegadoEnormeSeRechazaYElLibroQuedaComoEstaba) {
     EXPECT_EQ(fin.codigo, 0) << c.nombre;
   }
 }
+
+namespace {
+
+// A teacher's block: currency with 0 decimals, thousands, a percentage, a date, General numbers,
+// a text, a formula and a format-only cell, with a merge.
+void llenarBloque(Banco& b) {
+  b.poner("A1", "2000");
+  b.poner("B1", "12500");
+  b.elegir("A1", "B1");
+  b.ed.aplicarFormato(nucleo::FormatoNumero::Moneda);
+  b.ed.cambiarDecimales(-2);
+  b.poner("A2", "1234567,5");
+  b.hoja().celdaMut(1, 0).formato.miles = true;
+  b.hoja().celdaMut(1, 0).formato.formatoNumero = nucleo::FormatoNumero::Numero;
+  b.poner("B2", "12,5%");
+  b.poner("A3", "5/3/24");
+  b.poner("B3", "14,2857142857");
+  b.poner("A4", "Desaprobado");
+  b.poner("B4", "=B1-A1");
+  b.hoja().celdaMut(4, 1).formato.colorFondo = 0xFFCC00;  // B5, format only
+  b.poner("C1", "12%");
+  b.elegir("C1", "C1");
+  b.ed.aplicarFormato(nucleo::FormatoNumero::General);  // chosen General over a typed percent
+  b.hoja().fusionar(5, 0, 5, 2);
+  b.elegir("A1", "C6");
+}
+
+}  // namespace
+
+// The bytes put beside the plain text carry the copy whole: read back they paste the same entries,
+// values and formats; the formula shifts as the internal copy's does.
+TEST(Portapapeles, LaCopiaComoBytesPegaLoMismoQueLaInterna) {
+  Banco origen;
+  llenarBloque(origen);
+  origen.ed.copiar();
+  const std::vector<uint8_t> bytes = editor::serializarPortapapeles(origen.ed.portapapeles);
+  ASSERT_FALSE(bytes.empty());
+  editor::Portapapeles leido;
+  ASSERT_TRUE(editor::leerPortapapeles(bytes.data(), bytes.size(), leido));
+  EXPECT_EQ(leido.filas, 6);
+  EXPECT_EQ(leido.cols, 3);
+  ASSERT_EQ(leido.celdas.size(), origen.ed.portapapeles.celdas.size());
+  ASSERT_EQ(leido.fusiones.size(), 1u);
+
+  Banco interno, otro;
+  for (Banco* b : {&interno, &otro}) b->ed.seleccionar(9, 3);  // D10
+  interno.ed.portapapeles = origen.ed.portapapeles;
+  interno.ed.pegar();
+  otro.ed.pegarCeldas(leido);
+  EXPECT_TRUE(mismosLibros(interno.libro, otro.libro));
+  for (const char* ref : {"A1", "B1", "A2", "B2", "A3", "B3", "A4", "C1"}) {
+    const auto [f, c] = Banco::pos(ref);
+    const nucleo::Celda* antes = origen.hoja().celda(f, c);
+    const nucleo::Celda* despues = otro.hoja().celda(f + 9, c + 3);
+    ASSERT_NE(despues, nullptr) << ref;
+    EXPECT_EQ(despues->tipo, antes->tipo) << ref;
+    EXPECT_EQ(despues->numero, antes->numero) << ref;
+    EXPECT_EQ(despues->entrada, antes->entrada) << ref;
+    EXPECT_EQ(despues->formato, antes->formato) << ref;
+  }
+  EXPECT_EQ(otro.entrada("E13"), "=E10-D10");
+  EXPECT_EQ(otro.celda("E13")->valor.numero, 10500);
+  ASSERT_NE(otro.celda("E14"), nullptr) << "a format-only cell travels too";
+  EXPECT_EQ(otro.celda("E14")->formato.colorFondo, 0xFFCC00u);
+  EXPECT_NE(otro.hoja().fusionEn(14, 4), nullptr);
+}
+
+// Bytes under the private format may come from anyone: whatever is not such a copy is refused
+// whole, and the caller pastes the plain text instead.
+TEST(Portapapeles, BytesAjenosOTruncadosSeRechazan) {
+  Banco b;
+  llenarBloque(b);
+  b.ed.copiar();
+  const std::vector<uint8_t> bien = editor::serializarPortapapeles(b.ed.portapapeles);
+  const auto conEntero = [&](size_t pos, int32_t v) {
+    std::vector<uint8_t> x = bien;
+    for (int i = 0; i < 4; ++i) x[pos + i] = uint8_t(uint32_t(v) >> (8 * i));
+    return x;
+  };
+  struct Caso {
+    const char* nombre;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Caso> casos = {
+      {"vacio", {}},
+      {"otra magia", conEntero(0, 0x58585858)},
+      {"otra version", conEntero(4, 2)},
+      {"sin filas", conEntero(8, 0)},
+      {"filas de mas", conEntero(8, nucleo::kMaxFilas + 1)},
+      {"columnas negativas", conEntero(12, -3)},
+      {"origen fuera", conEntero(16, nucleo::kMaxFilas)},
+      {"bloque menor que sus celdas", conEntero(8, 2)},
+      {"texto plano", {'1', '\t', '2'}},
+  };
+  for (size_t corte : {size_t(3), size_t(23), size_t(24), bien.size() / 2, bien.size() - 1})
+    casos.push_back({"truncado", std::vector<uint8_t>(bien.begin(), bien.begin() + long(corte))});
+  for (const Caso& c : casos) {
+    editor::Portapapeles p;
+    p.filas = 77;
+    EXPECT_FALSE(editor::leerPortapapeles(c.bytes.data(), c.bytes.size(), p)) << c.nombre;
+    EXPECT_EQ(p.filas, 77) << c.nombre << ": untouched";
+  }
+}

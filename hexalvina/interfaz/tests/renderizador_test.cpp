@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "interfaz/renderizador.h"
@@ -23,6 +24,18 @@ struct Pintor {
 
 QString texto(const QRect& q) {
   return QString("(%1,%2)-(%3,%4)").arg(q.left()).arg(q.top()).arg(q.right()).arg(q.bottom());
+}
+
+// The whole view painted with one cell selected; D4 lies away from the cells looked at.
+QImage pintarConLaActivaEn(Pintor& p, const QSize& tam, int fila = 3, int col = 3) {
+  QImage img(tam, QImage::Format_RGB32);
+  QPainter pintor(&img);
+  renderizador::SeleccionVista sel;
+  sel.fila1 = sel.fila2 = sel.filaActiva = fila;
+  sel.col1 = sel.col2 = sel.colActiva = col;
+  p.r.dibujar(pintor, img.size(), sel);
+  pintor.end();
+  return img;
 }
 
 }  // namespace
@@ -162,19 +175,79 @@ TEST(Renderizador, UnaCeldaSolaLlevaSoloElBordeYUnErrorVaCentradoEnSuColor) {
   EXPECT_TRUE(hayError) << "the error text is drawn in textoError";
 }
 
+// An error wider than its cell shows its beginning, cut at the right margin ("#¡NOM"), as the same
+// text left-aligned would; never cut on both sides. One that fits stays centred.
+TEST(Renderizador, UnErrorQueNoCabeMuestraSuComienzo) {
+  for (const int ancho : {40, 200}) {
+    Pintor p;
+    p.hoja.anchosColumna[1] = p.hoja.anchosColumna[2] = ancho;
+    nucleo::Celda& error = p.hoja.celdaMut(0, 1);
+    error.tipo = nucleo::TipoCelda::Formula;
+    error.entrada = "=PROMEDI(1)";
+    error.valor = nucleo::Valor::deError(nucleo::ErrorCelda::NombreDesconocido);
+    nucleo::Celda& texto = p.hoja.celdaMut(0, 2);
+    texto.tipo = nucleo::TipoCelda::Texto;
+    texto.entrada = nucleo::textoError(nucleo::ErrorCelda::NombreDesconocido);
+    const QImage img = pintarConLaActivaEn(p, QSize(600, 200));
+    // Where each cell has ink, below the header's edge line and left of its own grid line.
+    const auto tinta = [&](const QRect& r) {
+      std::vector<bool> m;
+      for (int x = r.left(); x < r.right(); ++x)
+        for (int y = r.top() + 1; y < r.bottom(); ++y) m.push_back(img.pixelColor(x, y) != p.tema.fondoCelda);
+      return m;
+    };
+    const bool igual = tinta(p.r.rectCelda(0, 1)) == tinta(p.r.rectCelda(0, 2));
+    EXPECT_EQ(igual, ancho == 40) << ancho << " px";
+  }
+}
+
+// A column too narrow for "###" inside its margins still shows whole signs: the three across the
+// margins, fewer when not even those fit, never a cut one.
+TEST(Renderizador, LosNumeralesDeUnaColumnaAngostaSeVenEnteros) {
+  for (const int ancho : {36, 30, 20}) {
+    Pintor p;
+    p.hoja.anchosColumna[1] = ancho;
+    nucleo::Celda& promedio = p.hoja.celdaMut(0, 1);
+    promedio.tipo = nucleo::TipoCelda::Numero;
+    promedio.numero = 5.9;
+    promedio.formato.formatoNumero = nucleo::FormatoNumero::Numero;
+    ASSERT_EQ(p.r.textoMostrado(0, 1), "###");
+    for (int k = 1; k <= 3; ++k) {
+      p.hoja.anchosColumna[1 + k] = 200;
+      nucleo::Celda& texto = p.hoja.celdaMut(0, 1 + k);
+      texto.tipo = nucleo::TipoCelda::Texto;
+      texto.entrada = std::string(size_t(k), '#');
+    }
+    const QImage img = pintarConLaActivaEn(p, QSize(900, 200));
+    // Columns with ink, below the header's edge line and left of the cell's own grid line.
+    const auto columnasConTinta = [&](const QRect& r) {
+      int n = 0;
+      for (int x = r.left(); x < r.right(); ++x)
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+          if (img.pixelColor(x, y) != p.tema.fondoCelda) {
+            ++n;
+            break;
+          }
+      return n;
+    };
+    const int angosta = columnasConTinta(p.r.rectCelda(0, 1));
+    const int enteros[] = {columnasConTinta(p.r.rectCelda(0, 2)), columnasConTinta(p.r.rectCelda(0, 3)),
+                           columnasConTinta(p.r.rectCelda(0, 4))};
+    // Give or take the antialiased column a glyph gets at another sub-pixel position.
+    EXPECT_TRUE(std::any_of(std::begin(enteros), std::end(enteros), [&](int n) { return std::abs(n - angosta) <= 1; }))
+        << ancho << " px: " << angosta << " columns of ink, whole signs take " << enteros[0] << ", " << enteros[1]
+        << " or " << enteros[2];
+    if (ancho == 36) EXPECT_NEAR(angosta, enteros[2], 1) << "all three fit across the margins";
+  }
+}
+
 TEST(Renderizador, UnNumeroVaALaDerechaConCuatroPixelesDeMargen) {
   Pintor p;
   nucleo::Celda& c = p.hoja.celdaMut(0, 1);
   c.tipo = nucleo::TipoCelda::Numero;
   c.numero = 8;
   c.entrada = "8";
-  QImage img(400, 200, QImage::Format_RGB32);
-  QPainter pintor(&img);
-  renderizador::SeleccionVista sel;
-  sel.fila1 = sel.fila2 = sel.filaActiva = 3;
-  sel.col1 = sel.col2 = sel.colActiva = 3;
-  p.r.dibujar(pintor, img.size(), sel);
-  pintor.end();
+  const QImage img = pintarConLaActivaEn(p, QSize(400, 200));
   const QRect b1 = p.r.rectCelda(0, 1);
   int derecha = -1;
   for (int x = b1.left(); x < b1.right(); ++x) {
@@ -190,13 +263,7 @@ TEST(Renderizador, EncabezadosResaltanLaSeleccionYLosDivisoresLosCruzan) {
   Pintor p;
   p.hoja.filasInmovilizadas = 1;
   p.hoja.columnasInmovilizadas = 1;
-  QImage img(600, 400, QImage::Format_RGB32);
-  QPainter pintor(&img);
-  renderizador::SeleccionVista sel;
-  sel.fila1 = sel.fila2 = sel.filaActiva = 2;
-  sel.col1 = sel.col2 = sel.colActiva = 2;
-  p.r.dibujar(pintor, img.size(), sel);
-  pintor.end();
+  const QImage img = pintarConLaActivaEn(p, QSize(600, 400), 2, 2);
   EXPECT_EQ(img.pixelColor(3, 3), p.tema.fondoEncabezado) << "corner";
   EXPECT_EQ(img.pixelColor(p.r.xDeCol(2) + 3, 3), p.tema.fondoEncabezadoSel);
   EXPECT_EQ(img.pixelColor(p.r.xDeCol(3) + 3, 3), p.tema.fondoEncabezado);
@@ -231,9 +298,11 @@ TEST(Renderizador, LosDosTemasTienenSusColores) {
   EXPECT_TRUE(renderizador::temaOscuro().oscuro);
 }
 
-// A number wider than its cell shows fewer decimals (General: fewer significant digits), and
-// "###" when not even its integer part fits; never its last digits alone.
-TEST(Renderizador, UnNumeroQueNoCabeMuestraMenosDecimalesONumerales) {
+// The text a number shows: halves rounded away from zero, as REDONDEAR does, any other value by
+// its exact binary value; a General number wider than its cell shows fewer significant digits, a
+// format with fixed decimals never fewer decimals (5,90 as "6" reads as a pass): "###" instead,
+// also when not even the integer part fits; never its last digits alone.
+TEST(Renderizador, UnNumeroMuestraSusDecimalesONumerales) {
   struct Caso {
     double valor;
     nucleo::FormatoNumero formato;
@@ -248,8 +317,24 @@ TEST(Renderizador, UnNumeroQueNoCabeMuestraMenosDecimalesONumerales) {
       {1000000.0 / 7, nucleo::FormatoNumero::General, 2, 50, 1.0, "###"},
       {-100.0 / 7, nucleo::FormatoNumero::General, 2, 60, 1.0, "-14,286"},
       {22.0 / 3, nucleo::FormatoNumero::General, 2, 44, 2.0, "7,33"},
-      {1234567.891, nucleo::FormatoNumero::Moneda, 2, 88, 1.0, "$ 1.234.568"},
-      {0.123456, nucleo::FormatoNumero::Porcentaje, 4, 52, 1.0, "12,3%"},
+      {1234567.891, nucleo::FormatoNumero::Moneda, 2, 88, 1.0, "###"},
+      {0.123456, nucleo::FormatoNumero::Porcentaje, 4, 52, 1.0, "###"},
+      {14.2857142857, nucleo::FormatoNumero::General, 2, 60, 1.0, "14,286"},
+      {14.2857142857, nucleo::FormatoNumero::Numero, 10, 88, 1.0, "###"},
+      {5.90, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.58, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.25, nucleo::FormatoNumero::Numero, 2, 25, 1.0, "###"},
+      {5.90, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "5,90"},
+      {0.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "1"},
+      {2.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "3"},
+      {6.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "7"},
+      {-2.5, nucleo::FormatoNumero::Numero, 0, 88, 1.0, "-3"},
+      {5.25, nucleo::FormatoNumero::Numero, 1, 88, 1.0, "5,3"},
+      {7.25, nucleo::FormatoNumero::Numero, 1, 88, 1.0, "7,3"},
+      {1.005, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "1,00"},
+      {2.5, nucleo::FormatoNumero::Moneda, 0, 88, 1.0, "$ 3"},
+      {0.125, nucleo::FormatoNumero::Porcentaje, 0, 88, 1.0, "13%"},
+      {6.25, nucleo::FormatoNumero::General, 2, 33, 1.0, "6,3"},
       {1e15, nucleo::FormatoNumero::Numero, 2, 88, 1.0, "###"},
       {123456789, nucleo::FormatoNumero::General, 2, 20, 1.0, "###"},
   };

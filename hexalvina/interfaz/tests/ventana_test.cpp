@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -735,4 +738,235 @@ TEST(Ventana, UnaTuberiaEnLaRutaDeLaCopiaNoDetieneElArranque) {
       0, 10);
   EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
   EXPECT_EQ(fin.codigo, 0);
+}
+
+namespace {
+
+// A teacher's block as one window shows it: currency with 0 decimals, thousands, a percentage
+// with 1 decimal, a date and a General average, each with its shown text.
+struct CeldaNotas {
+  int fila, col;
+  const char* entrada;
+  nucleo::FormatoNumero formato;
+  int decimales;
+  bool miles;
+  const char* mostrado;
+};
+const CeldaNotas kNotas[] = {
+    {0, 0, "2000", nucleo::FormatoNumero::Moneda, 0, true, "$ 2.000"},
+    {0, 1, "12500", nucleo::FormatoNumero::Moneda, 0, true, "$ 12.500"},
+    {1, 0, "1234567,5", nucleo::FormatoNumero::Numero, 2, true, "1.234.567,50"},
+    {1, 1, "12,5%", nucleo::FormatoNumero::Porcentaje, 1, false, "12,5%"},
+    {2, 0, "5/3/24", nucleo::FormatoNumero::Fecha, 2, false, "05/03/2024"},
+    {2, 1, "14,2857142857", nucleo::FormatoNumero::General, 2, false, "14,28571429"},
+};
+const char kTextoNotas[] = "$ 2.000\t$ 12.500\n1.234.567,50\t12,5%\n05/03/2024\t14,28571429";
+
+void llenarNotas(VentanaPrincipal& v) {
+  for (const CeldaNotas& c : kNotas) {
+    v.editor.establecerContenido(c.fila, c.col, c.entrada);
+    nucleo::Formato& f = v.libro.hoja(0).celdaMut(c.fila, c.col).formato;
+    f.formatoNumero = c.formato;
+    f.decimales = uint8_t(c.decimales);
+    f.miles = c.miles;
+  }
+  v.editor.seleccionar(0, 0);
+  v.editor.extender(2, 1);
+}
+
+// The pasted block at D10 holds the copied values and formats, and shows the same texts.
+void comprobarNotasEnD10(VentanaPrincipal& v) {
+  for (const CeldaNotas& c : kNotas) {
+    const nucleo::Celda* pegada = celda(v, 9 + c.fila, 3 + c.col);
+    ASSERT_NE(pegada, nullptr) << c.mostrado;
+    double numero = 0;
+    if (!nucleo::parsearFecha(c.entrada, numero)) ASSERT_TRUE(nucleo::parsearNumeroUsuario(c.entrada, numero));
+    EXPECT_EQ(pegada->numero, numero) << c.mostrado;
+    EXPECT_EQ(pegada->formato.formatoNumero, c.formato) << c.mostrado;
+    EXPECT_EQ(pegada->formato.decimales, c.decimales) << c.mostrado;
+    EXPECT_EQ(pegada->formato.miles, c.miles) << c.mostrado;
+    EXPECT_EQ(nucleo::textoVisible(nucleo::Valor::deNumero(pegada->numero), pegada->formato), c.mostrado);
+  }
+}
+
+constexpr char kVariablePortapapeles[] = "VELMORA_HEXALVINA_PORTAPAPELES";
+
+}  // namespace
+
+// Copied in one window and pasted in another: the cells come back with their values and formats
+// ("$ 12.500" read back as text would be 12,5); other programs still get the shown texts.
+TEST(Ventana, CopiarYPegarEntreDosVentanasDevuelveLosMismosValores) {
+  VentanaPrincipal origen, destino;
+  llenarNotas(origen);
+  origen.hoja->copiar();
+  EXPECT_EQ(s(QApplication::clipboard()->text()), kTextoNotas);
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(interfaz::WidgetHoja::kTipoCeldas));
+  destino.editor.seleccionar(9, 3);
+  destino.hoja->pegar();
+  comprobarNotasEnD10(destino);
+  EXPECT_EQ(destino.editor.pilaDeshacer.size(), 1u) << "one undo step";
+
+  // Plain text from another program is still read as typed text.
+  QApplication::clipboard()->setText("1.234,5\tx");
+  destino.editor.seleccionar(20, 0);
+  destino.hoja->pegar();
+  EXPECT_EQ(celda(destino, 20, 0)->numero, 1234.5);
+  EXPECT_EQ(celda(destino, 20, 1)->entrada, "x");
+  // Our format with bytes that are no copy: the plain text beside them is pasted.
+  auto* ajeno = new QMimeData;
+  ajeno->setText("7");
+  ajeno->setData(interfaz::WidgetHoja::kTipoCeldas, QByteArray("HXPP\x01garbage", 12));
+  QApplication::clipboard()->setMimeData(ajeno);
+  destino.editor.seleccionar(30, 0);
+  destino.hoja->pegar();
+  EXPECT_EQ(celda(destino, 30, 0)->numero, 7);
+}
+
+// The two halves of the test below, each run as its own program on one X display.
+TEST(VentanaHijo, CopiaOPegaParaOtroProceso) {
+  const char* papel = std::getenv(kVariablePortapapeles);
+  if (!papel) GTEST_SKIP() << "only as a child of CopiarYPegarEntreDosProcesos";
+  if (std::string(papel) == "copia") {
+    VentanaPrincipal v;
+    llenarNotas(v);
+    v.hoja->copiar();
+    std::printf("copiado\n");
+    std::fflush(stdout);
+    for (;;) QTest::qWait(1000);  // the clipboard's owner answers until it is ended
+  }
+  // The pasting half starts the copying one and pastes once it has copied.
+  QProcess copia;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(kVariablePortapapeles, "copia");
+  copia.setProcessEnvironment(entorno);
+  copia.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=VentanaHijo.CopiaOPegaParaOtroProceso"});
+  ASSERT_TRUE(copia.waitForStarted(10000));
+  QByteArray salida;
+  while (!salida.contains("copiado\n") && copia.waitForReadyRead(30000)) salida += copia.readAllStandardOutput();
+  ASSERT_TRUE(salida.contains("copiado\n")) << salida.constData() << copia.readAllStandardError().constData();
+  VentanaPrincipal v;
+  EXPECT_EQ(s(QApplication::clipboard()->text()), kTextoNotas) << "others get the shown texts";
+  v.editor.seleccionar(9, 3);
+  v.hoja->pegar();
+  comprobarNotasEnD10(v);
+  copia.kill();
+  copia.waitForFinished(10000);
+}
+
+// Two Hexalvina programs, as a teacher runs them: the X clipboard carries the cells from one
+// process to the other (the offscreen platform keeps a clipboard per process, hence the X server).
+TEST(Ventana, CopiarYPegarEntreDosProcesos) {
+  if (QStandardPaths::findExecutable("xvfb-run").isEmpty()) GTEST_SKIP() << "xvfb-run is missing";
+  QProcess pega;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(kVariablePortapapeles, "pega");
+  entorno.insert("QT_QPA_PLATFORM", "xcb");
+  pega.setProcessEnvironment(entorno);
+  pega.setProcessChannelMode(QProcess::MergedChannels);
+  pega.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", QCoreApplication::applicationFilePath(),
+                          "--gtest_filter=VentanaHijo.CopiaOPegaParaOtroProceso"});
+  ASSERT_TRUE(pega.waitForStarted(10000));
+  ASSERT_TRUE(pega.waitForFinished(90000));
+  const QByteArray salida = pega.readAll();
+  EXPECT_EQ(pega.exitCode(), 0) << salida.constData();
+  EXPECT_TRUE(salida.contains("[  PASSED  ] 1 test")) << salida.constData();
+}
+
+// A typed number with one dot and three digits is read as a decimal, as typing reads one dot; the
+// status bar says what it was read as and how to type a thousand. Other entries get no word.
+TEST(Ventana, UnPuntoSeguidoDeTresCifrasDiceComoSeLeyo) {
+  struct Caso {
+    const char* texto;
+    const char* aviso;
+  } casos[] = {
+      {"1.500", "Se leyó 1,5 (un solo punto es la coma decimal). Para miles, escribí 1500 o 1.500,00."},
+      {"$ 1.500", "Se leyó $ 1,5 (un solo punto es la coma decimal). Para miles, escribí $ 1500 o $ 1.500,00."},
+      {"1.5", ""},
+      {"1.234,5", ""},
+      {"1500", ""},
+  };
+  VentanaPrincipal v;
+  v.show();
+  for (const Caso& c : casos) {
+    v.statusBar()->clearMessage();
+    escribirEnCelda(v, QString::fromUtf8(c.texto));
+    EXPECT_EQ(s(v.statusBar()->currentMessage()), c.aviso) << c.texto;
+  }
+  EXPECT_EQ(celda(v, 0, 0)->numero, 1.5) << "typing keeps reading one dot as a decimal point";
+}
+
+// The recovery question names the work and when it was autosaved, and is asked over the shown
+// window: at start-up (untitled) and for the file named on the command line.
+TEST(Ventana, LaPreguntaDeRecuperacionNombraElTrabajoYSaleSobreLaVentana) {
+  const QDateTime cuando(QDate(2026, 3, 9), QTime(7, 45));
+  const auto copiaDe = [&](const std::string& ruta) {
+    const std::string copia = nucleo::Autosave::generarRuta(ruta);
+    ASSERT_EQ(nucleo::Autosave::guardar(libroCon("sin guardar"), copia), 0);
+    QFile f(QString::fromStdString(copia));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(cuando, QFileDevice::FileModificationTime));
+  };
+  struct Pregunta {
+    QString texto;
+    bool sobreLaVentana = false;
+  };
+  const auto anotar = [](Pregunta& p) {
+    alAbrirseUnDialogo([&p](QWidget* d) {
+      p.texto = textoDeCaja(d);
+      QWidget* padre = d->parentWidget();
+      p.sobreLaVentana = qobject_cast<VentanaPrincipal*>(padre) && padre->isVisible() &&
+                         padre->windowHandle() && padre->windowHandle()->isExposed();
+      pulsarBotonDeCaja(d, QMessageBox::No);
+    });
+  };
+  copiaDe("");
+  Pregunta alArrancar;
+  anotar(alArrancar);
+  VentanaPrincipal v;
+  EXPECT_EQ(s(alArrancar.texto),
+            "Se encontró trabajo sin guardar de una sesión anterior: un libro sin título, guardado "
+            "automáticamente el 09/03/2026 a las 07:45.\n¿Querés recuperarlo?");
+  EXPECT_TRUE(alArrancar.sobreLaVentana);
+
+  const QString ruta = documentos() + "/notas 3A.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("guardado"), ruta.toStdString()), 0);
+  copiaDe(ruta.toStdString());
+  VentanaPrincipal deLaLinea;  // as at start-up: the file is opened once the window is shown
+  deLaLinea.showMaximized();
+  Pregunta delArchivo;
+  anotar(delArchivo);
+  deLaLinea.abrirDesdeLineaDeComandos(ruta);
+  EXPECT_EQ(s(delArchivo.texto),
+            "Se encontró trabajo sin guardar de una sesión anterior: «notas 3A.hxv», guardado "
+            "automáticamente el 09/03/2026 a las 07:45.\n¿Querés recuperarlo?");
+  EXPECT_TRUE(delArchivo.sobreLaVentana);
+}
+
+// The toolbar scrolls sideways in a narrow window: the ordinary mouse wheel moves it too. Its
+// buttons leave the wheel to it (a real wheel event goes on to the parents a button ignores).
+TEST(Ventana, LaRuedaDelRatonDesplazaLaBarraQueNoCabe) {
+  VentanaPrincipal v;
+  v.setMinimumWidth(0);
+  v.resize(700, 600);
+  v.show();
+  QApplication::processEvents();
+  auto* area = v.barra->findChild<QScrollArea*>("barra_desplazable");
+  ASSERT_NE(area, nullptr);
+  QScrollBar* lateral = area->horizontalScrollBar();
+  ASSERT_GT(lateral->maximum(), 0) << "the toolbar overflows at 700 px";
+  const auto girar = [](QWidget* debajo, int giro) {
+    const QPointF punto(debajo->width() / 2.0, debajo->height() / 2.0);
+    QWheelEvent e(punto, debajo->mapToGlobal(punto), {}, {0, giro}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(debajo, &e);
+    return e.isAccepted();
+  };
+  for (QToolButton* boton : area->widget()->findChildren<QToolButton*>())
+    if (boton->isEnabled()) EXPECT_FALSE(girar(boton, -120)) << s(boton->toolTip());
+  EXPECT_EQ(lateral->value(), 0);
+  girar(area->viewport(), -120);
+  const int avanzado = lateral->value();
+  EXPECT_GT(avanzado, 0);
+  girar(area->viewport(), 120);
+  EXPECT_LT(lateral->value(), avanzado);
 }

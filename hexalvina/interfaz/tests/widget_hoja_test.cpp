@@ -191,6 +191,51 @@ TEST(WidgetHoja, ClicEnBordeRedimensionaYEnEsquinaNoHaceNada) {
   EXPECT_EQ(modificado.count(), 2);
 }
 
+// Dragging a column or row border is one undo step, recorded before the drag: undo takes back the
+// last resize and nothing else, never an older edit. A press on a border without a move records
+// nothing.
+TEST(WidgetHoja, ArrastrarUnBordeEsUnPasoDeDeshacer) {
+  VentanaPrincipal v;
+  v.resize(900, 600);
+  v.show();
+  QWidget* vp = v.hoja->viewport();
+  const auto arrastrar = [&](bool columna, int linea, int distancia) {
+    const auto& r = v.hoja->pintor();
+    const QPoint borde = columna ? QPoint(r.xDeCol(linea) + r.anchoCol(linea) - 1, 10)
+                                 : QPoint(20, r.yDeFila(linea) + r.altoFila(linea) - 1);
+    const QPoint paso = columna ? QPoint(1, 0) : QPoint(0, 1);
+    QTest::mousePress(vp, Qt::LeftButton, {}, borde);
+    for (int d = 10; d <= distancia; d += 10) QTest::mouseMove(vp, borde + paso * d);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, borde + paso * distancia);
+  };
+  const nucleo::Hoja* hoja = &v.libro.hoja(0);
+  QTest::keyClicks(v.hoja, "5");
+  QTest::keyClick(v.hoja->editorDeCelda(), Qt::Key_Return);
+  v.editor.establecerContenido(4, 0, "borrada");
+  v.editor.eliminarFilas(4, 1);
+  arrastrar(true, 1, 50);
+  arrastrar(false, 2, 20);
+  arrastrar(true, 2, 0);
+  EXPECT_EQ(hoja->anchoColumna(1), 138);
+  EXPECT_EQ(hoja->altoFila(2), 44);
+  ASSERT_EQ(v.editor.pilaDeshacer.size(), 5u) << "edit, entry, row deletion, two drags";
+
+  struct Paso {
+    int anchoB, altoFila3;
+    bool filaBorrada;
+  } pasos[] = {{138, 24, true}, {88, 24, true}, {88, 24, false}};
+  for (const Paso& paso : pasos) {
+    ASSERT_TRUE(v.btnDeshacer->isEnabled());
+    v.btnDeshacer->click();
+    hoja = &v.libro.hoja(0);
+    EXPECT_EQ(hoja->anchoColumna(1), paso.anchoB);
+    EXPECT_EQ(hoja->altoFila(2), paso.altoFila3);
+    ASSERT_NE(celda(v, 0, 0), nullptr) << "the first edit stays";
+    EXPECT_EQ(celda(v, 0, 0)->numero, 5);
+    EXPECT_EQ(celda(v, 4, 0) == nullptr, paso.filaBorrada);
+  }
+}
+
 TEST(WidgetHoja, EditarEnLaCeldaHabilitaDeshacerEnLaBarra) {
   VentanaPrincipal v;
   v.show();

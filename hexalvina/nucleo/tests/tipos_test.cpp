@@ -247,11 +247,130 @@ TEST(Conversiones, UnNumeroEnormeNoPierdeCifras) {
   EXPECT_EQ(formatearNumero(0.5, fmt(FormatoNumero::Numero, 255)), "0," + std::string("5") + std::string(254, '0'));
 }
 
+// A value exactly halfway between two shown texts rounds away from zero, as REDONDEAR does; the
+// C conversions break such ties to even. Any other value keeps the rounding of its exact binary
+// value: the double nearest 1,005 lies below it.
+TEST(Conversiones, LasMitadesSeAlejanDelCero) {
+  struct Caso {
+    Formato formato;
+    double valor;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {fmt(FormatoNumero::Numero, 0), 0.5, "1"},
+      {fmt(FormatoNumero::Numero, 0), 1.5, "2"},
+      {fmt(FormatoNumero::Numero, 0), 2.5, "3"},
+      {fmt(FormatoNumero::Numero, 0), 6.5, "7"},
+      {fmt(FormatoNumero::Numero, 0), -2.5, "-3"},
+      {fmt(FormatoNumero::Numero, 0), -0.5, "-1"},
+      {fmt(FormatoNumero::Numero, 1), 5.25, "5,3"},
+      {fmt(FormatoNumero::Numero, 1), 7.25, "7,3"},
+      {fmt(FormatoNumero::Numero, 1), -7.25, "-7,3"},
+      {fmt(FormatoNumero::Numero, 2), 0.125, "0,13"},
+      {fmt(FormatoNumero::Numero, 0, true), 2499.5, "2.500"},
+      {fmt(FormatoNumero::Numero, 0, true), 999999.5, "1.000.000"},
+      {fmt(FormatoNumero::Numero, 2), 1.005, "1,00"},
+      {fmt(FormatoNumero::Numero, 2), 2.675, "2,67"},  // just below the half
+      {fmt(FormatoNumero::Numero, 0), 2.4999999999999996, "2"},
+      {fmt(FormatoNumero::Numero, 0), 0.49999999999999994, "0"},
+      {fmt(FormatoNumero::Numero, 1), 0.25, "0,3"},
+      {fmt(FormatoNumero::Numero, 2), 0.25, "0,25"},  // no rounding at all
+      {fmt(FormatoNumero::Numero, 0), 4.9406564584124654e-324, "0"},
+      {fmt(FormatoNumero::Numero, 0), 4503599627370495.5, "4503599627370496"},
+      {fmt(FormatoNumero::Moneda, 0), 2.5, "$ 3"},
+      {fmt(FormatoNumero::Moneda, 0), -2.5, "-$ 3"},
+      {fmt(FormatoNumero::Moneda, 1), 12.25, "$ 12,3"},
+      {fmt(FormatoNumero::Porcentaje, 0), 0.125, "13%"},
+      {fmt(FormatoNumero::Porcentaje, 1), 0.00125, "0,1%"},  // 0,125 times 100 is not a half
+      {fmt(FormatoNumero::General), 1234567890.5, "1234567891"},
+      {fmt(FormatoNumero::General), -1234567890.5, "-1234567891"},
+      {fmt(FormatoNumero::General), 12345678905.0, "1,234567891e+10"},
+      {fmt(FormatoNumero::General), 2.5, "2,5"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(formatearNumero(c.valor, c.formato), c.texto)
+        << "formato " << int(c.formato.formatoNumero) << " decimales " << int(c.formato.decimales) << " valor "
+        << c.valor;
+}
+
+// Only General may show fewer digits in a narrow cell (rounded as above); a format with fixed
+// decimals shows "###", a date too.
+TEST(Conversiones, EnUnaCeldaAngostaSoloGeneralAcortaElNumero) {
+  struct Caso {
+    Formato formato;
+    double valor;
+    size_t cabe;  // characters that fit
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {fmt(FormatoNumero::General), 6.25, 3, "6,3"},
+      {fmt(FormatoNumero::General), -6.25, 4, "-6,3"},
+      {fmt(FormatoNumero::General), 14.2857142857, 7, "14,2857"},
+      {fmt(FormatoNumero::General), 14.2857142857, 2, "14"},
+      {fmt(FormatoNumero::General), 142.5, 3, "143"},
+      {fmt(FormatoNumero::General), 1425, 3, "###"},
+      {fmt(FormatoNumero::Numero, 2), 5.9, 3, "###"},
+      {fmt(FormatoNumero::Numero, 2), 5.9, 4, "5,90"},
+      {fmt(FormatoNumero::Numero, 10), 14.2857142857, 10, "##########"},
+      {fmt(FormatoNumero::Moneda, 0), 12500, 7, "#######"},
+      {fmt(FormatoNumero::Porcentaje, 1), 0.5, 4, "####"},
+      {fmt(FormatoNumero::Fecha), 45292, 8, "########"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(numeroQueCabe(c.valor, c.formato, [&](const std::string& t) { return t.size() <= c.cabe; }), c.texto)
+        << c.valor << " in " << c.cabe;
+}
+
 TEST(Conversiones, TextoVisiblePorTipoDeValor) { comprobarTextoVisible(); }
 
 TEST(Conversiones, NumerosTecleados) { comprobarParseoNumeros(); }
 
 TEST(Conversiones, FechasTecleadas) { comprobarParseoFechas(); }
+
+// One dot followed by exactly three digits is read as a decimal point, though a thousand was
+// likely meant: the window says so. No other entry gets a word.
+TEST(Conversiones, UnPuntoSeguidoDeTresCifrasEsDudoso) {
+  struct Caso {
+    const char* texto;
+    const char* leido;  // null: not doubtful
+    const char* sinPunto;
+    const char* conComa;
+  };
+  const Caso casos[] = {
+      {"1.500", "1,5", "1500", "1.500,00"},
+      {"$ 1.500", "$ 1,5", "$ 1500", "$ 1.500,00"},
+      {"$1.500", "$1,5", "$1500", "$1.500,00"},
+      {"-2.000", "-2", "-2000", "-2.000,00"},
+      {"12.500%", "12,5%", "12500%", "12.500,00%"},
+      {"999.999", "999,999", "999999", "999.999,00"},
+      {"1.5", nullptr, nullptr, nullptr},
+      {"1.234,5", nullptr, nullptr, nullptr},
+      {"1.234.567", nullptr, nullptr, nullptr},
+      {"1.2345", nullptr, nullptr, nullptr},
+      {"1234.500", nullptr, nullptr, nullptr},
+      {"0.500", nullptr, nullptr, nullptr},
+      {".500", nullptr, nullptr, nullptr},
+      {"1.500e2", nullptr, nullptr, nullptr},
+      {"1.50x", nullptr, nullptr, nullptr},
+      {"1500", nullptr, nullptr, nullptr},
+      {"=1.500", nullptr, nullptr, nullptr},
+      {"1.500 alumnos", nullptr, nullptr, nullptr},
+  };
+  for (const Caso& c : casos) {
+    PuntoDudoso lectura;
+    ASSERT_EQ(puntoDudoso(c.texto, &lectura), c.leido != nullptr) << c.texto;
+    if (!c.leido) continue;
+    EXPECT_EQ(lectura.leido, c.leido);
+    EXPECT_EQ(lectura.sinPunto, c.sinPunto);
+    EXPECT_EQ(lectura.conComa, c.conComa);
+    double valor = 0, mil = 0;
+    ASSERT_TRUE(parsearNumeroUsuario(c.texto, valor));
+    ASSERT_TRUE(parsearNumeroUsuario(lectura.sinPunto, mil)) << "the advice is typed back as a thousand";
+    EXPECT_DOUBLE_EQ(mil, valor * 1000);
+    ASSERT_TRUE(parsearNumeroUsuario(lectura.conComa, mil));
+    EXPECT_DOUBLE_EQ(mil, valor * 1000);
+  }
+}
 
 TEST(Conversiones, NadaDependeDelLocaleDelProceso) {
   ASSERT_NE(std::setlocale(LC_ALL, "es_AR.UTF-8"), nullptr) << "locale es_AR.UTF-8 missing";
