@@ -36,15 +36,23 @@ bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noA
   return bien;
 }
 
-int abrirRegular(const std::string& ruta) {
-  if (ruta.empty()) return -1;
-  const int fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
+int abrirRegular(const std::string& ruta, MotivoApertura* motivo) {
+  MotivoApertura m = MotivoApertura::Bien;
+  int fd = ruta.empty() ? -1 : open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = ruta.empty() ? ENOENT : errno;
+    m = error == ENOENT || error == ENOTDIR ? MotivoApertura::NoExiste
+        : error == EACCES || error == EPERM ? MotivoApertura::SinPermiso
+                                            : MotivoApertura::Otro;
+  } else {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      fd = -1;
+      m = MotivoApertura::NoEsArchivo;
+    }
   }
+  if (motivo) *motivo = m;
   return fd;
 }
 

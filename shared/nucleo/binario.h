@@ -16,9 +16,18 @@ namespace zorvani {
 bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noAbre,
                  uint64_t maximo = uint64_t(1) << 34);
 
+// Why a file could not be opened for reading, so the user is told the right thing.
+enum class MotivoApertura {
+  Bien,         // opened: a regular file
+  NoExiste,     // nothing at the path (or a link to nothing)
+  SinPermiso,   // there, but the user may not read it
+  NoEsArchivo,  // a folder, a FIFO, a device
+  Otro,         // a link loop, a name too long, an I/O error
+};
+
 // Opens `ruta` for reading without ever blocking (a FIFO) and only when the opened file is a
-// regular one; the descriptor (close-on-exec) or -1.
-int abrirRegular(const std::string& ruta);
+// regular one; the descriptor (close-on-exec) or -1, with the reason in `motivo` when given.
+int abrirRegular(const std::string& ruta, MotivoApertura* motivo = nullptr);
 
 // Checked little-endian reader over bytes in memory. Every length is checked against what remains;
 // after the first failure every read fails and returns zero values, so callers test `bien()` once

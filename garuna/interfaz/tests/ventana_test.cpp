@@ -178,6 +178,8 @@ TEST(Ventana, TemaConBotonYMenu) {
   EXPECT_EQ(interfaz::QSS_OSCURO().indexOf('@'), -1);
 }
 
+// A file named on the command line that is missing or no file (the launcher's recent files come
+// this way) is said so, and the empty untitled document stays.
 TEST(Ventana, LineaDeComandos) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.grz");
@@ -185,24 +187,39 @@ TEST(Ventana, LineaDeComandos) {
   escribir(a, 2);
   escribir(b, 3);
   const QString falta = dir.filePath("falta.grz");
+  const QString tuberia = dir.filePath("tuberia.grz");
+  ASSERT_EQ(mkfifo(tuberia.toUtf8().constData(), 0600), 0);
+  const QString bucle = dir.filePath("bucle.grz");
+  ASSERT_EQ(symlink("bucle.grz", bucle.toUtf8().constData()), 0);
+  const QString carpeta = dir.filePath("carpeta.grz");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
   const struct {
     QStringList argumentos;
     std::string ruta;
     size_t diapositivas;
+    const char* aviso;  // nullptr: none
   } casos[] = {
-      {{"garuna"}, "", 1},
-      {{"garuna", a}, s(a), 2},
-      {{"garuna", a, b}, s(a), 2},
-      {{"garuna", falta, b}, "", 1},
-      {{"garuna", "--demo", a}, "", 1},
-      {{"garuna", a, "--demo"}, "", 1},
-      {{"garuna", "--DEMO"}, "", 1},
+      {{"garuna"}, "", 1, nullptr},
+      {{"garuna", a}, s(a), 2, nullptr},
+      {{"garuna", a, b}, s(a), 2, nullptr},
+      {{"garuna", falta, b}, "", 1, "No se encontró el archivo."},
+      {{"garuna", tuberia}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", carpeta}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", bucle}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", "--demo", a}, "", 1, nullptr},
+      {{"garuna", a, "--demo"}, "", 1, nullptr},
+      {{"garuna", "--DEMO"}, "", 1, "No se encontró el archivo."},
   };
   for (const auto& c : casos) {
     VentanaPrincipal v;
+    QString aviso;
+    if (c.aviso) responderCaja(QMessageBox::Ok, &aviso);
     v.abrirLineaDeComandos(c.argumentos);
-    EXPECT_EQ(v.presentacion.ruta, c.ruta) << s(c.argumentos.join(' '));
-    EXPECT_EQ(v.presentacion.diapositivas.size(), c.diapositivas) << s(c.argumentos.join(' '));
+    const std::string caso = s(c.argumentos.join(' '));
+    EXPECT_EQ(v.presentacion.ruta, c.ruta) << caso;
+    EXPECT_EQ(v.presentacion.diapositivas.size(), c.diapositivas) << caso;
+    EXPECT_EQ(s(aviso), c.aviso ? c.aviso : "") << caso;
+    if (c.aviso) EXPECT_FALSE(v.presentacion.modificado) << caso;
   }
 }
 
