@@ -21,7 +21,6 @@ VigiaArchivo::Huella VigiaArchivo::huella(const std::string& ruta, bool conHash)
   if (fstat(fd, &st) == 0) {
     h.existe = true;
     h.tam = uint64_t(st.st_size);
-    h.modificado = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   }
   if (h.existe && conHash) {
     // Read in pieces: the file may be large, and only its hash is kept.
@@ -65,7 +64,6 @@ bool VigiaArchivo::cambioEnDisco(const std::string& ruta) const {
   if (!ahora.existe) return false;
   if (!conocida_.existe) return false;  // nothing known to compare with
   if (ahora.tam != conocida_.tam) return true;
-  if (ahora.modificado == conocida_.modificado) return false;
   return huella(ruta).hash != conocida_.hash;
 }
 

@@ -26,20 +26,18 @@ public:
   // (overwrite, save under another name, or cancel). Guardar when there is nothing to ask.
   Paso antesDeGuardar(QWidget* padre, const QString& programa, const std::string& ruta) const;
 
-  // Size, modification time and (with `conHash`) a hash of the bytes of the regular file at `ruta`.
+  // Size and (with `conHash`) a hash of the bytes of the regular file at `ruta`.
   struct Huella {
     bool existe = false;
     uint64_t tam = 0;
-    int64_t modificado = 0;  // nanoseconds
     QByteArray hash;
   };
   static Huella huella(const std::string& ruta, bool conHash = true);
   // A file there that the user may not write, or whose mode lets no one write it.
   static bool soloLectura(const std::string& ruta);
   // The file at `ruta` differs from the one recorded (it is the recorded one, and still there): its
-  // size, or, when its time changed, its bytes. The same size and time read nothing, so saving a
-  // large file again costs no extra pass over it; the same bytes under a new time (a copy of the
-  // same work, a touch) lose nothing when replaced.
+  // size, or else the hash of its bytes. Its time alone is no change: the same bytes under a new
+  // time (the same work saved again elsewhere, a touch) lose nothing when replaced.
   bool cambioEnDisco(const std::string& ruta) const;
 
 private:

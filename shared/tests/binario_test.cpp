@@ -10,6 +10,7 @@
 #include "shared/nucleo/binario.h"
 #include "shared/nucleo/carpeta_temporal.h"
 #include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/sin_privilegios.h"
 
 TEST(Binario, EscribeYLeeLittleEndian) {
   zorvani::EscritorBinario e;
@@ -113,4 +114,41 @@ TEST(Binario, LeerArchivoNoSeColganiLeeDeMas) {
     EXPECT_EQ(fin.codigo, 0) << c.ruta;
   }
   EXPECT_TRUE(prueba::enHijoLimitado([&] { return zorvani::archivoLegible(fifo) ? 1 : 0; }, 0, 5).codigo == 0);
+}
+
+// Why a file does not open, so the user is told the right thing: nothing there, not allowed, or
+// no regular file (a folder, a FIFO) or a link loop. The unreadable case runs apart, without the
+// administrator's right to read anything.
+TEST(Binario, ElMotivoPorElQueUnArchivoNoSeAbre) {
+  const std::string dir = std::string(std::getenv("TMPDIR")) + "/motivos";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string comun = dir + "/comun.brm", fifo = dir + "/tuberia.brm", colgado = dir + "/colgado.brm",
+                    bucle = dir + "/bucle.brm", cerrado = dir + "/cerrado.brm";
+  std::ofstream(comun) << "x";
+  std::ofstream(cerrado) << "x";
+  ASSERT_EQ(chmod(cerrado.c_str(), 0), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nada.brm", colgado.c_str()), 0);
+  ASSERT_EQ(symlink("bucle.brm", bucle.c_str()), 0);
+  using M = zorvani::MotivoApertura;
+  const struct {
+    std::string ruta;
+    M motivo;
+  } casos[] = {{comun, M::Bien},         {dir + "/falta.brm", M::NoExiste}, {colgado, M::NoExiste},
+               {"", M::NoExiste},        {comun + "/debajo", M::NoExiste},  {dir, M::NoEsArchivo},
+               {fifo, M::NoEsArchivo},   {bucle, M::Otro},                  {cerrado, M::SinPermiso}};
+  for (const auto& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&c] {
+          if (!prueba::sinSaltarPermisos()) return 9;
+          M motivo = M::Otro;
+          const int fd = zorvani::abrirRegular(c.ruta, &motivo);
+          if ((fd >= 0) != (c.motivo == M::Bien)) return 8;
+          if (fd >= 0) close(fd);
+          return int(motivo);
+        },
+        0, 5);
+    EXPECT_TRUE(fin.termino()) << c.ruta;
+    EXPECT_EQ(fin.codigo, int(c.motivo)) << c.ruta;
+  }
 }
