@@ -194,7 +194,11 @@ void VentanaPrincipal::ofrecerRecuperacion() {
     nucleo::Autosave::descartar(rutaAutosave);
     return;
   }
-  if (respuesta != QMessageBox::Yes) return;
+  if (respuesta != QMessageBox::Yes) {
+    // Kept for the next start: this window writes its own work to another copy.
+    actualizarRutaAutosave();
+    return;
+  }
   const std::string ruta = presentacion.ruta;
   nucleo::Presentacion recuperada;
   if (nucleo::Autosave::cargar(rutaAutosave, recuperada) != 0) {

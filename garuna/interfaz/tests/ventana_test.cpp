@@ -482,6 +482,9 @@ TEST(Ventana, RecuperacionSiNoYCerrada) {
     EXPECT_EQ(s(pregunta), "Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?");
     EXPECT_EQ(v->presentacion.diapositivas.size(), c.diapositivas) << c.respuesta;
     EXPECT_EQ(QFile::exists(QString::fromStdString(copia)), c.copiaQueda) << c.respuesta;
+    if (c.respuesta == QMessageBox::NoButton) {
+      EXPECT_NE(v->rutaAutosave, copia) << "the kept copy is not written over by this window's work";
+    }
     if (c.respuesta == QMessageBox::Yes) {
       EXPECT_TRUE(v->presentacion.modificado);
       EXPECT_TRUE(v->presentacion.ruta.empty());
