@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <string>
 
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/interfaz/reserva_autosave.h"
 #include "shared/nucleo/carpeta_temporal.h"
 
@@ -100,22 +101,13 @@ TEST(ReservaAutosave, OtraInstanciaYSuCaida) {
   EXPECT_TRUE(tras.hayPendiente());
 }
 
-namespace {
-
-void fijarHora(const std::string& ruta, time_t segundos) {
-  const timespec horas[2] = {{segundos, 0}, {segundos, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ruta.c_str(), horas, 0), 0);
-}
-
-}  // namespace
-
 // Work left in several copies (two crashed windows) is taken newest first, one per reservation,
 // while a reservation for a new document never takes a copy that holds work.
 TEST(ReservaAutosave, LaCopiaConTrabajoMasNuevaPrimeroYUnaVaciaNuncaPisaTrabajo) {
   escribir(generar("", 1), "vieja");
   escribir(generar("", 3), "nueva");
-  fijarHora(generar("", 1), 1000000000);
-  fijarHora(generar("", 3), 1000000100);
+  ASSERT_TRUE(prueba::fijarHora(generar("", 1), 1000000000));
+  ASSERT_TRUE(prueba::fijarHora(generar("", 3), 1000000100));
   ReservaAutosave primera{generar}, segunda{generar}, tercera{generar}, vacia{generar};
   EXPECT_EQ(primera.tomar(""), generar("", 3));
   EXPECT_TRUE(primera.hayPendiente());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/interfaz/vigia_archivo.h"
 
 using zorvani::VigiaArchivo;
@@ -17,11 +18,6 @@ namespace {
 std::string carpeta() { return std::string(std::getenv("TMPDIR")); }
 
 void escribir(const std::string& ruta, const std::string& texto) { std::ofstream(ruta, std::ios::binary) << texto; }
-
-void fijarHora(const std::string& ruta, time_t segundos) {
-  const timespec horas[2] = {{segundos, 0}, {segundos, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ruta.c_str(), horas, 0), 0);
-}
 
 }  // namespace
 
@@ -33,21 +29,21 @@ TEST(VigiaArchivo, CambioEnDiscoSoloCuandoLoQueHayYaNoEsLoQueSeLeyo) {
     bool cambio;
   } casos[] = {
       {"untouched", [](const std::string&) {}, false},
-      {"same bytes, new time", [](const std::string& r) { fijarHora(r, 1500000000); }, false},
+      {"same bytes, new time", [](const std::string& r) { ASSERT_TRUE(prueba::fijarHora(r, 1500000000)); }, false},
       // Seconds-coarse times (a network or FAT folder) keep the time of a quick second save.
       {"same size and time, other bytes",
        [](const std::string& r) {
          escribir(r, "notas: Eva 8");
-         fijarHora(r, 1400000000);
+         ASSERT_TRUE(prueba::fijarHora(r, 1400000000));
        },
        true},
-      {"longer", [](const std::string& r) { escribir(r, "notas: Ana 7, Gabi 10"); fijarHora(r, 1400000000); }, true},
+      {"longer", [](const std::string& r) { escribir(r, "notas: Ana 7, Gabi 10"); ASSERT_TRUE(prueba::fijarHora(r, 1400000000)); }, true},
       {"deleted", [](const std::string& r) { unlink(r.c_str()); }, false},
   };
   for (const auto& c : casos) {
     const std::string ruta = carpeta() + "/notas.hxv";
     escribir(ruta, "notas: Ana 7");
-    fijarHora(ruta, 1400000000);
+    ASSERT_TRUE(prueba::fijarHora(ruta, 1400000000));
     VigiaArchivo vigia;
     vigia.recordar(ruta);
     c.despues(ruta);

@@ -466,11 +466,6 @@ namespace {
 
 constexpr char kVariableCaida[] = "VELMORA_BRIMO_CAIDA";
 
-void fijarHora(const std::string& ruta, time_t segundos) {
-  const timespec horas[2] = {{segundos, 0}, {segundos, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ruta.c_str(), horas, 0), 0);
-}
-
 // A document file holding one paragraph `t`, as another window would have saved it.
 void guardarTexto(const QString& ruta, const char* t) {
   nucleo::Documento d;
@@ -495,24 +490,15 @@ TEST(VentanaHijo, DosVentanasSinTituloConTrabajo) {
   escribir(segunda, "segunda");
   primera.autoguardar();
   segunda.autoguardar();
-  std::printf("listo\n");
-  std::fflush(stdout);
-  for (;;) QTest::qWait(1000);
+  prueba::InstanciaHija::listoYEsperar();
 }
 
 // Two untitled windows killed: one start offers the newer copy, the next start the other one, the
 // third nothing. Before, the second window's copy was never offered again.
 TEST(Ventana, CadaCopiaSinTituloDeUnaCaidaSeOfreceEnUnArranque) {
-  {
-    prueba::InstanciaHija hija("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida);
-    ASSERT_TRUE(hija.esperarListo()) << hija.loQueDijo().constData();
-  }
   const std::string copia1 = nucleo::Autosave::generarRuta("", 1), copia2 = nucleo::Autosave::generarRuta("", 2);
-  ASSERT_TRUE(nucleo::Autosave::hayPendiente(copia1));
-  ASSERT_TRUE(nucleo::Autosave::hayPendiente(copia2));
-  // The second window wrote last, whatever the grain of the clock.
-  fijarHora(copia1, 1700000000);
-  fijarHora(copia2, 1700000060);
+  // The second window wrote last.
+  ASSERT_TRUE(prueba::InstanciaHija::caida("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida, {copia1, copia2}));
   const char* recuperados[] = {"segunda", "primera", nullptr};
   for (const char* recuperado : recuperados) {
     R r({R::boton(QMessageBox::Yes)});

@@ -13,7 +13,7 @@
 #include "nucleo/modelo.h"
 #include "nucleo/serializador.h"
 #include "shared/nucleo/binario.h"
-#include "shared/tests/soporte/disperso.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
 #include "shared/tests/soporte/memoria_residente.h"
 
@@ -78,36 +78,22 @@ TEST(Hostiles, CadaArchivoDaSuCodigoSinAbortarNiColgarse) {
 // and open as an empty page): the child's peak resident size stays put.
 TEST(Hostiles, BytesQueElFormatoNoExplicaSonUnArchivoDanado) {
   const std::vector<uint8_t> documento = nucleo::Serializador::aBytes(nucleo::Documento());
-  const std::vector<uint8_t> cabecera(documento.begin(), documento.begin() + 16);
-  std::vector<uint8_t> unoDeMas = documento;
-  unoDeMas.push_back(0);
-  const uint64_t kUnGB = 1000000000;
-  const struct {
-    const char* nombre;
-    std::vector<uint8_t> inicio;
-    uint64_t tam;
-  } casos[] = {{"header, then zeros to 1 GB", cabecera, kUnGB},
-               {"a document, then zeros to 1 GB", documento, kUnGB},
-               {"a document and one byte more", unoDeMas, unoDeMas.size()}};
-  for (const auto& c : casos) {
+  for (const prueba::CasoSobrante& c : prueba::casosSobrantes(documento)) {
     const std::string ruta = tmp("sobrante.brm");
     prueba::escribirDisperso(ruta, c.inicio, c.tam);
-    const prueba::FinHijo fin = prueba::enHijoLimitado(
-        [&ruta] {
-          nucleo::Documento doc;
-          doc.secciones[0].ancho = 500;
-          const size_t antesMiB = prueba::picoResidenteMiB();
-          const int codigo = nucleo::Serializador::cargar(ruta, doc);
-          // Read as the format asks: the file never becomes resident.
-          if (prueba::kMemoriaMedible && prueba::picoResidenteMiB() > antesMiB + 64) return 101;
-          if (doc.secciones.size() != 1 || doc.secciones[0].ancho != 500) return 100;  // touched
-          return codigo;
-        },
-        size_t(2) << 30, 20);
+    const prueba::FinHijo fin = prueba::enHijoSinCrecer([&ruta] {
+      nucleo::Documento doc;
+      doc.secciones[0].ancho = 500;
+      const int codigo = nucleo::Serializador::cargar(ruta, doc);
+      if (doc.secciones.size() != 1 || doc.secciones[0].ancho != 500) return 100;  // touched
+      return codigo;
+    });
     EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
     EXPECT_EQ(fin.codigo, nucleo::kArchivoMalformado) << c.nombre;
   }
   std::vector<nucleo::Seccion> secciones;
+  std::vector<uint8_t> unoDeMas = documento;
+  unoDeMas.push_back(0);
   EXPECT_EQ(nucleo::Serializador::desdeBytes(unoDeMas.data(), unoDeMas.size(), secciones), nucleo::kArchivoMalformado)
       << "in memory too";
   EXPECT_EQ(nucleo::Serializador::desdeBytes(documento.data(), documento.size(), secciones), nucleo::kArchivoBien);

@@ -554,11 +554,6 @@ using R = RespuestasDialogos;
 
 constexpr char kVariableCaida[] = "VELMORA_GARUNA_CAIDA";
 
-void fijarHora(const std::string& ruta, time_t segundos) {
-  const timespec horas[2] = {{segundos, 0}, {segundos, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ruta.c_str(), horas, 0), 0);
-}
-
 // Slides of the presentation at `ruta`, and elements on its first slide; 0 when unreadable.
 std::pair<size_t, size_t> contenidoEn(const QString& ruta) {
   nucleo::Presentacion p;
@@ -586,24 +581,15 @@ TEST(VentanaHijo, DosVentanasSinTituloConTrabajo) {
     v->autoguardar();
     v->esperarAutoguardado();
   }
-  std::printf("listo\n");
-  std::fflush(stdout);
-  for (;;) QTest::qWait(1000);
+  prueba::InstanciaHija::listoYEsperar();
 }
 
 // Two untitled windows killed: one start offers the newer copy, the next start the other one, the
 // third nothing. Before, the second window's copy was never offered again.
 TEST(Ventana, CadaCopiaSinTituloDeUnaCaidaSeOfreceEnUnArranque) {
-  {
-    prueba::InstanciaHija hija("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida);
-    ASSERT_TRUE(hija.esperarListo()) << hija.loQueDijo().constData();
-  }
   const std::string copia1 = nucleo::Autosave::generarRuta("", 1), copia2 = nucleo::Autosave::generarRuta("", 2);
-  ASSERT_TRUE(nucleo::Autosave::hayPendiente(copia1));
-  ASSERT_TRUE(nucleo::Autosave::hayPendiente(copia2));
-  // The second window wrote last, whatever the grain of the clock.
-  fijarHora(copia1, 1700000000);
-  fijarHora(copia2, 1700000060);
+  // The second window wrote last.
+  ASSERT_TRUE(prueba::InstanciaHija::caida("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida, {copia1, copia2}));
   const size_t elementos[] = {2, 1, 0};  // 0: nothing offered
   for (size_t recuperados : elementos) {
     R r({R::boton(QMessageBox::Yes)});

@@ -14,8 +14,7 @@
 
 #include "nucleo/serializador.h"
 #include "ejemplos.h"
-#include "shared/tests/soporte/disperso.h"
-#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/tests/soporte/memoria_residente.h"
 
 using namespace nucleo;
@@ -231,36 +230,22 @@ TEST(Serializador, CortadoEnCualquierLongitudDa2SinTocarLaAbierta) {
 // before the refusal): the child's peak resident size stays put.
 TEST(Serializador, BytesQueElFormatoNoExplicaSonUnArchivoDanado) {
   const std::vector<uint8_t> completa = serializada(prueba::presentacionCompleta());
-  const std::vector<uint8_t> cabecera(completa.begin(), completa.begin() + 16);
-  std::vector<uint8_t> unoDeMas = completa;
-  unoDeMas.push_back(0);
-  const uint64_t kUnGB = 1000000000;
-  const struct {
-    const char* nombre;
-    std::vector<uint8_t> inicio;
-    uint64_t tam;
-  } casos[] = {{"header, then zeros to 1 GB", cabecera, kUnGB},
-               {"a presentation, then zeros to 1 GB", completa, kUnGB},
-               {"a presentation and one byte more", unoDeMas, unoDeMas.size()}};
-  for (const auto& c : casos) {
+  for (const prueba::CasoSobrante& c : prueba::casosSobrantes(completa)) {
     const std::string ruta = rutaTemporal("sobrante.grz");
     prueba::escribirDisperso(ruta, c.inicio, c.tam);
-    const prueba::FinHijo fin = prueba::enHijoLimitado(
-        [&ruta] {
-          Presentacion abierta;
-          abierta.agregarDiapositiva().duracion = 42;
-          const Presentacion antes = abierta;
-          const size_t antesMiB = prueba::picoResidenteMiB();
-          const int codigo = Serializador::cargar(ruta, abierta);
-          // Read as the format asks: the file never becomes resident.
-          if (prueba::kMemoriaMedible && prueba::picoResidenteMiB() > antesMiB + 64) return 101;
-          return abierta.mismoContenido(antes) ? codigo : 100;
-        },
-        size_t(2) << 30, 20);
+    const prueba::FinHijo fin = prueba::enHijoSinCrecer([&ruta] {
+      Presentacion abierta;
+      abierta.agregarDiapositiva().duracion = 42;
+      const Presentacion antes = abierta;
+      const int codigo = Serializador::cargar(ruta, abierta);
+      return abierta.mismoContenido(antes) ? codigo : 100;
+    });
     EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
     EXPECT_EQ(fin.codigo, 2) << c.nombre;
   }
   Presentacion p;
+  std::vector<uint8_t> unoDeMas = completa;
+  unoDeMas.push_back(0);
   EXPECT_EQ(Serializador::cargarMemoria(unoDeMas.data(), unoDeMas.size(), p), 2) << "in memory too";
   EXPECT_EQ(Serializador::cargarMemoria(completa.data(), completa.size(), p), 0);
 }

@@ -11,7 +11,7 @@
 
 #include "nucleo/libro.h"
 #include "nucleo/serializador.h"
-#include "shared/tests/soporte/disperso.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
 #include "shared/tests/soporte/memoria_residente.h"
 
@@ -56,35 +56,21 @@ TEST(Hostiles, BytesQueElFormatoNoExplicaSonUnArchivoDanado) {
   dos.hojas.push_back(std::make_unique<nucleo::Hoja>());
   std::vector<uint8_t> libro;
   ASSERT_EQ(nucleo::Serializador::serializar(dos, libro), 0);
-  const std::vector<uint8_t> cabecera(libro.begin(), libro.begin() + 16);
-  std::vector<uint8_t> unoDeMas = libro;
-  unoDeMas.push_back(0);
-  const uint64_t kUnGB = 1000000000;
-  const struct {
-    const char* nombre;
-    std::vector<uint8_t> inicio;
-    uint64_t tam;
-  } casos[] = {{"header, then zeros to 1 GB", cabecera, kUnGB},
-               {"a workbook, then zeros to 1 GB", libro, kUnGB},
-               {"a workbook and one byte more", unoDeMas, unoDeMas.size()}};
-  for (const auto& c : casos) {
+  for (const prueba::CasoSobrante& c : prueba::casosSobrantes(libro)) {
     const std::string ruta = tmp + "/sobrante.hxv";
     prueba::escribirDisperso(ruta, c.inicio, c.tam);
-    const prueba::FinHijo fin = prueba::enHijoLimitado(
-        [&ruta] {
-          nucleo::Libro abierto;
-          abierto.hoja(0).nombre = "propia";
-          const size_t antesMiB = prueba::picoResidenteMiB();
-          const int codigo = nucleo::Serializador::cargar(ruta, abierto);
-          // Read as the format asks: the file never becomes resident.
-          if (prueba::kMemoriaMedible && prueba::picoResidenteMiB() > antesMiB + 64) return 101;
-          return abierto.hoja(0).nombre == "propia" ? codigo : 100;
-        },
-        size_t(2) << 30, 20);
+    const prueba::FinHijo fin = prueba::enHijoSinCrecer([&ruta] {
+      nucleo::Libro abierto;
+      abierto.hoja(0).nombre = "propia";
+      const int codigo = nucleo::Serializador::cargar(ruta, abierto);
+      return abierto.hoja(0).nombre == "propia" ? codigo : 100;
+    });
     EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
     EXPECT_EQ(fin.codigo, 2) << c.nombre;
   }
   nucleo::Libro leido;
+  std::vector<uint8_t> unoDeMas = libro;
+  unoDeMas.push_back(0);
   EXPECT_EQ(nucleo::Serializador::deserializar(unoDeMas.data(), unoDeMas.size(), leido), 2) << "in memory too";
   EXPECT_EQ(nucleo::Serializador::deserializar(libro.data(), libro.size(), leido), 0);
   EXPECT_EQ(leido.hojas.size(), 2u);

@@ -4,7 +4,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "archivos_prueba.h"
 
 // This test program started again as another running instance of an editor: it runs only the
 // tests of `filtro`, which do their work only with `variable` set (GTEST_SKIP otherwise), print
@@ -36,6 +44,30 @@ public:
   const QByteArray& loQueDijo() const { return salida; }
 
   static bool soyLaHija(const char* variable) { return std::getenv(variable) != nullptr; }
+
+  // The child's side, once its work is done: says so, then waits to be killed.
+  [[noreturn]] static void listoYEsperar() {
+    std::printf("listo\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+
+  // Runs the child until it is ready and kills it, as a crash would; then checks that it left each
+  // of `copias` and dates them one minute apart in that order, so the last is the newest whatever
+  // the grain of the clock.
+  static ::testing::AssertionResult caida(const char* filtro, const char* variable,
+                                          const std::vector<std::string>& copias) {
+    {
+      InstanciaHija hija(filtro, variable);
+      if (!hija.esperarListo()) return ::testing::AssertionFailure() << "child: " << hija.loQueDijo().constData();
+    }
+    time_t hora = 1700000000;
+    for (const std::string& copia : copias) {
+      if (access(copia.c_str(), R_OK) != 0) return ::testing::AssertionFailure() << "no copy at " << copia;
+      if (!fijarHora(copia, hora += 60)) return ::testing::AssertionFailure() << "cannot date " << copia;
+    }
+    return ::testing::AssertionSuccess();
+  }
 
 private:
   QProcess proceso;
