@@ -152,3 +152,62 @@ TEST(Binario, ElMotivoPorElQueUnArchivoNoSeAbre) {
     EXPECT_EQ(fin.codigo, int(c.motivo)) << c.ruta;
   }
 }
+
+// The reader over a file reads as the format asks, through a small buffer: fields across its
+// edges, runs longer than it, skips and the end come out as from the same bytes in memory.
+TEST(Binario, LeerDeUnArchivoDaLoMismoQueDeLaMemoria) {
+  zorvani::EscritorBinario e;
+  for (uint32_t i = 0; i < 40000; ++i) e.u32(i * 2654435761u);  // 160 000 bytes: several buffers
+  e.u8(7);
+  e.cadena(std::string(300000, 'x') + "fin");  // longer than the buffer
+  e.f64(-0.25);
+  e.bytes(std::string(200000, 'z').data(), 200000);  // skipped
+  e.u16(0xBEEF);
+  const std::string ruta = std::string(std::getenv("TMPDIR")) + "/lector.bin";
+  std::ofstream(ruta, std::ios::binary)
+      .write(reinterpret_cast<const char*>(e.datos().data()), std::streamsize(e.datos().size()));
+
+  uint64_t tam = 0;
+  bool noAbre = true;
+  const int fd = zorvani::abrirParaLeer(ruta, tam, noAbre, uint64_t(1) << 30);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(noAbre);
+  ASSERT_EQ(tam, e.datos().size());
+  zorvani::LectorBinario archivo(fd, tam);
+  zorvani::LectorBinario memoria(e.datos());
+  EXPECT_TRUE(archivo.deArchivo());
+  EXPECT_FALSE(memoria.deArchivo());
+  for (zorvani::LectorBinario* l : {&archivo, &memoria}) {
+    EXPECT_EQ(l->restante(), e.datos().size());
+    bool iguales = true;
+    for (uint32_t i = 0; i < 40000; ++i) iguales = iguales && l->u32() == i * 2654435761u;
+    EXPECT_TRUE(iguales);
+    EXPECT_EQ(l->u8(), 7);
+    const std::string cadena = l->cadena(1 << 20);
+    EXPECT_EQ(cadena.size(), 300003u);
+    EXPECT_EQ(cadena.substr(cadena.size() - 4), "xfin");
+    EXPECT_EQ(l->f64(), -0.25);
+    EXPECT_TRUE(l->saltar(200000));
+    EXPECT_EQ(l->u16(), 0xBEEF);
+    EXPECT_TRUE(l->bien());
+    EXPECT_EQ(l->restante(), 0u);
+    EXPECT_EQ(l->u8(), 0) << "past the end";
+    EXPECT_FALSE(l->bien());
+  }
+  close(fd);
+
+  // A length past what the file holds fails before anything is read or allocated.
+  zorvani::EscritorBinario corta;
+  corta.u32(0xFFFFFFF0u);
+  corta.bytes("abc", 3);
+  std::ofstream(ruta, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(corta.datos().data()), std::streamsize(corta.datos().size()));
+  const int otro = zorvani::abrirParaLeer(ruta, tam, noAbre, uint64_t(1) << 30);
+  ASSERT_GE(otro, 0);
+  zorvani::LectorBinario l(otro, tam);
+  EXPECT_EQ(l.cadena(0xFFFFFFFFu), "");
+  EXPECT_FALSE(l.bien());
+  close(otro);
+  EXPECT_LT(zorvani::abrirParaLeer(ruta, tam, noAbre, 4), 0) << "past the limit: refused unread";
+  EXPECT_FALSE(noAbre);
+}
