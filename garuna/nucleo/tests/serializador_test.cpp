@@ -216,12 +216,19 @@ TEST(Serializador, CortadoEnCualquierLongitudDa2SinTocarLaAbierta) {
   EXPECT_TRUE(abierta.modificado);
   EXPECT_EQ(Serializador::cargarMemoria(completo.data(), completo.size(), abierta), 0);
 
-  // The same through a file, cut inside the image blob.
+  // The same through a file, read as the format asks: cuts inside and around the image blob, and
+  // a spread of others.
   const std::string ruta = rutaTemporal("cortado.grz");
-  escribir(ruta, std::vector<uint8_t>(completo.begin(), completo.begin() + 2000));
-  Presentacion otra = antes;
-  EXPECT_EQ(Serializador::cargar(ruta, otra), 2);
-  EXPECT_TRUE(otra.mismoContenido(antes));
+  for (size_t n = 0; n < completo.size(); n += (n > 1500 && n < 2500) ? 1 : 7) {
+    escribir(ruta, std::vector<uint8_t>(completo.begin(), completo.begin() + std::ptrdiff_t(n)));
+    Presentacion otra = antes;
+    ASSERT_EQ(Serializador::cargar(ruta, otra), 2) << n;
+    ASSERT_TRUE(otra.mismoContenido(antes)) << n;
+  }
+  escribir(ruta, completo);
+  Presentacion entera;
+  EXPECT_EQ(Serializador::cargar(ruta, entera), 0);
+  EXPECT_TRUE(entera.mismoContenido(prueba::presentacionCompleta()));
 }
 
 // A file whose bytes the format does not account for is damaged: 16 valid header bytes or a whole
