@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QClipboard>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "shared/interfaz/datos_programa.h"
 #include "shared/interfaz/dialogos_archivo.h"
 #include "shared/interfaz/galeria_archivos.h"
+#include "shared/interfaz/motivo_apertura.h"
 
 namespace interfaz {
 
@@ -34,7 +36,7 @@ constexpr float kPuntosPorCm = 28.346457f;
 
 VentanaPrincipal::VentanaPrincipal()
     : reserva([](const std::string& ruta, int copia) { return nucleo::Autosave::generarRuta(ruta, copia); }) {
-  tomarCopiaAutosave();
+  tomarCopiaAutosave(true);
   configurarUI();
   aplicarTema();
   actualizarMemoria();
@@ -242,14 +244,18 @@ void VentanaPrincipal::seleccionarRango(int seccion, int nodo, int fila, int col
 
 // ---- Document files ----
 
-void VentanaPrincipal::tomarCopiaAutosave() {
+void VentanaPrincipal::tomarCopiaAutosave(bool ofrecer) {
   // Our own numbered copy: two documents of one name in two folders, or two running programs,
   // never share one or delete each other's.
-  documento.rutaAutosave = reserva.tomar(documento.ruta);
+  documento.rutaAutosave = ofrecer ? reserva.tomar(documento.ruta) : reserva.tomarVacia(documento.ruta);
 }
 
 void VentanaPrincipal::autoguardar() {
-  if (!documento.modificado || reserva.ruta().empty()) return;
+  if (!documento.modificado) return;
+  if (reserva.ruta().empty()) {
+    reserva.avisarSinCopia(statusBar());
+    return;
+  }
   documento.rutaAutosave = reserva.ruta();
   documento.guardarAutomatico();
 }
@@ -277,6 +283,7 @@ bool VentanaPrincipal::confirmarDescarte() {
 void VentanaPrincipal::nuevoDocumento() {
   if (!confirmarDescarte()) return;
   documento.nuevo();
+  vigia.olvidar();
   tomarCopiaAutosave();
   contenidoReemplazado();
 }
@@ -297,14 +304,18 @@ bool VentanaPrincipal::abrirDesdeDialogo() {
 bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
   // Read into a fresh document: a file that fails to load leaves the open one untouched.
   nucleo::Documento leido;
-  if (leido.abrir(ruta.toStdString()) != nucleo::kArchivoBien) {
-    QMessageBox::critical(this, kTitulo, QStringLiteral("No se pudo abrir el archivo."));
+  const int codigo = leido.abrir(ruta.toStdString());
+  if (codigo != nucleo::kArchivoBien) {
+    const QString noAbre = QStringLiteral("No se pudo abrir el archivo.");
+    const QString motivo = codigo == nucleo::kArchivoNoAbre ? zorvani::motivoNoSeAbre(ruta.toStdString(), noAbre) : QString();
+    QMessageBox::critical(this, kTitulo, motivo.isEmpty() ? noAbre : motivo);
     return false;
   }
   documento.secciones = std::move(leido.secciones);
   documento.ruta = leido.ruta;
   documento.modificado = false;
-  tomarCopiaAutosave();
+  vigia.recordar(documento.ruta);
+  tomarCopiaAutosave(true);
   documento.notificarObservadores();
   contenidoReemplazado();
   ofrecerRecuperacion();
@@ -312,18 +323,31 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
 }
 
 bool VentanaPrincipal::abrirDesdeLineaDeComandos(const QString& ruta) {
-  if (!QFileInfo(ruta).isFile()) return false;
+  // The launcher's recent files come this way: one that is gone or is no file is said so, and
+  // the empty document stays. The path is made absolute, as the file dialog gives it.
+  const QString absoluta = QFileInfo(ruta).absoluteFilePath();
+  const QString motivo = zorvani::motivoNoSeAbre(absoluta.toStdString(), QStringLiteral("No se pudo abrir el archivo."));
+  if (!motivo.isEmpty()) {
+    QMessageBox::critical(this, kTitulo, motivo);
+    return false;
+  }
   // Work just recovered is not thrown away without asking.
   if (!confirmarDescarte()) return false;
-  return abrirArchivo(ruta);
+  return abrirArchivo(absoluta);
 }
 
 bool VentanaPrincipal::guardarEn(const std::string& ruta) {
+  switch (vigia.antesDeGuardar(this, kTitulo, ruta)) {
+    case zorvani::VigiaArchivo::Paso::Guardar: break;
+    case zorvani::VigiaArchivo::Paso::GuardarComo: return guardarDocumentoComo();
+    case zorvani::VigiaArchivo::Paso::Cancelar: return false;
+  }
   documento.rutaAutosave = reserva.ruta();
   if (documento.guardar(ruta) != nucleo::kArchivoBien) {
     QMessageBox::critical(this, kTitulo, QStringLiteral("No se pudo guardar el archivo."));
     return false;
   }
+  vigia.recordar(documento.ruta);
   tomarCopiaAutosave();
   // The document calls no observer on a save: the title and the "Guardado" label follow here.
   onDocumentoModificado();

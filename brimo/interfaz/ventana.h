@@ -14,6 +14,7 @@
 #include "nucleo/documento.h"
 #include "renderizador/renderizador.h"
 #include "shared/interfaz/reserva_autosave.h"
+#include "shared/interfaz/vigia_archivo.h"
 
 class QAction;
 class QCheckBox;
@@ -203,7 +204,9 @@ private:
   void iniciarRenderizador();
   // After new, open, recovery, template or import: empty history, caret at the start, refresh.
   void contenidoReemplazado();
-  void tomarCopiaAutosave();
+  // With `ofrecer`, the newest copy crashed work left for the document's path (recovery is
+  // offered next); otherwise one that holds no work.
+  void tomarCopiaAutosave(bool ofrecer = false);
   bool guardarEn(const std::string& ruta);
 
   // An indent drag on the ruler is one undo step: the nodes as they were at its first move.
@@ -213,6 +216,8 @@ private:
   int seccionArrastre = 0;
 
   zorvani::ReservaAutosave reserva;
+  // The document file as this window last loaded or saved it.
+  zorvani::VigiaArchivo vigia;
 };
 
 }  // namespace interfaz

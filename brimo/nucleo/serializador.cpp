@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "nucleo/documento.h"
 #include "nucleo/normalizacion.h"
@@ -404,42 +405,50 @@ int Serializador::guardar(const Documento& doc, const std::string& ruta) {
 }
 
 int Serializador::desdeBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones) {
+  if (tam > kMaxBytesDocumento) return kArchivoMalformado;
+  zorvani::LectorBinario in(datos, tam);
+  return leer(in, tam, secciones);
+}
+
+int Serializador::leer(zorvani::LectorBinario& in, uint64_t tam, std::vector<Seccion>& secciones) {
   // Out of memory while reading: a file this machine cannot open, reported as damaged, the open
   // document kept.
   try {
-    return leerBytes(datos, tam, secciones);
+    uint8_t firma[4];
+    if (!in.bytes(firma, 4) || std::memcmp(firma, kFirma, 4) != 0) return kArchivoFirma;
+    const uint32_t version = in.u32();
+    if (!in.bien() || version < 1 || version > kVersion) return kArchivoFirma;
+    const uint32_t n = in.u32();
+    if (!in.bien() || n == 0 || !in.cuentaCabe(n, kMinSeccion)) return kArchivoMalformado;
+
+    Lector l{in, version, kCeldasPorDefectoBase + tam / kBytesPorCeldaPorDefecto};
+    std::vector<Seccion> nuevas(n);
+    for (Seccion& s : nuevas)
+      if (!leerSeccion(l, s)) return kArchivoMalformado;
+    // Bytes the format does not account for (a valid start, then anything) are damage, not padding.
+    if (in.restante() != 0) return kArchivoMalformado;
+    for (Seccion& s : nuevas) normalizarSeccion(s);
+    secciones.swap(nuevas);
+    return kArchivoBien;
   } catch (const std::bad_alloc&) {
     return kArchivoMalformado;
   }
 }
 
-int Serializador::leerBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones) {
-  if (tam > kMaxBytesDocumento) return kArchivoMalformado;
-  zorvani::LectorBinario in(datos, tam);
-  uint8_t firma[4];
-  if (!in.bytes(firma, 4) || std::memcmp(firma, kFirma, 4) != 0) return kArchivoFirma;
-  const uint32_t version = in.u32();
-  if (!in.bien() || version < 1 || version > kVersion) return kArchivoFirma;
-  const uint32_t n = in.u32();
-  if (!in.bien() || n == 0 || !in.cuentaCabe(n, kMinSeccion)) return kArchivoMalformado;
-
-  Lector l{in, version, kCeldasPorDefectoBase + tam / kBytesPorCeldaPorDefecto};
-  std::vector<Seccion> nuevas(n);
-  for (Seccion& s : nuevas)
-    if (!leerSeccion(l, s)) return kArchivoMalformado;
-  for (Seccion& s : nuevas) normalizarSeccion(s);
-  secciones.swap(nuevas);
-  return kArchivoBien;
-}
-
 int Serializador::cargar(const std::string& ruta, Documento& doc) {
-  std::vector<uint8_t> bytes;
+  uint64_t tam = 0;
   bool noAbre = false;
-  // A file past the format's limit is refused before anything is read.
-  if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesDocumento))
-    return noAbre ? kArchivoNoAbre : kArchivoMalformado;
+  // Read as the format asks, never whole: a file past the format's limit is refused unread, and a
+  // huge one that is mostly not a document costs no memory.
+  const int fd = zorvani::abrirParaLeer(ruta, tam, noAbre, kMaxBytesDocumento);
+  if (fd < 0) return noAbre ? kArchivoNoAbre : kArchivoMalformado;
   std::vector<Seccion> nuevas;
-  const int codigo = desdeBytes(bytes.data(), bytes.size(), nuevas);
+  int codigo = kArchivoMalformado;
+  {
+    zorvani::LectorBinario in(fd, tam);
+    codigo = leer(in, tam, nuevas);
+  }
+  close(fd);
   if (codigo != kArchivoBien) return codigo;
   doc.secciones.swap(nuevas);
   return kArchivoBien;

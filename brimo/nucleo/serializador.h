@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace zorvani {
+class LectorBinario;
+}
+
 namespace nucleo {
 
 class Documento;
@@ -29,7 +33,8 @@ public:
   static constexpr uint64_t kMaxBytesDocumento = uint64_t(1) << 30;
 
 private:
-  static int leerBytes(const uint8_t* datos, size_t tam, std::vector<Seccion>& secciones);
+  // The whole document from `in` (`tam` bytes); bytes after its last section are a damaged file.
+  static int leer(zorvani::LectorBinario& in, uint64_t tam, std::vector<Seccion>& secciones);
 };
 
 }  // namespace nucleo

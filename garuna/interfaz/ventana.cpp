@@ -97,7 +97,7 @@ VentanaPrincipal::VentanaPrincipal()
   aplicarTema();
   panelDiapositivas->refrescar();
   actualizarTitulo();
-  actualizarRutaAutosave();
+  actualizarRutaAutosave(true);
 
   auto* autosave = new QTimer(this);
   autosave->setInterval(30000);

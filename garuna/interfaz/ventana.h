@@ -14,6 +14,7 @@
 #include "interfaz/reproductor_audio.h"
 #include "nucleo/presentacion.h"
 #include "shared/interfaz/reserva_autosave.h"
+#include "shared/interfaz/vigia_archivo.h"
 #include "temporal/motor_tiempo.h"
 
 class QAction;
@@ -53,10 +54,12 @@ public:
   bool guardarComo();
   bool confirmarDescarte();
   void ofrecerRecuperacion();
-  void actualizarRutaAutosave();
+  // Takes the autosave copy of the document's path; with `ofrecer`, the newest one that crashed
+  // work left (recovery is offered next), otherwise one that holds no work.
+  void actualizarRutaAutosave(bool ofrecer = false);
   void reiniciarPresentacion();
-  // Argument 1 onwards: "--demo" anywhere fills the demo slide, else the first other argument is opened
-  // when that file exists.
+  // Argument 1 onwards: "--demo" anywhere fills the demo slide, else the first other argument is
+  // opened; one that is missing or cannot be opened is said so, and the empty document stays.
   void abrirLineaDeComandos(const QStringList& argumentos);
   void cargarDemo();
   // Writes the autosave copy when the document is modified: what the 30 s timer runs. The copy is
@@ -110,6 +113,8 @@ public:
   // The copy this instance holds for the open document, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
+  // The presentation file as this window last loaded or saved it.
+  zorvani::VigiaArchivo vigia;
   // After the reservation: destroyed first, the write in progress ends while the copy is still held.
   std::future<int> escrituraAutosave;
 

@@ -14,15 +14,23 @@
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 #include "shared/interfaz/dialogo_guardar.h"
+#include "shared/interfaz/motivo_apertura.h"
 
 namespace interfaz {
 namespace {
 
 const char kFiltro[] = "Presentaciones de Garuna (*.grz)";
 
-void avisar(QWidget* padre, const char* texto) {
-  QMessageBox::warning(padre, "Garuna", QString::fromUtf8(texto), QMessageBox::Ok);
+void avisar(QWidget* padre, const QString& texto) {
+  QMessageBox::warning(padre, "Garuna", texto, QMessageBox::Ok);
 }
+
+void avisar(QWidget* padre, const char* texto) { avisar(padre, QString::fromUtf8(texto)); }
+
+const char kNoAbre[] = "No se pudo abrir el archivo.";
+
+// Why `ruta` cannot be opened (missing, unreadable, no file at all); empty when it can.
+QString motivoNoAbre(const std::string& ruta) { return zorvani::motivoNoSeAbre(ruta, QString::fromUtf8(kNoAbre)); }
 
 }  // namespace
 
@@ -65,6 +73,7 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
 
 void VentanaPrincipal::reiniciarPresentacion() {
   instalarPresentacion(nucleo::Presentacion());
+  vigia.olvidar();
   actualizarRutaAutosave();
 }
 
@@ -88,14 +97,18 @@ bool VentanaPrincipal::abrirDesdeDialogo() {
 
 bool VentanaPrincipal::cargarArchivo(const QString& ruta) {
   nucleo::Presentacion nueva;
-  const int r = nucleo::Serializador::cargar(ruta.toStdString(), nueva);
+  const std::string camino = ruta.toStdString();
+  const int r = nucleo::Serializador::cargar(camino, nueva);
   if (r != 0) {
-    avisar(this, r == 1 ? "No se encontró el archivo." : "El archivo no es una presentación de Garuna válida.");
+    const QString motivo = r == 1 ? motivoNoAbre(camino) : QString();
+    if (r == 1) avisar(this, motivo.isEmpty() ? QString::fromUtf8(kNoAbre) : motivo);
+    else avisar(this, "El archivo no es una presentación de Garuna válida.");
     return false;
   }
   instalarPresentacion(std::move(nueva));
+  vigia.recordar(camino);
   statusBar()->showMessage(QString::fromUtf8("Presentación abierta"), 3000);
-  actualizarRutaAutosave();
+  actualizarRutaAutosave(true);
   ofrecerRecuperacion();
   return true;
 }
@@ -107,6 +120,11 @@ bool VentanaPrincipal::guardar() {
 
 bool VentanaPrincipal::guardarEn(const std::string& ruta) {
   vistaDiapositiva->confirmarEdicionTexto();
+  switch (vigia.antesDeGuardar(this, "Garuna", ruta)) {
+    case zorvani::VigiaArchivo::Paso::Guardar: break;
+    case zorvani::VigiaArchivo::Paso::GuardarComo: return guardarComo();
+    case zorvani::VigiaArchivo::Paso::Cancelar: return false;
+  }
   if (nucleo::Serializador::guardar(presentacion, ruta) != 0) {
     avisar(this, "No se pudo guardar el archivo.");
     return false;
@@ -114,6 +132,7 @@ bool VentanaPrincipal::guardarEn(const std::string& ruta) {
   // The document takes a new path only once it is saved there.
   presentacion.ruta = ruta;
   presentacion.modificado = false;
+  vigia.recordar(ruta);
   esperarAutoguardado();
   nucleo::Autosave::descartar(rutaAutosave);
   actualizarRutaAutosave();
@@ -131,7 +150,11 @@ bool VentanaPrincipal::guardarComo() {
 }
 
 void VentanaPrincipal::autoguardar() {
-  if (!presentacion.modificado || rutaAutosave.empty()) return;
+  if (!presentacion.modificado) return;
+  if (rutaAutosave.empty()) {
+    reserva.avisarSinCopia(statusBar());
+    return;
+  }
   if (escrituraAutosave.valid()) {
     if (escrituraAutosave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     escrituraAutosave.get();  // the result is ignored, as a failed copy always was
@@ -149,9 +172,9 @@ void VentanaPrincipal::esperarAutoguardado() {
   if (escrituraAutosave.valid()) escrituraAutosave.get();
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() {
+void VentanaPrincipal::actualizarRutaAutosave(bool ofrecer) {
   esperarAutoguardado();
-  rutaAutosave = reserva.tomar(presentacion.ruta);
+  rutaAutosave = ofrecer ? reserva.tomar(presentacion.ruta) : reserva.tomarVacia(presentacion.ruta);
 }
 
 void VentanaPrincipal::ofrecerRecuperacion() {
@@ -171,7 +194,11 @@ void VentanaPrincipal::ofrecerRecuperacion() {
     nucleo::Autosave::descartar(rutaAutosave);
     return;
   }
-  if (respuesta != QMessageBox::Yes) return;
+  if (respuesta != QMessageBox::Yes) {
+    // Kept for the next start: this window writes its own work to another copy.
+    actualizarRutaAutosave();
+    return;
+  }
   const std::string ruta = presentacion.ruta;
   nucleo::Presentacion recuperada;
   if (nucleo::Autosave::cargar(rutaAutosave, recuperada) != 0) {
@@ -195,8 +222,17 @@ void VentanaPrincipal::abrirLineaDeComandos(const QStringList& argumentos) {
     if (argumentos.at(i) == QLatin1String("--demo")) demo = true;
     else if (ruta.isEmpty()) ruta = argumentos.at(i);
   }
-  const bool abrirRuta = !demo && !ruta.isEmpty() && QFileInfo(ruta).isFile();
-  if (!demo && !abrirRuta) return;
+  if (!demo) {
+    if (ruta.isEmpty()) return;
+    // The launcher's recent files come this way: one that is gone or is no file is said so, and
+    // the empty document stays. The path is made absolute, as the file dialog gives it.
+    ruta = QFileInfo(ruta).absoluteFilePath();
+    const QString motivo = motivoNoAbre(ruta.toStdString());
+    if (!motivo.isEmpty()) {
+      avisar(this, motivo);
+      return;
+    }
+  }
   // Work recovered at start-up is modified: ask before the command line replaces it.
   if (!confirmarDescarte()) return;
   if (demo) cargarDemo();

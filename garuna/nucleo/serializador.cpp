@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 
+#include "shared/nucleo/binario.h"
 #include "shared/nucleo/escritura_segura.h"
 
 namespace nucleo {
@@ -241,7 +243,14 @@ bool Serializador::leerBlob(Entrada& e, BytesCompartidos& datos) {
     l.fallar();
     return false;
   }
-  // A view into the file's bytes: loading copies no media.
+  if (l.deArchivo()) {
+    // Read from the file straight into the medium's own bytes.
+    std::vector<uint8_t> propios(n);
+    if (!l.bytes(propios.data(), n)) return false;
+    datos = BytesCompartidos(std::move(propios));
+    return true;
+  }
+  // A view into the bytes in memory: loading copies no media.
   datos = BytesCompartidos(e.duenio, l.posicion(), n);
   return l.saltar(n);
 }
@@ -390,10 +399,10 @@ void desprenderMedios(Presentacion& p, size_t tamArchivo) {
     for (ClipAudio& clip : c.clips) clip.datos = BytesCompartidos(clip.datos.data(), clip.datos.size());
 }
 
-// Reads the whole presentation into `p`, which starts as a fresh object.
-bool leerPresentacion(const std::shared_ptr<const std::vector<uint8_t>>& bytes, Presentacion& p) {
-  zorvani::LectorBinario l(*bytes);
-  Serializador::Entrada e{l, bytes};
+// Reads the whole presentation into `p`, which starts as a fresh object; `duenio` holds the bytes
+// under a reader in memory. Bytes after the last channel are a damaged file.
+bool leerPresentacion(zorvani::LectorBinario& l, std::shared_ptr<const void> duenio, Presentacion& p) {
+  Serializador::Entrada e{l, std::move(duenio)};
   char firma[4];
   if (!l.bytes(firma, 4) || !std::equal(firma, firma + 4, kFirma)) return false;
   const uint32_t version = l.u32();
@@ -417,8 +426,7 @@ bool leerPresentacion(const std::shared_ptr<const std::vector<uint8_t>>& bytes, 
   for (uint32_t i = 0; i < canales; ++i)
     if (!Serializador::leerCanal(e, p.canales.emplace_back(), version)) return false;
 
-  if (!l.bien() || p.diapositivas.empty()) return false;
-  desprenderMedios(p, bytes->size());
+  if (!l.bien() || p.diapositivas.empty() || l.restante() != 0) return false;
   Serializador::normalizar(p);
   return true;
 }
@@ -429,7 +437,9 @@ int Serializador::cargarMemoria(std::shared_ptr<const std::vector<uint8_t>> byte
   if (!bytes) return 2;
   try {
     Presentacion fresca;
-    if (!leerPresentacion(bytes, fresca)) return 2;
+    zorvani::LectorBinario l(*bytes);
+    if (!leerPresentacion(l, bytes, fresca)) return 2;
+    desprenderMedios(fresca, bytes->size());
     fresca.ruta.clear();
     fresca.modificado = false;
     destino = std::move(fresca);
@@ -444,19 +454,27 @@ int Serializador::cargarMemoria(const uint8_t* datos, size_t tam, Presentacion& 
 }
 
 int Serializador::cargar(const std::string& ruta, Presentacion& destino) {
+  uint64_t tam = 0;
+  bool noAbre = false;
+  // Past the format's limit the file is refused before anything is read; below it, it is read as
+  // the format asks, never whole, so a huge file that is mostly not a presentation costs no memory.
+  const int fd = zorvani::abrirParaLeer(ruta, tam, noAbre, kMaxBytesPresentacion);
+  if (fd < 0) return noAbre ? 1 : 2;
+  int r = 2;
   try {
-    std::vector<uint8_t> bytes;
-    bool noAbre = false;
-    // Past the format's limit the file is refused before anything is read.
-    if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesPresentacion)) return noAbre ? 1 : 2;
+    zorvani::LectorBinario l(fd, tam);
     Presentacion fresca;
-    if (cargarMemoria(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), fresca) != 0) return 2;
-    fresca.ruta = ruta;
-    destino = std::move(fresca);
-    return 0;
+    if (leerPresentacion(l, nullptr, fresca)) {
+      fresca.ruta = ruta;
+      fresca.modificado = false;
+      destino = std::move(fresca);
+      r = 0;
+    }
   } catch (const std::bad_alloc&) {
-    return 2;
+    r = 2;  // memory for a believable count was not there; the target is untouched
   }
+  close(fd);
+  return r;
 }
 
 // --- Normalisation after a load ---

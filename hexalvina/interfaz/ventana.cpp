@@ -49,21 +49,15 @@ VentanaPrincipal::VentanaPrincipal()
   aplicarTema();
   refrescarTodo();
   hoja->setFocus();
-  actualizarRutaAutosave();
+  actualizarRutaAutosave(true);
 
   auto* autosave = new QTimer(this);
   autosave->setObjectName("autosave");
   autosave->setInterval(30000);
   connect(autosave, &QTimer::timeout, this, [this] {
     if (!libro.modificado) return;
-    if (!rutaAutosave.empty()) {
-      nucleo::Autosave::guardar(libro, rutaAutosave);
-    } else if (!avisoSinAutosave) {
-      // No private folder for the copy: better none than one others can read.
-      avisoSinAutosave = true;
-      statusBar()->showMessage(
-          QString::fromUtf8("No se guardan copias automáticas: no hay una carpeta privada para ellas."), 15000);
-    }
+    if (!rutaAutosave.empty()) nucleo::Autosave::guardar(libro, rutaAutosave);
+    else reserva.avisarSinCopia(statusBar());
   });
   autosave->start();
 
@@ -141,7 +135,9 @@ void VentanaPrincipal::aplicarTema() {
   }
 }
 
-void VentanaPrincipal::actualizarRutaAutosave() { rutaAutosave = reserva.tomar(libro.ruta); }
+void VentanaPrincipal::actualizarRutaAutosave(bool ofrecer) {
+  rutaAutosave = ofrecer ? reserva.tomar(libro.ruta) : reserva.tomarVacia(libro.ruta);
+}
 
 void VentanaPrincipal::actualizarTitulo() {
   const QString nombre =
@@ -209,6 +205,7 @@ void VentanaPrincipal::nuevoLibro() {
   editor.seleccionar(0, 0);
   hoja->mostrarDesdeElInicio();
   refrescarTodo();
+  vigia.olvidar();
   actualizarRutaAutosave();
 }
 
@@ -235,8 +232,9 @@ bool VentanaPrincipal::abrirArchivo(const QString& ruta) {
     return false;
   }
   libro.modificado = false;
+  vigia.recordar(camino);
   refrescarTodo();
-  actualizarRutaAutosave();
+  actualizarRutaAutosave(true);
   ofrecerRecuperacion();
   return true;
 }
@@ -256,6 +254,11 @@ bool VentanaPrincipal::guardarLibro() {
 }
 
 bool VentanaPrincipal::guardarEn(const std::string& ruta) {
+  switch (vigia.antesDeGuardar(this, kTitulo, ruta)) {
+    case zorvani::VigiaArchivo::Paso::Guardar: break;
+    case zorvani::VigiaArchivo::Paso::GuardarComo: return guardarLibroComo();
+    case zorvani::VigiaArchivo::Paso::Cancelar: return false;
+  }
   if (nucleo::Serializador::guardar(libro, ruta) != 0) {
     avisar(this, "No se pudo guardar el archivo.");
     return false;
@@ -263,6 +266,7 @@ bool VentanaPrincipal::guardarEn(const std::string& ruta) {
   // The workbook takes a new path only once it is saved there.
   libro.ruta = ruta;
   libro.modificado = false;
+  vigia.recordar(ruta);
   nucleo::Autosave::descartar(rutaAutosave);
   actualizarRutaAutosave();
   actualizarTitulo();

@@ -8,6 +8,7 @@
 #include "motor_formulas/motor.h"
 #include "nucleo/libro.h"
 #include "shared/interfaz/reserva_autosave.h"
+#include "shared/interfaz/vigia_archivo.h"
 
 class QAction;
 class QLabel;
@@ -41,7 +42,9 @@ public:
   void ofrecerRecuperacion();
   void actualizarTitulo();
   void aplicarTema();
-  void actualizarRutaAutosave();
+  // Takes the autosave copy of the workbook's path; with `ofrecer`, the newest one that crashed
+  // work left (recovery is offered next), otherwise one that holds no work.
+  void actualizarRutaAutosave(bool ofrecer = false);
   QIcon crearIconoApp() const;
 
   // Formula bar, tabs, status bar.
@@ -96,7 +99,8 @@ public:
   // The copy this instance holds for the open workbook, and its path (empty: nothing is autosaved).
   zorvani::ReservaAutosave reserva;
   std::string rutaAutosave;
-  bool avisoSinAutosave = false;
+  // The workbook file as this window last loaded or saved it.
+  zorvani::VigiaArchivo vigia;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -330,6 +331,10 @@ int Serializador::serializar(const Libro& libro, std::vector<uint8_t>& bytes) {
 
 int Serializador::deserializar(const uint8_t* datos, size_t tam, Libro& libro) {
   zorvani::LectorBinario entrada(datos, tam);
+  return deserializar(entrada, libro);
+}
+
+int Serializador::deserializar(zorvani::LectorBinario& entrada, Libro& libro) {
   char magia[4] = {};
   entrada.bytes(magia, 4);
   const uint32_t version = entrada.u32();
@@ -347,6 +352,8 @@ int Serializador::deserializar(const uint8_t* datos, size_t tam, Libro& libro) {
     if (!leerHoja(entrada, *hoja, version)) return 2;
     nuevo.hojas.push_back(std::move(hoja));
   }
+  // Bytes the format does not account for (a valid start, then anything) are damage, not padding.
+  if (entrada.restante() != 0) return 2;
   sanearNombresDeHoja(nuevo.hojas);
   nuevo.activa = activa >= 0 && uint32_t(activa) < nHojas ? activa : 0;
   nuevo.modificado = false;
@@ -366,20 +373,26 @@ int Serializador::guardar(const Libro& libro, const std::string& ruta) {
 }
 
 int Serializador::cargar(const std::string& ruta, Libro& libro) {
-  // leerArchivo takes only regular files (a FIFO would block) and refuses one past the limit unread.
+  // Only regular files (a FIFO would block), one past the limit refused unread, and read as the
+  // format asks, never whole: a huge file that is mostly not a workbook costs no memory.
+  uint64_t tam = 0;
+  bool noAbre = false;
+  const int fd = zorvani::abrirParaLeer(ruta, tam, noAbre, kMaxBytesArchivo);
+  if (fd < 0) return noAbre ? 1 : 2;
+  int r = 2;
   try {
-    std::vector<uint8_t> bytes;
-    bool noAbre = false;
-    if (!zorvani::leerArchivo(ruta, bytes, noAbre, kMaxBytesArchivo)) return noAbre ? 1 : 2;
+    zorvani::LectorBinario entrada(fd, tam);
     Libro nuevo;
-    const int r = deserializar(bytes.data(), bytes.size(), nuevo);
-    if (r != 0) return r;
-    nuevo.ruta = ruta;
-    libro = std::move(nuevo);
-    return 0;
+    r = deserializar(entrada, nuevo);
+    if (r == 0) {
+      nuevo.ruta = ruta;
+      libro = std::move(nuevo);
+    }
   } catch (const std::bad_alloc&) {
-    return 2;  // out of memory while reading: a file this machine cannot open, the open one kept
+    r = 2;  // out of memory while reading: a file this machine cannot open, the open one kept
   }
+  close(fd);
+  return r;
 }
 
 }  // namespace nucleo

@@ -31,6 +31,8 @@ public:
   // The same in memory: `serializar` gives 0 or 3; `deserializar` 0 or 2 (`libro` untouched on 2).
   static int serializar(const Libro& libro, std::vector<uint8_t>& bytes);
   static int deserializar(const uint8_t* datos, size_t tam, Libro& libro);
+  // The whole workbook from `entrada`; bytes after its last sheet are a damaged file (2).
+  static int deserializar(zorvani::LectorBinario& entrada, Libro& libro);
 
   // One record each. Writers return false for what the reader would refuse.
   static bool escribirString(zorvani::EscritorBinario& salida, const std::string& s);

@@ -16,30 +16,49 @@ namespace zorvani {
 bool leerArchivo(const std::string& ruta, std::vector<uint8_t>& bytes, bool& noAbre,
                  uint64_t maximo = uint64_t(1) << 34);
 
-// Opens `ruta` for reading without ever blocking (a FIFO) and only when the opened file is a
-// regular one; the descriptor (close-on-exec) or -1.
-int abrirRegular(const std::string& ruta);
+// Why a file could not be opened for reading, so the user is told the right thing.
+enum class MotivoApertura {
+  Bien,         // opened: a regular file
+  NoExiste,     // nothing at the path (or a link to nothing)
+  SinPermiso,   // there, but the user may not read it
+  NoEsArchivo,  // a folder, a FIFO, a device
+  Otro,         // a link loop, a name too long, an I/O error
+};
 
-// Checked little-endian reader over bytes in memory. Every length is checked against what remains;
-// after the first failure every read fails and returns zero values, so callers test `bien()` once
-// per record.
+// Opens `ruta` for reading without ever blocking (a FIFO) and only when the opened file is a
+// regular one; the descriptor (close-on-exec) or -1, with the reason in `motivo` when given.
+int abrirRegular(const std::string& ruta, MotivoApertura* motivo = nullptr);
+
+// Checked little-endian reader over bytes in memory, or over a regular file read as the format asks
+// (through a small buffer), so that a huge file costs only what its records take. Every length is
+// checked against what remains; after the first failure every read fails and returns zero values,
+// so callers test `bien()` once per record. A format's reader ends with `restante() == 0`: bytes
+// after its last record are a damaged file.
 class LectorBinario {
 public:
   LectorBinario(const uint8_t* datos, size_t tam) : p_(datos), fin_(datos + tam) {}
   explicit LectorBinario(const std::vector<uint8_t>& v) : LectorBinario(v.data(), v.size()) {}
+  // Over `tam` bytes of the open file `fd` from its current offset; the descriptor stays the caller's.
+  LectorBinario(int fd, uint64_t tam);
+  LectorBinario(const LectorBinario&) = delete;
+  LectorBinario& operator=(const LectorBinario&) = delete;
 
   bool bien() const { return bien_; }
-  size_t restante() const { return bien_ ? size_t(fin_ - p_) : 0; }
+  size_t restante() const { return bien_ ? size_t(fin_ - p_) + size_t(enArchivo_) : 0; }
   void fallar() { bien_ = false; }
+  // Reading from a file: bytes are copied out, never viewed in place (`posicion` is for memory).
+  bool deArchivo() const { return fd_ >= 0; }
 
   bool bytes(void* destino, size_t n) {
-    if (!bien_ || size_t(fin_ - p_) < n) return bien_ = false;
+    if (!bien_) return false;
+    if (size_t(fin_ - p_) < n) return bytesLentos(destino, n);
     if (n) std::memcpy(destino, p_, n);
     p_ += n;
     return true;
   }
   bool saltar(size_t n) {
-    if (!bien_ || size_t(fin_ - p_) < n) return bien_ = false;
+    if (!bien_) return false;
+    if (size_t(fin_ - p_) < n) return saltarLento(n);
     p_ += n;
     return true;
   }
@@ -65,9 +84,14 @@ public:
   // 32-bit length, then that many bytes; fails when the length passes `maximo` or what remains.
   std::string cadena(uint32_t maximo = 0x4000000) {
     const uint32_t n = u32();
-    if (!bien_ || n > maximo || size_t(fin_ - p_) < n) {
+    if (!bien_ || n > maximo || restante() < n) {
       bien_ = false;
       return std::string();
+    }
+    if (size_t(fin_ - p_) < n) {
+      std::string s(n, '\0');
+      if (!bytesLentos(s.data(), n)) return std::string();
+      return s;
     }
     std::string s(reinterpret_cast<const char*>(p_), n);
     p_ += n;
@@ -86,7 +110,7 @@ public:
 private:
   template <class T>
   T leer() {
-    if (!bien_ || size_t(fin_ - p_) < sizeof(T)) {
+    if (!bien_ || (size_t(fin_ - p_) < sizeof(T) && !rellenar(sizeof(T)))) {
       bien_ = false;
       return T{};
     }
@@ -95,11 +119,22 @@ private:
     p_ += sizeof(T);
     return v;
   }
+  // The file's side: what the buffer lacks. False (and failed) when the bytes are not there.
+  bool rellenar(size_t n);
+  bool bytesLentos(void* destino, size_t n);
+  bool saltarLento(size_t n);
 
   const uint8_t* p_;
   const uint8_t* fin_;
   bool bien_ = true;
+  int fd_ = -1;
+  uint64_t enArchivo_ = 0;  // bytes of the file not yet in the buffer
+  std::vector<uint8_t> buffer_;
 };
+
+// Opens the regular file `ruta` for a LectorBinario: its descriptor and size, or -1 (`noAbre` as in
+// leerArchivo: it cannot be opened or is no regular file; a file past `maximo` is refused unread).
+int abrirParaLeer(const std::string& ruta, uint64_t& tam, bool& noAbre, uint64_t maximo);
 
 // Little-endian writer into a byte buffer; `volcar` hands it to a safe save.
 class EscritorBinario {

@@ -10,6 +10,7 @@
 #include "shared/nucleo/binario.h"
 #include "shared/nucleo/carpeta_temporal.h"
 #include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/sin_privilegios.h"
 
 TEST(Binario, EscribeYLeeLittleEndian) {
   zorvani::EscritorBinario e;
@@ -113,4 +114,100 @@ TEST(Binario, LeerArchivoNoSeColganiLeeDeMas) {
     EXPECT_EQ(fin.codigo, 0) << c.ruta;
   }
   EXPECT_TRUE(prueba::enHijoLimitado([&] { return zorvani::archivoLegible(fifo) ? 1 : 0; }, 0, 5).codigo == 0);
+}
+
+// Why a file does not open, so the user is told the right thing: nothing there, not allowed, or
+// no regular file (a folder, a FIFO) or a link loop. The unreadable case runs apart, without the
+// administrator's right to read anything.
+TEST(Binario, ElMotivoPorElQueUnArchivoNoSeAbre) {
+  const std::string dir = std::string(std::getenv("TMPDIR")) + "/motivos";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string comun = dir + "/comun.brm", fifo = dir + "/tuberia.brm", colgado = dir + "/colgado.brm",
+                    bucle = dir + "/bucle.brm", cerrado = dir + "/cerrado.brm";
+  std::ofstream(comun) << "x";
+  std::ofstream(cerrado) << "x";
+  ASSERT_EQ(chmod(cerrado.c_str(), 0), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nada.brm", colgado.c_str()), 0);
+  ASSERT_EQ(symlink("bucle.brm", bucle.c_str()), 0);
+  using M = zorvani::MotivoApertura;
+  const struct {
+    std::string ruta;
+    M motivo;
+  } casos[] = {{comun, M::Bien},         {dir + "/falta.brm", M::NoExiste}, {colgado, M::NoExiste},
+               {"", M::NoExiste},        {comun + "/debajo", M::NoExiste},  {dir, M::NoEsArchivo},
+               {fifo, M::NoEsArchivo},   {bucle, M::Otro},                  {cerrado, M::SinPermiso}};
+  for (const auto& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&c] {
+          if (!prueba::sinSaltarPermisos()) return 9;
+          M motivo = M::Otro;
+          const int fd = zorvani::abrirRegular(c.ruta, &motivo);
+          if ((fd >= 0) != (c.motivo == M::Bien)) return 8;
+          if (fd >= 0) close(fd);
+          return int(motivo);
+        },
+        0, 5);
+    EXPECT_TRUE(fin.termino()) << c.ruta;
+    EXPECT_EQ(fin.codigo, int(c.motivo)) << c.ruta;
+  }
+}
+
+// The reader over a file reads as the format asks, through a small buffer: fields across its
+// edges, runs longer than it, skips and the end come out as from the same bytes in memory.
+TEST(Binario, LeerDeUnArchivoDaLoMismoQueDeLaMemoria) {
+  zorvani::EscritorBinario e;
+  for (uint32_t i = 0; i < 40000; ++i) e.u32(i * 2654435761u);  // 160 000 bytes: several buffers
+  e.u8(7);
+  e.cadena(std::string(300000, 'x') + "fin");  // longer than the buffer
+  e.f64(-0.25);
+  e.bytes(std::string(200000, 'z').data(), 200000);  // skipped
+  e.u16(0xBEEF);
+  const std::string ruta = std::string(std::getenv("TMPDIR")) + "/lector.bin";
+  std::ofstream(ruta, std::ios::binary)
+      .write(reinterpret_cast<const char*>(e.datos().data()), std::streamsize(e.datos().size()));
+
+  uint64_t tam = 0;
+  bool noAbre = true;
+  const int fd = zorvani::abrirParaLeer(ruta, tam, noAbre, uint64_t(1) << 30);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(noAbre);
+  ASSERT_EQ(tam, e.datos().size());
+  zorvani::LectorBinario archivo(fd, tam);
+  zorvani::LectorBinario memoria(e.datos());
+  EXPECT_TRUE(archivo.deArchivo());
+  EXPECT_FALSE(memoria.deArchivo());
+  for (zorvani::LectorBinario* l : {&archivo, &memoria}) {
+    EXPECT_EQ(l->restante(), e.datos().size());
+    bool iguales = true;
+    for (uint32_t i = 0; i < 40000; ++i) iguales = iguales && l->u32() == i * 2654435761u;
+    EXPECT_TRUE(iguales);
+    EXPECT_EQ(l->u8(), 7);
+    const std::string cadena = l->cadena(1 << 20);
+    EXPECT_EQ(cadena.size(), 300003u);
+    EXPECT_EQ(cadena.substr(cadena.size() - 4), "xfin");
+    EXPECT_EQ(l->f64(), -0.25);
+    EXPECT_TRUE(l->saltar(200000));
+    EXPECT_EQ(l->u16(), 0xBEEF);
+    EXPECT_TRUE(l->bien());
+    EXPECT_EQ(l->restante(), 0u);
+    EXPECT_EQ(l->u8(), 0) << "past the end";
+    EXPECT_FALSE(l->bien());
+  }
+  close(fd);
+
+  // A length past what the file holds fails before anything is read or allocated.
+  zorvani::EscritorBinario corta;
+  corta.u32(0xFFFFFFF0u);
+  corta.bytes("abc", 3);
+  std::ofstream(ruta, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(corta.datos().data()), std::streamsize(corta.datos().size()));
+  const int otro = zorvani::abrirParaLeer(ruta, tam, noAbre, uint64_t(1) << 30);
+  ASSERT_GE(otro, 0);
+  zorvani::LectorBinario l(otro, tam);
+  EXPECT_EQ(l.cadena(0xFFFFFFFFu), "");
+  EXPECT_FALSE(l.bien());
+  close(otro);
+  EXPECT_LT(zorvani::abrirParaLeer(ruta, tam, noAbre, 4), 0) << "past the limit: refused unread";
+  EXPECT_FALSE(noAbre);
 }

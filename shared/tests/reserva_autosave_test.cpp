@@ -1,14 +1,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStatusBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <string>
 
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/interfaz/reserva_autosave.h"
 #include "shared/nucleo/carpeta_temporal.h"
 
@@ -95,4 +99,37 @@ TEST(ReservaAutosave, OtraInstanciaYSuCaida) {
   ReservaAutosave tras{generar};
   EXPECT_EQ(tras.tomar(""), generar("", 1)) << "a crashed instance's lock is recovered";
   EXPECT_TRUE(tras.hayPendiente());
+}
+
+// Work left in several copies (two crashed windows) is taken newest first, one per reservation,
+// while a reservation for a new document never takes a copy that holds work.
+TEST(ReservaAutosave, LaCopiaConTrabajoMasNuevaPrimeroYUnaVaciaNuncaPisaTrabajo) {
+  escribir(generar("", 1), "vieja");
+  escribir(generar("", 3), "nueva");
+  ASSERT_TRUE(prueba::fijarHora(generar("", 1), 1000000000));
+  ASSERT_TRUE(prueba::fijarHora(generar("", 3), 1000000100));
+  ReservaAutosave primera{generar}, segunda{generar}, tercera{generar}, vacia{generar};
+  EXPECT_EQ(primera.tomar(""), generar("", 3));
+  EXPECT_TRUE(primera.hayPendiente());
+  EXPECT_EQ(segunda.tomar(""), generar("", 1));
+  EXPECT_TRUE(segunda.hayPendiente());
+  EXPECT_EQ(tercera.tomar(""), generar("", 2)) << "no work left: the first free copy";
+  EXPECT_FALSE(tercera.hayPendiente());
+
+  segunda.soltar();
+  EXPECT_EQ(vacia.tomarVacia(""), generar("", 4)) << "copy 1 waits to be offered, 2 and 3 are held";
+  EXPECT_FALSE(vacia.hayPendiente());
+  tercera.soltar();
+  EXPECT_EQ(vacia.tomarVacia(""), generar("", 2));
+}
+
+TEST(ReservaAutosave, SinCopiaLoDiceUnaVezEnLaBarra) {
+  QStatusBar barra;
+  ReservaAutosave reserva{[](const std::string&, int) { return std::string(); }};
+  reserva.avisarSinCopia(&barra);
+  EXPECT_EQ(barra.currentMessage(),
+            QString::fromUtf8("No se guardan copias automáticas: no hay una carpeta privada para ellas."));
+  barra.clearMessage();
+  reserva.avisarSinCopia(&barra);
+  EXPECT_TRUE(barra.currentMessage().isEmpty());
 }

@@ -21,8 +21,15 @@
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
+#include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
+#include "shared/tests/soporte/instancia_hija.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -452,3 +459,188 @@ TEST(Ventana, LaEtiquetaDePaginaSigueAlCursorUnaVezPorVueltaDeEventos) {
 }
 
 }  // namespace
+
+// ---- Work between windows: crashed copies, files changed on disk, files that do not open ----
+
+namespace {
+
+constexpr char kVariableCaida[] = "VELMORA_BRIMO_CAIDA";
+
+// A document file holding one paragraph `t`, as another window would have saved it.
+void guardarTexto(const QString& ruta, const char* t) {
+  nucleo::Documento d;
+  editor::Editor e{d};
+  e.insertarTexto(t);
+  ASSERT_EQ(nucleo::Serializador::guardar(d, ruta.toStdString()), nucleo::kArchivoBien);
+}
+
+std::string textoEn(const QString& ruta) {
+  nucleo::Documento d;
+  if (d.abrir(ruta.toStdString()) != nucleo::kArchivoBien) return "(ilegible)";
+  return texto(d);
+}
+
+}  // namespace
+
+// Runs only as the child of the test below: two untitled windows with unsaved work, then killed.
+TEST(VentanaHijo, DosVentanasSinTituloConTrabajo) {
+  if (!prueba::InstanciaHija::soyLaHija(kVariableCaida)) GTEST_SKIP() << "only as the child of CadaCopia…";
+  VentanaPrincipal primera, segunda;
+  escribir(primera, "primera");
+  escribir(segunda, "segunda");
+  primera.autoguardar();
+  segunda.autoguardar();
+  prueba::InstanciaHija::listoYEsperar();
+}
+
+// Two untitled windows killed: one start offers the newer copy, the next start the other one, the
+// third nothing. Before, the second window's copy was never offered again.
+TEST(Ventana, CadaCopiaSinTituloDeUnaCaidaSeOfreceEnUnArranque) {
+  const std::string copia1 = nucleo::Autosave::generarRuta("", 1), copia2 = nucleo::Autosave::generarRuta("", 2);
+  // The second window wrote last.
+  ASSERT_TRUE(prueba::InstanciaHija::caida("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida, {copia1, copia2}));
+  const char* recuperados[] = {"segunda", "primera", nullptr};
+  for (const char* recuperado : recuperados) {
+    R r({R::boton(QMessageBox::Yes)});
+    VentanaPrincipal v;
+    if (!recuperado) {
+      EXPECT_FALSE(r.todasUsadas()) << "nothing left to offer";
+      EXPECT_TRUE(v.documento.estaVacio());
+      break;
+    }
+    ASSERT_TRUE(r.todasUsadas()) << "offered: " << recuperado;
+    EXPECT_EQ(texto(v.documento), recuperado);
+    // Saved and closed: that copy goes, the other one waits for the next start.
+    v.documento.ruta = (carpeta() + "/" + recuperado + ".brm").toStdString();
+    ASSERT_TRUE(v.guardarDocumento());
+    EXPECT_TRUE(v.close());
+  }
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia1));
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia2));
+}
+
+// A document saved by another program after this window opened it: saving asks first, and each
+// answer leaves on disk what it says.
+TEST(Ventana, UnDocumentoCambiadoEnElDiscoSePreguntaAntesDeGuardarEncima) {
+  const QString ruta = carpeta() + "/cuento.brm", otro = carpeta() + "/cuento de Ana.brm";
+  const QString ajeno = carpeta() + "/de otra ventana.brm";
+  guardarTexto(ajeno, "Gabi 10");
+  const struct {
+    const char* caso;
+    std::deque<R::Respuesta> respuestas;
+    bool guardado;
+    const char* enElArchivo;
+    const char* enOtroNombre;  // nullptr: none written
+  } casos[] = {
+      {"overwrite", {R::botonConTexto("Reemplazar")}, true, "nuestro original", nullptr},
+      {"save as", {R::botonConTexto(QStringLiteral("Guardar como…")), R::archivo(otro)}, true, "Gabi 10",
+       "nuestro original"},
+      {"cancel", {R::boton(QMessageBox::Cancel)}, false, "Gabi 10", nullptr},
+  };
+  for (const auto& c : casos) {
+    QFile::remove(otro);
+    guardarTexto(ruta, "original");
+    VentanaPrincipal v;
+    ASSERT_TRUE(v.abrirArchivo(ruta));
+    ASSERT_EQ(QProcess::execute("cp", {ajeno, ruta}), 0);
+    v.editor.irInicioDoc();
+    v.editor.insertarTexto("nuestro ");
+    R r(c.respuestas);
+    EXPECT_EQ(v.guardarDocumento(), c.guardado) << c.caso;
+    EXPECT_TRUE(r.todasUsadas()) << c.caso;
+    ASSERT_FALSE(r.textos.empty()) << c.caso;
+    EXPECT_EQ(r.textos[0], QStringLiteral("«cuento.brm» cambió en el disco desde que lo abriste o guardaste en esta "
+                                          "ventana: quizás lo guardaron desde otra ventana.\nSi lo reemplazás, se "
+                                          "pierde lo que tiene ahora. ¿Qué querés hacer?"))
+        << c.caso;
+    EXPECT_EQ(textoEn(ruta), c.enElArchivo) << c.caso;
+    EXPECT_EQ(QFile::exists(otro), c.enOtroNombre != nullptr) << c.caso;
+    if (c.enOtroNombre) {
+      EXPECT_EQ(textoEn(otro), c.enOtroNombre) << c.caso;
+      EXPECT_EQ(v.documento.ruta, otro.toStdString()) << c.caso;
+    }
+    EXPECT_EQ(v.documento.modificado, !c.guardado) << c.caso;
+    // What this window saved is now what it knows: saving again asks nothing.
+    if (c.guardado) EXPECT_TRUE(v.guardarDocumento()) << c.caso;
+    v.documento.modificado = false;
+  }
+}
+
+// Ctrl+S over a document marked read-only replaces nothing (it used to, and the new file stayed
+// 0444): the user is told and offered "Guardar como".
+TEST(Ventana, GuardarSobreUnDocumentoDeSoloLecturaSeRehusaYOfreceGuardarComo) {
+  const QString ruta = carpeta() + "/entregado.brm";
+  guardarTexto(ruta, "entregado");
+  ASSERT_EQ(chmod(ruta.toUtf8().constData(), 0444), 0);
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray antes = f.readAll();
+  f.close();
+  VentanaPrincipal v;
+  ASSERT_TRUE(v.abrirArchivo(ruta));
+  v.show();
+  QApplication::setActiveWindow(&v);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+  escribir(v, "cambiado ");
+  R r({R::boton(QMessageBox::Cancel)});
+  QTest::keyClick(v.vista, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(r.todasUsadas());
+  EXPECT_EQ(r.textos[0], QStringLiteral("«entregado.brm» es de solo lectura: no se puede reemplazar.\n"
+                                        "¿Querés guardar tu trabajo con otro nombre?"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), antes);
+  f.close();
+  EXPECT_TRUE(v.documento.modificado);
+
+  const QString copia = carpeta() + "/mi copia.brm";
+  R como({R::botonConTexto(QStringLiteral("Guardar como…")), R::archivo(copia)});
+  EXPECT_TRUE(v.guardarDocumento());
+  EXPECT_EQ(textoEn(copia), "cambiado entregado");
+  EXPECT_EQ(v.documento.ruta, copia.toStdString());
+  v.close();
+}
+
+// A file named on the command line (a recent file of the launcher) that is missing, a folder, a
+// FIFO or a link loop: the message, then the empty untitled document. It used to open in silence.
+TEST(Ventana, UnArchivoDeLaLineaDeComandosQueNoSeAbreSeDiceYQuedaElDocumentoVacio) {
+  const QString fifo = carpeta() + "/tuberia.brm", bucle = carpeta() + "/bucle.brm";
+  ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+  ASSERT_EQ(symlink("bucle.brm", bucle.toUtf8().constData()), 0);
+  const struct {
+    QString ruta;
+    const char* aviso;
+  } casos[] = {{carpeta() + "/falta.brm", "No se encontró el archivo."},
+               {carpeta(), "No se pudo abrir el archivo."},
+               {fifo, "No se pudo abrir el archivo."},
+               {bucle, "No se pudo abrir el archivo."}};
+  for (const auto& c : casos) {
+    VentanaPrincipal v;
+    R r({R::boton(QMessageBox::Ok)});
+    EXPECT_FALSE(v.abrirDesdeLineaDeComandos(c.ruta));
+    ASSERT_TRUE(r.todasUsadas()) << c.ruta.toStdString();
+    EXPECT_EQ(r.textos[0], QString::fromUtf8(c.aviso)) << c.ruta.toStdString();
+    EXPECT_TRUE(v.documento.estaVacio());
+    EXPECT_TRUE(v.documento.ruta.empty());
+    EXPECT_FALSE(v.documento.modificado);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Sin título — Brimo"));
+  }
+}
+
+// With the cache folder unusable there is no autosave copy anywhere, and the user is told once, in
+// the words the other editors use.
+TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
+  const std::string archivo = std::string(std::getenv("TMPDIR")) + "/no_es_carpeta";
+  std::ofstream(archivo) << "x";
+  setenv("XDG_CACHE_HOME", archivo.c_str(), 1);
+  VentanaPrincipal v;
+  EXPECT_EQ(v.rutaAutosave(), "");
+  escribir(v, "trabajo");
+  v.autoguardar();
+  EXPECT_EQ(v.statusBar()->currentMessage(),
+            QStringLiteral("No se guardan copias automáticas: no hay una carpeta privada para ellas."));
+  v.statusBar()->clearMessage();
+  v.autoguardar();
+  EXPECT_TRUE(v.statusBar()->currentMessage().isEmpty()) << "said once";
+  EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.brt"}).isEmpty());
+  v.documento.modificado = false;
+}

@@ -13,7 +13,9 @@
 #include "nucleo/modelo.h"
 #include "nucleo/serializador.h"
 #include "shared/nucleo/binario.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/memoria_residente.h"
 
 namespace {
 
@@ -38,21 +40,13 @@ void escribirTablasViejas(const std::string& ruta, uint32_t tablas) {
                                               std::streamsize(e.datos().size()));
 }
 
-// A valid start and then nothing: a sparse file of 2 GiB that takes no disk.
-void escribirDisperso(const std::string& ruta, const std::vector<uint8_t>& inicio) {
-  std::ofstream f(ruta, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(inicio.data()), std::streamsize(inicio.size()));
-  f.seekp((int64_t(1) << 31) - 1);
-  f.put('\0');
-}
-
 }  // namespace
 
 TEST(Hostiles, CadaArchivoDaSuCodigoSinAbortarNiColgarse) {
   const std::string tablas = tmp("tablas.brm"), disperso = tmp("disperso.brm"), fifo = tmp("tuberia.brm");
   escribirTablasViejas(tablas, 4000000);
   nucleo::Documento chico;
-  escribirDisperso(disperso, nucleo::Serializador::aBytes(chico));
+  prueba::escribirDisperso(disperso, nucleo::Serializador::aBytes(chico), uint64_t(1) << 31);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Caso {
     const char* nombre;
@@ -76,6 +70,33 @@ TEST(Hostiles, CadaArchivoDaSuCodigoSinAbortarNiColgarse) {
     EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
     EXPECT_EQ(fin.codigo, c.codigo) << c.nombre;
   }
+}
+
+// A file whose bytes the format does not account for is damaged: 16 valid header bytes or a whole
+// document, then zeros to 1 GB (under the size limit), or one byte too many. It is read as the
+// format asks, so the huge ones cost no memory (they used to be read whole, about 1 GB resident,
+// and open as an empty page): the child's peak resident size stays put.
+TEST(Hostiles, BytesQueElFormatoNoExplicaSonUnArchivoDanado) {
+  const std::vector<uint8_t> documento = nucleo::Serializador::aBytes(nucleo::Documento());
+  for (const prueba::CasoSobrante& c : prueba::casosSobrantes(documento)) {
+    const std::string ruta = tmp("sobrante.brm");
+    prueba::escribirDisperso(ruta, c.inicio, c.tam);
+    const prueba::FinHijo fin = prueba::enHijoSinCrecer([&ruta] {
+      nucleo::Documento doc;
+      doc.secciones[0].ancho = 500;
+      const int codigo = nucleo::Serializador::cargar(ruta, doc);
+      if (doc.secciones.size() != 1 || doc.secciones[0].ancho != 500) return 100;  // touched
+      return codigo;
+    });
+    EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, nucleo::kArchivoMalformado) << c.nombre;
+  }
+  std::vector<nucleo::Seccion> secciones;
+  std::vector<uint8_t> unoDeMas = documento;
+  unoDeMas.push_back(0);
+  EXPECT_EQ(nucleo::Serializador::desdeBytes(unoDeMas.data(), unoDeMas.size(), secciones), nucleo::kArchivoMalformado)
+      << "in memory too";
+  EXPECT_EQ(nucleo::Serializador::desdeBytes(documento.data(), documento.size(), secciones), nucleo::kArchivoBien);
 }
 
 // A fuzzer's file: a subnormal page width with ordinary margins shrank the margins again at every

@@ -333,9 +333,12 @@ TEST(Serializador, CadaCorteDeUnDocumentoRicoDa4YNoTocaElDocumentoAbierto) {
     std::vector<nucleo::Seccion> s;
     ASSERT_EQ(Serializador::desdeBytes(b.data(), n, s), 4) << n;
   }
-  // And once through the file, as the window opens it.
-  ASSERT_EQ(cargarBytes(std::vector<uint8_t>(b.begin(), b.end() - 1), abierto), 4);
-  EXPECT_EQ(abierto.secciones, antes);
+  // And through the file, as the window opens it, read as the format asks: every cut as in memory.
+  for (size_t n = 8; n < b.size(); ++n) {
+    ASSERT_EQ(cargarBytes(std::vector<uint8_t>(b.begin(), b.begin() + std::ptrdiff_t(n)), abierto), 4) << n;
+    ASSERT_EQ(abierto.secciones, antes) << n;
+  }
+  ASSERT_EQ(cargarBytes(b, abierto), 0);
 }
 
 TEST(Serializador, TablasFueraDeLimitesDan4) {

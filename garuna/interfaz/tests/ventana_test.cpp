@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -24,6 +25,13 @@
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos.h"
+#include "shared/tests/soporte/dialogos_prueba.h"
+#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/instancia_hija.h"
+#include "shared/tests/soporte/sin_privilegios.h"
+
+#include <fcntl.h>
+#include <fstream>
 
 using interfaz::VentanaPrincipal;
 using prueba::alAbrirseUnDialogo;
@@ -178,6 +186,8 @@ TEST(Ventana, TemaConBotonYMenu) {
   EXPECT_EQ(interfaz::QSS_OSCURO().indexOf('@'), -1);
 }
 
+// A file named on the command line that is missing or no file (the launcher's recent files come
+// this way) is said so, and the empty untitled document stays.
 TEST(Ventana, LineaDeComandos) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.grz");
@@ -185,24 +195,39 @@ TEST(Ventana, LineaDeComandos) {
   escribir(a, 2);
   escribir(b, 3);
   const QString falta = dir.filePath("falta.grz");
+  const QString tuberia = dir.filePath("tuberia.grz");
+  ASSERT_EQ(mkfifo(tuberia.toUtf8().constData(), 0600), 0);
+  const QString bucle = dir.filePath("bucle.grz");
+  ASSERT_EQ(symlink("bucle.grz", bucle.toUtf8().constData()), 0);
+  const QString carpeta = dir.filePath("carpeta.grz");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
   const struct {
     QStringList argumentos;
     std::string ruta;
     size_t diapositivas;
+    const char* aviso;  // nullptr: none
   } casos[] = {
-      {{"garuna"}, "", 1},
-      {{"garuna", a}, s(a), 2},
-      {{"garuna", a, b}, s(a), 2},
-      {{"garuna", falta, b}, "", 1},
-      {{"garuna", "--demo", a}, "", 1},
-      {{"garuna", a, "--demo"}, "", 1},
-      {{"garuna", "--DEMO"}, "", 1},
+      {{"garuna"}, "", 1, nullptr},
+      {{"garuna", a}, s(a), 2, nullptr},
+      {{"garuna", a, b}, s(a), 2, nullptr},
+      {{"garuna", falta, b}, "", 1, "No se encontró el archivo."},
+      {{"garuna", tuberia}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", carpeta}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", bucle}, "", 1, "No se pudo abrir el archivo."},
+      {{"garuna", "--demo", a}, "", 1, nullptr},
+      {{"garuna", a, "--demo"}, "", 1, nullptr},
+      {{"garuna", "--DEMO"}, "", 1, "No se encontró el archivo."},
   };
   for (const auto& c : casos) {
     VentanaPrincipal v;
+    QString aviso;
+    if (c.aviso) responderCaja(QMessageBox::Ok, &aviso);
     v.abrirLineaDeComandos(c.argumentos);
-    EXPECT_EQ(v.presentacion.ruta, c.ruta) << s(c.argumentos.join(' '));
-    EXPECT_EQ(v.presentacion.diapositivas.size(), c.diapositivas) << s(c.argumentos.join(' '));
+    const std::string caso = s(c.argumentos.join(' '));
+    EXPECT_EQ(v.presentacion.ruta, c.ruta) << caso;
+    EXPECT_EQ(v.presentacion.diapositivas.size(), c.diapositivas) << caso;
+    EXPECT_EQ(s(aviso), c.aviso ? c.aviso : "") << caso;
+    if (c.aviso) EXPECT_FALSE(v.presentacion.modificado) << caso;
   }
 }
 
@@ -457,6 +482,9 @@ TEST(Ventana, RecuperacionSiNoYCerrada) {
     EXPECT_EQ(s(pregunta), "Se encontró trabajo sin guardar de una sesión anterior.\n¿Querés recuperarlo?");
     EXPECT_EQ(v->presentacion.diapositivas.size(), c.diapositivas) << c.respuesta;
     EXPECT_EQ(QFile::exists(QString::fromStdString(copia)), c.copiaQueda) << c.respuesta;
+    if (c.respuesta == QMessageBox::NoButton) {
+      EXPECT_NE(v->rutaAutosave, copia) << "the kept copy is not written over by this window's work";
+    }
     if (c.respuesta == QMessageBox::Yes) {
       EXPECT_TRUE(v->presentacion.modificado);
       EXPECT_TRUE(v->presentacion.ruta.empty());
@@ -516,4 +544,187 @@ TEST(Ventana, OtraInstanciaNoOfreceNiBorraLaCopiaRetenida) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(segunda.rutaAutosave)));
   primera.presentacion.modificado = false;
   segunda.presentacion.modificado = false;
+}
+
+// ---- Work between windows: crashed copies, files changed on disk, files that do not open ----
+
+namespace {
+
+using R = RespuestasDialogos;
+
+constexpr char kVariableCaida[] = "VELMORA_GARUNA_CAIDA";
+
+// Slides of the presentation at `ruta`, and elements on its first slide; 0 when unreadable.
+std::pair<size_t, size_t> contenidoEn(const QString& ruta) {
+  nucleo::Presentacion p;
+  if (nucleo::Serializador::cargar(s(ruta), p) != 0) return {0, 0};
+  return {p.diapositivas.size(), p.diapositivas.at(0).elementos.size()};
+}
+
+QString documentos() {
+  const QString ruta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(ruta);
+  return ruta;
+}
+
+}  // namespace
+
+// Runs only as the child of the test below: two untitled windows with unsaved work (one shape, two
+// shapes), then killed.
+TEST(VentanaHijo, DosVentanasSinTituloConTrabajo) {
+  if (!prueba::InstanciaHija::soyLaHija(kVariableCaida)) GTEST_SKIP() << "only as the child of CadaCopia…";
+  VentanaPrincipal primera, segunda;
+  editar(primera);
+  editar(segunda);
+  editar(segunda);
+  for (VentanaPrincipal* v : {&primera, &segunda}) {
+    v->autoguardar();
+    v->esperarAutoguardado();
+  }
+  prueba::InstanciaHija::listoYEsperar();
+}
+
+// Two untitled windows killed: one start offers the newer copy, the next start the other one, the
+// third nothing. Before, the second window's copy was never offered again.
+TEST(Ventana, CadaCopiaSinTituloDeUnaCaidaSeOfreceEnUnArranque) {
+  const std::string copia1 = nucleo::Autosave::generarRuta("", 1), copia2 = nucleo::Autosave::generarRuta("", 2);
+  // The second window wrote last.
+  ASSERT_TRUE(prueba::InstanciaHija::caida("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida, {copia1, copia2}));
+  const size_t elementos[] = {2, 1, 0};  // 0: nothing offered
+  for (size_t recuperados : elementos) {
+    R r({R::boton(QMessageBox::Yes)});
+    VentanaPrincipal v;
+    if (!recuperados) {
+      EXPECT_FALSE(r.todasUsadas()) << "nothing left to offer";
+      EXPECT_TRUE(v.presentacion.diapositivas.at(0).elementos.empty());
+      break;
+    }
+    ASSERT_TRUE(r.todasUsadas()) << "offered: " << recuperados;
+    EXPECT_EQ(v.presentacion.diapositivas.at(0).elementos.size(), recuperados);
+    // Saved and closed: that copy goes, the other one waits for the next start.
+    v.presentacion.ruta = s(documentos() + QString("/clase%1.grz").arg(recuperados));
+    ASSERT_TRUE(v.guardar());
+    EXPECT_TRUE(v.close());
+  }
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia1));
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia2));
+}
+
+// A presentation saved by another program after this window opened it: saving asks first, and
+// each answer leaves on disk what it says.
+TEST(Ventana, UnaPresentacionCambiadaEnElDiscoSePreguntaAntesDeGuardarEncima) {
+  const QString ruta = documentos() + "/clase.grz", otro = documentos() + "/clase de Ana.grz";
+  const QString ajena = documentos() + "/de otra ventana.grz";
+  escribir(ajena, 5);
+  const std::pair<size_t, size_t> nuestra{2, 1}, deOtra{5, 0};
+  const struct {
+    const char* caso;
+    std::deque<R::Respuesta> respuestas;
+    bool guardado;
+    std::pair<size_t, size_t> enElArchivo;
+    bool otroNombre;
+  } casos[] = {
+      {"overwrite", {R::botonConTexto("Reemplazar")}, true, nuestra, false},
+      {"save as", {R::botonConTexto(QString::fromUtf8("Guardar como…")), R::archivo(otro)}, true, deOtra, true},
+      {"cancel", {R::boton(QMessageBox::Cancel)}, false, deOtra, false},
+  };
+  for (const auto& c : casos) {
+    QFile::remove(otro);
+    escribir(ruta, 2);
+    VentanaPrincipal v;
+    ASSERT_TRUE(v.cargarArchivo(ruta));
+    ASSERT_EQ(QProcess::execute("cp", {ajena, ruta}), 0);
+    editar(v);
+    R r(c.respuestas);
+    EXPECT_EQ(v.guardar(), c.guardado) << c.caso;
+    EXPECT_TRUE(r.todasUsadas()) << c.caso;
+    ASSERT_FALSE(r.textos.empty()) << c.caso;
+    EXPECT_EQ(s(r.textos[0]), "«clase.grz» cambió en el disco desde que lo abriste o guardaste en esta ventana: "
+                              "quizás lo guardaron desde otra ventana.\nSi lo reemplazás, se pierde lo que tiene ahora. "
+                              "¿Qué querés hacer?")
+        << c.caso;
+    EXPECT_EQ(contenidoEn(ruta), c.enElArchivo) << c.caso;
+    EXPECT_EQ(QFile::exists(otro), c.otroNombre) << c.caso;
+    if (c.otroNombre) {
+      EXPECT_EQ(contenidoEn(otro), nuestra) << c.caso;
+      EXPECT_EQ(v.presentacion.ruta, s(otro)) << c.caso;
+    }
+    EXPECT_EQ(v.presentacion.modificado, !c.guardado) << c.caso;
+    // What this window saved is now what it knows: saving again asks nothing.
+    if (c.guardado) EXPECT_TRUE(v.guardar()) << c.caso;
+    v.presentacion.modificado = false;
+  }
+}
+
+// Ctrl+S over a presentation marked read-only replaces nothing (it used to, and the new file stayed
+// 0444): the user is told and offered "Guardar como".
+TEST(Ventana, GuardarSobreUnaPresentacionDeSoloLecturaSeRehusaYOfreceGuardarComo) {
+  const QString ruta = documentos() + "/entregada.grz";
+  escribir(ruta, 3);
+  ASSERT_EQ(chmod(ruta.toUtf8().constData(), 0444), 0);
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray antes = f.readAll();
+  f.close();
+  VentanaPrincipal v;
+  ASSERT_TRUE(v.cargarArchivo(ruta));
+  v.show();
+  QApplication::setActiveWindow(&v);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+  editar(v);
+  R r({R::boton(QMessageBox::Cancel)});
+  QTest::keyClick(&v, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(r.todasUsadas());
+  EXPECT_EQ(s(r.textos[0]), "«entregada.grz» es de solo lectura: no se puede reemplazar.\n"
+                            "¿Querés guardar tu trabajo con otro nombre?");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), antes);
+  f.close();
+  EXPECT_TRUE(v.presentacion.modificado);
+
+  const QString copia = documentos() + "/mi copia.grz";
+  R como({R::botonConTexto(QString::fromUtf8("Guardar como…")), R::archivo(copia)});
+  EXPECT_TRUE(v.guardar());
+  EXPECT_EQ(contenidoEn(copia), (std::pair<size_t, size_t>{3, 1}));
+  EXPECT_EQ(v.presentacion.ruta, s(copia));
+}
+
+// A .grz the user may not read (mode 000) is no missing file: the message says it cannot be read.
+// Run apart, without the administrator's right to read anything.
+TEST(Ventana, UnaPresentacionQueNoSePuedeLeerNoSeDiceFaltante) {
+  const QString ruta = documentos() + "/cerrada.grz";
+  escribir(ruta, 2);
+  ASSERT_EQ(chmod(ruta.toUtf8().constData(), 0), 0);
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&ruta] {
+        if (!prueba::sinSaltarPermisos()) return 9;
+        VentanaPrincipal v;
+        QString aviso;
+        responderCaja(QMessageBox::Ok, &aviso);
+        if (v.cargarArchivo(ruta)) return 1;
+        if (aviso != QString::fromUtf8("No tenés permiso para leer el archivo.")) return 2;
+        return v.presentacion.ruta.empty() && v.presentacion.diapositivas.size() == 1 ? 0 : 3;
+      },
+      0, 20);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
+}
+
+// With the cache folder unusable there is no autosave copy anywhere, and the user is told once, in
+// the words the other editors use.
+TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
+  const std::string archivo = std::string(std::getenv("TMPDIR")) + "/no_es_carpeta";
+  std::ofstream(archivo) << "x";
+  setenv("XDG_CACHE_HOME", archivo.c_str(), 1);
+  VentanaPrincipal v;
+  EXPECT_EQ(v.rutaAutosave, "");
+  editar(v);
+  v.autoguardar();
+  EXPECT_EQ(s(v.statusBar()->currentMessage()),
+            "No se guardan copias automáticas: no hay una carpeta privada para ellas.");
+  v.statusBar()->clearMessage();
+  v.autoguardar();
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "") << "said once";
+  EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.grt"}).isEmpty());
+  v.presentacion.modificado = false;
 }

@@ -14,6 +14,8 @@
 
 #include "nucleo/serializador.h"
 #include "ejemplos.h"
+#include "shared/tests/soporte/archivos_prueba.h"
+#include "shared/tests/soporte/memoria_residente.h"
 
 using namespace nucleo;
 using prueba::rutaTemporal;
@@ -214,12 +216,45 @@ TEST(Serializador, CortadoEnCualquierLongitudDa2SinTocarLaAbierta) {
   EXPECT_TRUE(abierta.modificado);
   EXPECT_EQ(Serializador::cargarMemoria(completo.data(), completo.size(), abierta), 0);
 
-  // The same through a file, cut inside the image blob.
+  // The same through a file, read as the format asks: cuts inside and around the image blob, and
+  // a spread of others.
   const std::string ruta = rutaTemporal("cortado.grz");
-  escribir(ruta, std::vector<uint8_t>(completo.begin(), completo.begin() + 2000));
-  Presentacion otra = antes;
-  EXPECT_EQ(Serializador::cargar(ruta, otra), 2);
-  EXPECT_TRUE(otra.mismoContenido(antes));
+  for (size_t n = 0; n < completo.size(); n += (n > 1500 && n < 2500) ? 1 : 7) {
+    escribir(ruta, std::vector<uint8_t>(completo.begin(), completo.begin() + std::ptrdiff_t(n)));
+    Presentacion otra = antes;
+    ASSERT_EQ(Serializador::cargar(ruta, otra), 2) << n;
+    ASSERT_TRUE(otra.mismoContenido(antes)) << n;
+  }
+  escribir(ruta, completo);
+  Presentacion entera;
+  EXPECT_EQ(Serializador::cargar(ruta, entera), 0);
+  EXPECT_TRUE(entera.mismoContenido(prueba::presentacionCompleta()));
+}
+
+// A file whose bytes the format does not account for is damaged: 16 valid header bytes or a whole
+// presentation, then zeros to 1 GB (under the size limit), or one byte too many. It is read as the
+// format asks, so the huge ones cost no memory (they used to be read whole, about 1 GB resident,
+// before the refusal): the child's peak resident size stays put.
+TEST(Serializador, BytesQueElFormatoNoExplicaSonUnArchivoDanado) {
+  const std::vector<uint8_t> completa = serializada(prueba::presentacionCompleta());
+  for (const prueba::CasoSobrante& c : prueba::casosSobrantes(completa)) {
+    const std::string ruta = rutaTemporal("sobrante.grz");
+    prueba::escribirDisperso(ruta, c.inicio, c.tam);
+    const prueba::FinHijo fin = prueba::enHijoSinCrecer([&ruta] {
+      Presentacion abierta;
+      abierta.agregarDiapositiva().duracion = 42;
+      const Presentacion antes = abierta;
+      const int codigo = Serializador::cargar(ruta, abierta);
+      return abierta.mismoContenido(antes) ? codigo : 100;
+    });
+    EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 2) << c.nombre;
+  }
+  Presentacion p;
+  std::vector<uint8_t> unoDeMas = completa;
+  unoDeMas.push_back(0);
+  EXPECT_EQ(Serializador::cargarMemoria(unoDeMas.data(), unoDeMas.size(), p), 2) << "in memory too";
+  EXPECT_EQ(Serializador::cargarMemoria(completa.data(), completa.size(), p), 0);
 }
 
 TEST(Serializador, CuentasAnunciadasSinBytesSeRechazanSinReservar) {

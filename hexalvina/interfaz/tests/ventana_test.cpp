@@ -30,13 +30,16 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "interfaz/ventana.h"
 #include "interfaz/widget_hoja.h"
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
+#include "shared/tests/soporte/dialogos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/instancia_hija.h"
 
 using interfaz::VentanaPrincipal;
 
@@ -969,4 +972,158 @@ TEST(Ventana, LaRuedaDelRatonDesplazaLaBarraQueNoCabe) {
   EXPECT_GT(avanzado, 0);
   girar(area->viewport(), 120);
   EXPECT_LT(lateral->value(), avanzado);
+}
+
+// ---- Work between windows: crashed copies, files changed on disk, files that do not open ----
+
+namespace {
+
+constexpr char kVariableCaida[] = "VELMORA_HEXALVINA_CAIDA";
+
+std::string entradaEn(const QString& ruta) {
+  nucleo::Libro leido;
+  if (nucleo::Serializador::cargar(s(ruta), leido) != 0 || !leido.hoja(0).celda(0, 0)) return "(ilegible)";
+  return leido.hoja(0).celda(0, 0)->entrada;
+}
+
+}  // namespace
+
+// Runs only as the child of the test below: two untitled windows with unsaved work, then killed.
+TEST(VentanaHijo, DosVentanasSinTituloConTrabajo) {
+  if (!prueba::InstanciaHija::soyLaHija(kVariableCaida)) GTEST_SKIP() << "only as the child of CadaCopia…";
+  VentanaPrincipal primera, segunda;
+  for (const auto& [v, texto] : {std::pair{&primera, "primera"}, std::pair{&segunda, "segunda"}}) {
+    v->editor.establecerContenido(0, 0, texto);
+    v->libro.modificado = true;
+    QMetaObject::invokeMethod(v->findChild<QTimer*>("autosave"), "timeout");
+  }
+  prueba::InstanciaHija::listoYEsperar();
+}
+
+// Two untitled windows killed: one start offers the newer copy, the next start the other one, the
+// third nothing. Before, the second window's copy was never offered again.
+TEST(Ventana, CadaCopiaSinTituloDeUnaCaidaSeOfreceEnUnArranque) {
+  const std::string copia1 = nucleo::Autosave::generarRuta("", 1), copia2 = nucleo::Autosave::generarRuta("", 2);
+  // The second window wrote last.
+  ASSERT_TRUE(prueba::InstanciaHija::caida("VentanaHijo.DosVentanasSinTituloConTrabajo", kVariableCaida, {copia1, copia2}));
+  const char* recuperados[] = {"segunda", "primera", nullptr};
+  for (const char* recuperado : recuperados) {
+    RespuestasDialogos r({RespuestasDialogos::boton(QMessageBox::Yes)});
+    VentanaPrincipal v;
+    if (!recuperado) {
+      EXPECT_FALSE(r.todasUsadas()) << "nothing left to offer";
+      EXPECT_EQ(celda(v, 0, 0), nullptr);
+      break;
+    }
+    ASSERT_TRUE(r.todasUsadas()) << "offered: " << recuperado;
+    ASSERT_NE(celda(v, 0, 0), nullptr);
+    EXPECT_EQ(celda(v, 0, 0)->entrada, recuperado);
+    // Saved and closed: that copy goes, the other one waits for the next start.
+    v.libro.ruta = s(documentos() + "/" + recuperado + ".hxv");
+    ASSERT_TRUE(v.guardarLibro());
+    EXPECT_TRUE(v.close());
+  }
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia1));
+  EXPECT_FALSE(nucleo::Autosave::hayPendiente(copia2));
+}
+
+// "curso1/notas.hxv" saved by another program after this window opened it: saving asks first, and
+// each answer leaves on disk what it says.
+TEST(Ventana, UnLibroCambiadoEnElDiscoSePreguntaAntesDeGuardarEncima) {
+  QDir().mkpath(documentos() + "/curso1");
+  const QString ruta = documentos() + "/curso1/notas.hxv", otro = documentos() + "/curso1/notas de Ana.hxv";
+  const QString ajena = documentos() + "/de otra ventana.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("Gabi 10"), s(ajena)), 0);
+  using R = RespuestasDialogos;
+  const struct {
+    const char* caso;
+    std::deque<R::Respuesta> respuestas;
+    bool guardado;
+    const char* enElArchivo;
+    const char* enOtroNombre;  // nullptr: none written
+  } casos[] = {
+      {"overwrite", {R::botonConTexto("Reemplazar")}, true, "nuestro", nullptr},
+      {"save as", {R::botonConTexto(QString::fromUtf8("Guardar como…")), R::archivo(otro)}, true, "Gabi 10", "nuestro"},
+      {"cancel", {R::boton(QMessageBox::Cancel)}, false, "Gabi 10", nullptr},
+  };
+  for (const auto& c : casos) {
+    QFile::remove(otro);
+    ASSERT_EQ(nucleo::Serializador::guardar(libroCon("original"), s(ruta)), 0);
+    VentanaPrincipal v;
+    ASSERT_TRUE(v.abrirArchivo(ruta));
+    ASSERT_EQ(QProcess::execute("cp", {ajena, ruta}), 0);
+    v.editor.establecerContenido(0, 0, "nuestro");
+    v.libro.modificado = true;
+    R r(c.respuestas);
+    EXPECT_EQ(v.guardarLibro(), c.guardado) << c.caso;
+    EXPECT_TRUE(r.todasUsadas()) << c.caso;
+    ASSERT_FALSE(r.textos.empty()) << c.caso;
+    EXPECT_EQ(s(r.textos[0]), "«notas.hxv» cambió en el disco desde que lo abriste o guardaste en esta ventana: "
+                              "quizás lo guardaron desde otra ventana.\nSi lo reemplazás, se pierde lo que tiene ahora. "
+                              "¿Qué querés hacer?")
+        << c.caso;
+    EXPECT_EQ(entradaEn(ruta), c.enElArchivo) << c.caso;
+    EXPECT_EQ(QFile::exists(otro), c.enOtroNombre != nullptr) << c.caso;
+    if (c.enOtroNombre) {
+      EXPECT_EQ(entradaEn(otro), c.enOtroNombre) << c.caso;
+      EXPECT_EQ(v.libro.ruta, s(otro)) << c.caso;
+    }
+    EXPECT_EQ(v.libro.modificado, !c.guardado) << c.caso;
+    // What this window saved is now what it knows: saving again asks nothing.
+    if (c.guardado) EXPECT_TRUE(v.guardarLibro()) << c.caso;
+    v.libro.modificado = false;
+  }
+}
+
+// Ctrl+S over a workbook marked read-only replaces nothing: the user is told and offered
+// "Guardar como".
+TEST(Ventana, GuardarSobreUnLibroDeSoloLecturaSeRehusaYOfreceGuardarComo) {
+  const QString ruta = documentos() + "/entregado.hxv";
+  ASSERT_EQ(nucleo::Serializador::guardar(libroCon("entregado"), s(ruta)), 0);
+  ASSERT_EQ(chmod(s(ruta).c_str(), 0444), 0);
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray antes = f.readAll();
+  f.close();
+  VentanaPrincipal v;
+  ASSERT_TRUE(v.abrirArchivo(ruta));
+  v.show();
+  QApplication::setActiveWindow(&v);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+  v.editor.establecerContenido(0, 0, "cambiado");
+  v.libro.modificado = true;
+  RespuestasDialogos r({RespuestasDialogos::boton(QMessageBox::Cancel)});
+  QTest::keyClick(&v, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(r.todasUsadas());
+  EXPECT_EQ(s(r.textos[0]), "«entregado.hxv» es de solo lectura: no se puede reemplazar.\n"
+                            "¿Querés guardar tu trabajo con otro nombre?");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), antes);
+  EXPECT_TRUE(v.libro.modificado);
+  EXPECT_EQ(QFileInfo(ruta).permissions() & QFile::WriteOwner, 0) << "still read-only";
+
+  const QString copia = documentos() + "/mi copia.hxv";
+  RespuestasDialogos como({RespuestasDialogos::botonConTexto(QString::fromUtf8("Guardar como…")),
+                           RespuestasDialogos::archivo(copia)});
+  EXPECT_TRUE(v.guardarLibro());
+  EXPECT_EQ(entradaEn(copia), "cambiado");
+  EXPECT_EQ(v.libro.ruta, s(copia));
+}
+
+// A file named on the command line that is missing, a folder or a FIFO: the message, then the
+// empty untitled workbook.
+TEST(Ventana, UnArchivoDeLaLineaDeComandosQueNoSeAbreSeDiceYQuedaElLibroVacio) {
+  const std::string fifo = s(documentos()) + "/tuberia.hxv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const QString& malo : {documentos() + "/falta.hxv", documentos(), QString::fromStdString(fifo)}) {
+    VentanaPrincipal v;
+    RespuestasDialogos r({RespuestasDialogos::boton(QMessageBox::Ok)});
+    v.abrirDesdeLineaDeComandos(malo);
+    ASSERT_TRUE(r.todasUsadas()) << s(malo);
+    EXPECT_EQ(s(r.textos[0]), "No se pudo abrir el archivo. Puede estar dañado o no ser un libro de Hexalvina.") << s(malo);
+    EXPECT_TRUE(v.libro.ruta.empty());
+    EXPECT_FALSE(v.libro.modificado);
+    EXPECT_EQ(celda(v, 0, 0), nullptr);
+    EXPECT_EQ(s(v.windowTitle()), "Sin título — Hexalvina");
+  }
 }

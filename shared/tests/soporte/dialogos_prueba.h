@@ -41,6 +41,14 @@ public:
       if (auto* caja = qobject_cast<QMessageBox*>(d)) caja->button(b)->click();
     };
   }
+  // Clicks the button of a message box whose text is `texto` ("Guardar como…").
+  static Respuesta botonConTexto(const QString& texto) {
+    return [texto](QWidget* d) {
+      if (auto* caja = qobject_cast<QMessageBox*>(d))
+        for (QAbstractButton* b : caja->buttons())
+          if (b->text() == texto) return b->click();
+    };
+  }
   // Types `nombre` into a file dialog and accepts it.
   static Respuesta archivo(const QString& nombre) {
     return [nombre](QWidget* d) {
