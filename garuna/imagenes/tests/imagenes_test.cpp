@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/editor.h"
 #include "imagenes/imagenes.h"
 #include "shared/tests/soporte/dialogos.h"
+#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/imagenes_hostiles.h"
 
 namespace {
 
@@ -132,6 +135,65 @@ TEST(Imagenes, RechazaMasPixelesDeLosQueSeDibujan) {
   QString error;
   EXPECT_FALSE(imagenes::cargarArchivo(ruta, salida, error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Files that used to hang the window or go in as an empty box: each is refused with its message and
+// the slide keeps what it had. Run apart under a memory limit and an alarm, so a hang or a huge
+// allocation shows as a signal.
+TEST(Imagenes, LosArchivosHostilesSeRechazanConSuMensaje) {
+  QTemporaryDir dir;
+  auto escribir = [&](const char* nombre, const QByteArray& bytes) {
+    const QString ruta = dir.filePath(nombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return ruta;
+  };
+  const QString tuberia = dir.filePath("tuberia.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+  const struct {
+    QString ruta;
+    const char* error;
+  } casos[] = {
+      {tuberia, "No se pudo leer el archivo."},
+      {escribir("huffman.jpg", prueba::jpegConHuffmanImposible()), "El archivo no es una imagen válida."},
+      {escribir("cortado.png", prueba::pngCortado()), "El archivo no es una imagen válida."},
+      {escribir("pantalla.gif", prueba::gifConPantalla(65535, 65535)), "El archivo no es una imagen válida."},
+  };
+  for (const auto& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          nucleo::Presentacion p;
+          editor::Editor ed(&p);
+          QWidget ventana;
+          QString aviso;
+          prueba::alAbrirseUnDialogo([&](QWidget* d) {
+            prueba::responderCaja(QMessageBox::Ok, &aviso);
+            prueba::aceptarArchivo(qobject_cast<QFileDialog*>(d), c.ruta);
+          });
+          if (imagenes::insertar(&ventana, ed, nucleo::dimensiones(0))) return 1;
+          if (aviso.toStdString() != c.error) return 2;
+          return p.diapositivas.size() == 1 && p.diapositivas[0].elementos.empty() && !ed.historial.puedeDeshacer() ? 0 : 3;
+        },
+        size_t(2) << 30, 20);
+    EXPECT_TRUE(fin.termino()) << c.ruta.toStdString() << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.ruta.toStdString();
+  }
+}
+
+// The pixel size stored is that of the decoded picture: a GIF's logical screen, not its first frame.
+TEST(Imagenes, ElTamanoEsElDeLaImagenDecodificada) {
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("pantalla.gif");
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(prueba::gifConPantalla(300, 200));
+  f.close();
+  nucleo::ContenidoImagen salida;
+  QString error;
+  ASSERT_TRUE(imagenes::cargarArchivo(ruta, salida, error)) << error.toStdString();
+  EXPECT_EQ(salida.ancho, 300u);
+  EXPECT_EQ(salida.alto, 200u);
 }
 
 TEST(Imagenes, InsertarAvisaLosFallosYCancelarNoHaceNada) {

@@ -95,7 +95,7 @@ TEST(Imagenes, UnaDecodificacionPorImagenHastaQueCambianSusBytes) {
   EXPECT_EQ(r.imagenes->decodificaciones, 1u);
   EXPECT_EQ(l.pixel(20, 20), 0xFFFF0000u);
 
-  // Replaced and undone: the undo record holds the old bytes, which come back in their own buffer.
+  // Replaced and undone: the undo record holds the old bytes, whose decode is still cached.
   const nucleo::BytesCompartidos antes = bytesDe(e);
   QImage azul(20, 10, QImage::Format_ARGB32);
   azul.fill(QColor(0, 0, 255));
@@ -106,17 +106,17 @@ TEST(Imagenes, UnaDecodificacionPorImagenHastaQueCambianSusBytes) {
   bytesDe(e) = antes;
   r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
   r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
-  EXPECT_EQ(r.imagenes->decodificaciones, 3u);
+  EXPECT_EQ(r.imagenes->decodificaciones, 2u);
   EXPECT_EQ(l.pixel(20, 20), 0xFFFF0000u);
 
   // Bytes that are not a picture are tried once.
   bytesDe(e) = std::vector<uint8_t>(100, 0xAB);
   r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
   r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
-  EXPECT_EQ(r.imagenes->decodificaciones, 4u);
+  EXPECT_EQ(r.imagenes->decodificaciones, 3u);
   r.limpiarCacheImagenes();
   r.dibujarFrame(l.cr, p, p.diapositivas[0], 0);
-  EXPECT_EQ(r.imagenes->decodificaciones, 5u);
+  EXPECT_EQ(r.imagenes->decodificaciones, 4u);
 }
 
 // The freed buffer of a replaced picture is often handed out again for the next one of the same
@@ -142,7 +142,8 @@ TEST(Imagenes, UnBufferLiberadoQueVuelveNoMuestraLaImagenVieja) {
     const uint32_t px = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
     EXPECT_EQ(px, (i % 2) ? 0xFFFF0000u : 0xFF00FF00u) << i;
   }
-  EXPECT_EQ(r.imagenes->decodificaciones, uint64_t(1 + i));
+  // Two pictures, each decoded once, however often the buffers change.
+  EXPECT_EQ(r.imagenes->decodificaciones, 2u);
 }
 
 TEST(Imagenes, SeEstiraSobreLaCajaYSinParteDeImagenesNoSeDibuja) {
