@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "interfaz/regla.h"
 #include "interfaz/tests/soporte.h"
 #include "interfaz/ventana.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
+#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/imagenes_hostiles.h"
 
 namespace {
 
@@ -114,6 +117,43 @@ TEST(Menus, InsertarImagenCabeEnElAnchoDelTexto) {
   EXPECT_EQ(aviso.textos.at(0), QStringLiteral("No se pudo abrir la imagen."));
   EXPECT_EQ(imagenes().size(), 2u);
   v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that hung the window (a FIFO) or passed a header-only check: each is refused with the
+// picture's message and the document stays as it was. Run apart under a memory limit and an
+// alarm, so a hang or a huge allocation shows as a signal.
+TEST(Menus, InsertarImagenRechazaLosArchivosHostiles) {
+  QTemporaryDir dir;
+  auto escribir = [&](const char* nombre, const QByteArray& bytes) {
+    const QString ruta = dir.filePath(nombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return ruta;
+  };
+  const QString tuberia = dir.filePath("tuberia.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+  const QString rutas[] = {tuberia, escribir("huffman.jpg", prueba::jpegConHuffmanImposible()),
+                           escribir("cortado.png", prueba::pngCortado()),
+                           escribir("pantalla.gif", prueba::gifConPantalla(65535, 65535))};
+  for (const QString& ruta : rutas) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          VentanaPrincipal v;
+          const size_t nodos = v.documento.secciones[0].nodos.size();
+          R aviso({R::boton(QMessageBox::Ok)});
+          if (v.insertarImagenDe(ruta)) return 1;
+          if (aviso.textos.empty() || aviso.textos.at(0) != QStringLiteral("No se pudo abrir la imagen.")) return 2;
+          return v.documento.secciones[0].nodos.size() == nodos && !v.documento.modificado ? 0 : 3;
+        },
+        size_t(3) << 30, 30);
+    EXPECT_TRUE(fin.termino()) << ruta.toStdString() << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << ruta.toStdString();
+  }
 }
 
 }  // namespace
