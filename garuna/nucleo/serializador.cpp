@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -373,21 +376,47 @@ bool Serializador::leerCanal(Entrada& e, CanalAudio& c, uint32_t) {
 
 namespace {
 
-// Media that are views into the file keep the whole file alive; when they are a small part of it
-// (a file padded with junk, say), give each its own copy instead.
-void desprenderMedios(Presentacion& p, size_t tamArchivo) {
-  size_t medios = 0;
-  for (const Diapositiva& d : p.diapositivas)
-    for (const Elemento& e : d.elementos)
-      if (const ContenidoImagen* im = e.imagen()) medios += im->datos.size();
-  for (const CanalAudio& c : p.canales)
-    for (const ClipAudio& clip : c.clips) medios += clip.datos.size();
-  if (medios >= tamArchivo / 2) return;
+// Media with the same bytes (copies of one photo on many slides) come to share one buffer, so that
+// they also share one decoded picture. Media that are views into the file keep the whole file
+// alive; when the distinct media are a small part of it (copies, or a file padded with junk), each
+// distinct one gets its own copy and the file's block is let go.
+void compartirMedios(Presentacion& p, size_t tamArchivo) {
+  std::vector<BytesCompartidos*> medios;
   for (Diapositiva& d : p.diapositivas)
     for (Elemento& e : d.elementos)
-      if (ContenidoImagen* im = e.imagen()) im->datos = BytesCompartidos(im->datos.data(), im->datos.size());
+      if (ContenidoImagen* im = e.imagen()) medios.push_back(&im->datos);
   for (CanalAudio& c : p.canales)
-    for (ClipAudio& clip : c.clips) clip.datos = BytesCompartidos(clip.datos.data(), clip.datos.size());
+    for (ClipAudio& clip : c.clips) medios.push_back(&clip.datos);
+  // Only media whose size repeats can be copies: the others are never hashed.
+  std::unordered_map<size_t, size_t> porTamano;
+  for (const BytesCompartidos* b : medios) ++porTamano[b->size()];
+  std::unordered_multimap<uint64_t, const BytesCompartidos*> vistos;
+  size_t distintos = 0;
+  for (BytesCompartidos* b : medios) {
+    if (b->empty()) continue;
+    if (porTamano[b->size()] < 2) {
+      distintos += b->size();
+      continue;
+    }
+    const uint64_t clave = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
+    const BytesCompartidos* igual = nullptr;
+    for (auto [it, fin] = vistos.equal_range(clave); it != fin && !igual; ++it)
+      if (*it->second == *b) igual = it->second;
+    if (igual) {
+      *b = *igual;
+    } else {
+      vistos.emplace(clave, b);
+      distintos += b->size();
+    }
+  }
+  if (distintos >= tamArchivo / 2) return;
+  std::unordered_map<const uint8_t*, BytesCompartidos> copias;
+  for (BytesCompartidos* b : medios) {
+    if (b->empty()) continue;
+    auto [it, nueva] = copias.try_emplace(b->data());
+    if (nueva) it->second = BytesCompartidos(b->data(), b->size());
+    *b = it->second;
+  }
 }
 
 // Reads the whole presentation into `p`, which starts as a fresh object.
@@ -418,7 +447,7 @@ bool leerPresentacion(const std::shared_ptr<const std::vector<uint8_t>>& bytes, 
     if (!Serializador::leerCanal(e, p.canales.emplace_back(), version)) return false;
 
   if (!l.bien() || p.diapositivas.empty()) return false;
-  desprenderMedios(p, bytes->size());
+  compartirMedios(p, bytes->size());
   Serializador::normalizar(p);
   return true;
 }
