@@ -68,7 +68,8 @@ bool comprimirImagen(HPDF_Image imagen, const std::vector<HPDF_BYTE>& rgb, std::
 
 }  // namespace
 
-bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta) {
+bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta,
+                 const std::function<bool(size_t, size_t)>& progreso) {
   Recursos x;
   x.documento = HPDF_New(errorHaru, nullptr);
   if (!x.documento) return false;
@@ -90,7 +91,9 @@ bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, c
   const float anchoPagina = float(dims.ancho) * 72.0f / 96.0f;
   const float altoPagina = float(dims.alto) * 72.0f / 96.0f;
 
+  size_t hechas = 0;
   for (const nucleo::Diapositiva& d : p.diapositivas) {
+    if (progreso && !progreso(hechas++, p.diapositivas.size())) return false;
     cairo_save(x.cr);
     cairo_set_source_rgb(x.cr, 1, 1, 1);
     cairo_paint(x.cr);
