@@ -66,7 +66,7 @@ cairo_surface_t* Renderizador::ImplImagenes::decodificar(const nucleo::BytesComp
 }
 
 cairo_surface_t* Renderizador::ImplImagenes::decodificar(const nucleo::BytesCompartidos& bytes,
-                                                       Decodificacion& resultado) {
+                                                       Decodificacion& resultado, QSize tamano) {
   resultado = Decodificacion::Invalida;
   if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return nullptr;
   const QByteArray crudo = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
@@ -81,6 +81,7 @@ cairo_surface_t* Renderizador::ImplImagenes::decodificar(const nucleo::BytesComp
     resultado = Decodificacion::SinMemoria;
     return nullptr;
   }
+  if (tamano.isValid()) lector.setScaledSize(tamano);
   QImage imagen;
   if (!lector.read(&imagen) || imagen.isNull()) {
     // A picture whose announced size cannot be allocated failed for want of memory, not of data.
@@ -181,6 +182,48 @@ bool Renderizador::ImplImagenes::asegurarSuperficie(Entrada& entrada) {
   return true;
 }
 
+bool Renderizador::ImplImagenes::conocer(Entrada& entrada) {
+  if (entrada.decodificada) return entrada.estado == Decodificacion::Bien;
+  if (entrada.datos.size() <= size_t(INT_MAX)) {
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(entrada.datos.data()), qsizetype(entrada.datos.size())));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader lector(&buffer);
+    const QSize tam = lector.size();
+    if (lector.format() == "jpeg" && tam.isValid() && !tam.isEmpty() &&
+        uint64_t(tam.width()) * uint64_t(tam.height()) <= kLimitePixeles) {
+      // Drawn smaller than itself (the usual case) it never needs decoding whole.
+      entrada.decodificada = true;
+      entrada.escalable = true;
+      entrada.estado = Decodificacion::Bien;
+      entrada.ancho = tam.width();
+      entrada.alto = tam.height();
+      return true;
+    }
+  }
+  return asegurarSuperficie(entrada);
+}
+
+cairo_surface_t* Renderizador::ImplImagenes::decodificarReducida(Entrada& entrada, int ancho, int alto) {
+  // libjpeg scales by 1/2, 1/4 and 1/8 while it decodes: the largest that stays above the size.
+  int k = 0;
+  while (k < 3 && (entrada.ancho >> (k + 1)) >= ancho && (entrada.alto >> (k + 1)) >= alto) ++k;
+  if (!entrada.escalable || k == 0) return nullptr;
+  const int paso = 1 << k;
+  const QSize tam((entrada.ancho + paso - 1) / paso, (entrada.alto + paso - 1) / paso);
+  ++decodificaciones;
+  Decodificacion resultado;
+  cairo_surface_t* s = decodificar(entrada.datos, resultado, tam);
+  if (!s) {
+    if (resultado == Decodificacion::Invalida) entrada.estado = Decodificacion::Invalida;
+    return nullptr;
+  }
+  if (cairo_image_surface_get_width(s) == ancho && cairo_image_surface_get_height(s) == alto) return s;
+  cairo_surface_t* r = reducir(s, ancho, alto);
+  cairo_surface_destroy(s);
+  return r;
+}
+
 void Renderizador::ImplImagenes::recontar(Entrada& entrada) {
   auto medir = [](cairo_surface_t* s) { return s ? size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s)) : 0; };
   size_t total = medir(entrada.superficie);
@@ -223,7 +266,7 @@ void Renderizador::ImplImagenes::soltarSuperficies(Entrada& entrada, bool tambie
 const Renderizador::ImplImagenes::Entrada* Renderizador::ImplImagenes::describir(const nucleo::Elemento& e) {
   Entrada* entrada = buscar(e);
   if (!entrada) return nullptr;
-  if (!entrada->decodificada && asegurarSuperficie(*entrada)) ajustarPresupuesto(*entrada, entrada->superficie);
+  if (!entrada->decodificada && conocer(*entrada)) ajustarPresupuesto(*entrada, entrada->superficie);
   return entrada;
 }
 
@@ -263,7 +306,7 @@ cairo_surface_t* Renderizador::ImplImagenes::obtenerParaEscala(const nucleo::Ele
 cairo_surface_t* Renderizador::ImplImagenes::obtenerAjustada(const nucleo::Elemento& e, int ancho, int alto) {
   Entrada* entrada = buscar(e);
   if (!entrada) return nullptr;
-  if (!entrada->decodificada) asegurarSuperficie(*entrada);
+  if (!entrada->decodificada) conocer(*entrada);
   if (entrada->estado != Decodificacion::Bien) return nullptr;
   const int sw = entrada->ancho;
   const int sh = entrada->alto;
@@ -282,11 +325,15 @@ cairo_surface_t* Renderizador::ImplImagenes::obtenerAjustada(const nucleo::Eleme
       return lista.front();
     }
   }
-  // Not kept at this size: decoded again if its full surface was dropped.
-  if (!asegurarSuperficie(*entrada)) return nullptr;
-  // From the halving just above the size, so that the filter never spans many pixels.
-  cairo_surface_t* base = paraEscala(*entrada, std::max(double(ancho) / sw, double(alto) / sh));
-  cairo_surface_t* r = reducir(base, ancho, alto);
+  // Not kept at this size: a JPEG without its full decode is decoded straight at a fraction of it,
+  // anything else decoded again whole if its full surface was dropped.
+  cairo_surface_t* r = entrada->superficie ? nullptr : decodificarReducida(*entrada, ancho, alto);
+  if (!r && entrada->estado != Decodificacion::Bien) return nullptr;
+  if (!r) {
+    if (!asegurarSuperficie(*entrada)) return nullptr;
+    // From the halving just above the size, so that the filter never spans many pixels.
+    r = reducir(paraEscala(*entrada, std::max(double(ancho) / sw, double(alto) / sh)), ancho, alto);
+  }
   if (!r) {
     ajustarPresupuesto(*entrada, entrada->superficie);
     return entrada->superficie;

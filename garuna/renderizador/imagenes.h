@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <QSize>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,9 @@ struct Renderizador::ImplImagenes {
     nucleo::BytesCompartidos datos;
     cairo_surface_t* superficie = nullptr;  // the full decode, or null (not made, dropped, failed)
     Decodificacion estado = Decodificacion::Bien;
-    bool decodificada = false;  // decoded at least once, so the size and the state are known
+    bool decodificada = false;  // the size and the state are known (from a decode, or a JPEG's header)
+    // A JPEG: its header tells its size, and it decodes straight at a half, a quarter or an eighth.
+    bool escalable = false;
     int ancho = 0;
     int alto = 0;
     // Halvings of the picture, made on demand: level k is 2^-(k+1) of its size.
@@ -65,7 +69,9 @@ struct Renderizador::ImplImagenes {
 
   // The decoder: any format Qt reads, first frame, premultiplied, within the pixel limit; null on
   // failure, with the reason in `resultado`.
-  static cairo_surface_t* decodificar(const nucleo::BytesCompartidos& bytes, Decodificacion& resultado);
+  // `tamano`, when valid, asks the reader for that size (a JPEG is then decoded at it directly).
+  static cairo_surface_t* decodificar(const nucleo::BytesCompartidos& bytes, Decodificacion& resultado,
+                                      QSize tamano = QSize());
   static cairo_surface_t* decodificar(const nucleo::BytesCompartidos& bytes);
 
 private:
@@ -80,6 +86,11 @@ private:
 
   Entrada* buscar(const nucleo::Elemento& e);
   bool asegurarSuperficie(Entrada& entrada);
+  // Size and state, from the header where that is enough (a JPEG), else from a full decode.
+  bool conocer(Entrada& entrada);
+  // The picture decoded straight at the power-of-two reduction just above ancho × alto and reduced
+  // to it; null when it does not apply or fails.
+  cairo_surface_t* decodificarReducida(Entrada& entrada, int ancho, int alto);
   cairo_surface_t* paraEscala(Entrada& entrada, double escala);
   void agregarBytes(Entrada& entrada, cairo_surface_t* s);
   // Drops surfaces until the budget holds: other pictures first, least recently used first, then

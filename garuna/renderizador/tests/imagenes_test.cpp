@@ -392,3 +392,34 @@ TEST(Imagenes, PresentacionesPesadasDentroDelPresupuesto) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG drawn smaller than itself is decoded straight at a fraction of its size: opening a deck of
+// large photos no longer decodes each one whole for its thumbnail.
+TEST(Imagenes, UnJpegChicoEnPantallaNoSeDecodificaEntero) {
+  QImage img(1600, 1200, QImage::Format_RGB32);
+  img.fill(QColor(0, 128, 255));
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "JPEG"), 160, 120));
+  Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  Lienzo l(200, 150);
+  r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+  const auto& entrada = r.imagenes->entradas.begin()->second;
+  EXPECT_EQ(entrada.superficie, nullptr);
+  ASSERT_EQ(entrada.ajustadas.size(), 1u);
+  EXPECT_EQ(cairo_image_surface_get_width(entrada.ajustadas[0]), 160);
+  EXPECT_LT(r.imagenes->bytesEnUso, size_t(200 * 150 * 4));
+  EXPECT_NEAR(l.azul(80, 60), 255, 3);
+  EXPECT_NEAR(l.verde(80, 60), 128, 3);
+  // Drawn at full size it is decoded whole.
+  Lienzo grande(1600, 1200);
+  cairo_scale(grande.cr, 10, 10);
+  r.dibujarDiapositiva(grande.cr, p, p.diapositivas[0]);
+  EXPECT_NE(entrada.superficie, nullptr);
+  EXPECT_EQ(r.imagenes->decodificaciones, 2u);
+}
+
+}  // namespace
