@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "interfaz/regla.h"
 #include "interfaz/tests/soporte.h"
@@ -128,18 +127,9 @@ namespace {
 // alarm, so a hang or a huge allocation shows as a signal.
 TEST(Menus, InsertarImagenRechazaLosArchivosHostiles) {
   QTemporaryDir dir;
-  auto escribir = [&](const char* nombre, const QByteArray& bytes) {
-    const QString ruta = dir.filePath(nombre);
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return ruta;
-  };
-  const QString tuberia = dir.filePath("tuberia.png");
-  ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
-  const QString rutas[] = {tuberia, escribir("huffman.jpg", prueba::jpegConHuffmanImposible()),
-                           escribir("cortado.png", prueba::pngCortado()),
-                           escribir("pantalla.gif", prueba::gifConPantalla(65535, 65535))};
+  const prueba::ImagenesHostiles h = prueba::escribirImagenesHostiles(dir.path());
+  const QString rutas[] = {h.tuberia, h.huffman, h.cortado, h.pantalla};
+  for (const QString& ruta : rutas) ASSERT_FALSE(ruta.isEmpty());
   for (const QString& ruta : rutas) {
     const prueba::FinHijo fin = prueba::enHijoLimitado(
         [&] {

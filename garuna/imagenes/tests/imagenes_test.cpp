@@ -142,25 +142,18 @@ TEST(Imagenes, RechazaMasPixelesDeLosQueSeDibujan) {
 // allocation shows as a signal.
 TEST(Imagenes, LosArchivosHostilesSeRechazanConSuMensaje) {
   QTemporaryDir dir;
-  auto escribir = [&](const char* nombre, const QByteArray& bytes) {
-    const QString ruta = dir.filePath(nombre);
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return ruta;
-  };
-  const QString tuberia = dir.filePath("tuberia.png");
-  ASSERT_EQ(mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+  const prueba::ImagenesHostiles h = prueba::escribirImagenesHostiles(dir.path());
   const struct {
     QString ruta;
     const char* error;
   } casos[] = {
-      {tuberia, "No se pudo leer el archivo."},
-      {escribir("huffman.jpg", prueba::jpegConHuffmanImposible()), "El archivo no es una imagen válida."},
-      {escribir("cortado.png", prueba::pngCortado()), "El archivo no es una imagen válida."},
-      {escribir("pantalla.gif", prueba::gifConPantalla(65535, 65535)), "El archivo no es una imagen válida."},
+      {h.tuberia, "No se pudo leer el archivo."},
+      {h.huffman, "El archivo no es una imagen válida."},
+      {h.cortado, "El archivo no es una imagen válida."},
+      {h.pantalla, "El archivo no es una imagen válida."},
   };
   for (const auto& c : casos) {
+    ASSERT_FALSE(c.ruta.isEmpty());
     const prueba::FinHijo fin = prueba::enHijoLimitado(
         [&] {
           nucleo::Presentacion p;

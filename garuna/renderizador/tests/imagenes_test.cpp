@@ -40,6 +40,14 @@ nucleo::Elemento imagen(std::vector<uint8_t> bytes, double w = 40, double h = 40
   return e;
 }
 
+// One slide holding one picture box of w × h.
+nucleo::Presentacion conUnaImagen(std::vector<uint8_t> bytes, double w, double h) {
+  nucleo::Presentacion p;
+  p.diapositivas.resize(1);
+  p.diapositivas[0].elementos.push_back(imagen(std::move(bytes), w, h));
+  return p;
+}
+
 nucleo::BytesCompartidos& bytesDe(nucleo::Elemento& e) { return std::get<nucleo::ContenidoImagen>(e.contenido).datos; }
 
 TEST(Imagenes, FormatosDelDialogoYBytesQueNoSonImagen) {
@@ -174,9 +182,7 @@ namespace {
 TEST(Imagenes, UnaFotoGrandeEnUnaCajaChicaSeReduceUnaVezASuTamano) {
   QImage img(1600, 1000, QImage::Format_ARGB32);
   img.fill(QColor(0, 128, 255));
-  nucleo::Presentacion p;
-  p.diapositivas.resize(1);
-  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "PNG"), 160, 100));
+  const nucleo::Presentacion p = conUnaImagen(codificar(img, "PNG"), 160, 100);
   Renderizador r;
   ASSERT_TRUE(r.inicializar());
   Lienzo l(200, 120);
@@ -400,9 +406,7 @@ namespace {
 TEST(Imagenes, UnJpegChicoEnPantallaNoSeDecodificaEntero) {
   QImage img(1600, 1200, QImage::Format_RGB32);
   img.fill(QColor(0, 128, 255));
-  nucleo::Presentacion p;
-  p.diapositivas.resize(1);
-  p.diapositivas[0].elementos.push_back(imagen(codificar(img, "JPEG"), 160, 120));
+  const nucleo::Presentacion p = conUnaImagen(codificar(img, "JPEG"), 160, 120);
   Renderizador r;
   ASSERT_TRUE(r.inicializar());
   Lienzo l(200, 150);

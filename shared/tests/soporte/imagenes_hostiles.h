@@ -2,7 +2,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -59,6 +63,26 @@ inline QByteArray gifConPantalla(uint16_t ancho, uint16_t alto, uint8_t tono = 0
                        // One 1 × 1 image at the origin, LZW: clear, 0, end.
                        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
   return QByteArray(reinterpret_cast<const char*>(b), int(sizeof b));
+}
+
+// Each of them as a file in `carpeta`, with a FIFO named as a picture first; empty paths when one
+// cannot be made.
+struct ImagenesHostiles {
+  QString tuberia, huffman, cortado, pantalla;
+};
+inline ImagenesHostiles escribirImagenesHostiles(const QString& carpeta) {
+  auto escribir = [&](const char* nombre, const QByteArray& bytes) {
+    const QString ruta = QDir(carpeta).filePath(nombre);
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? ruta : QString();
+  };
+  ImagenesHostiles h;
+  h.tuberia = QDir(carpeta).filePath("tuberia.png");
+  if (mkfifo(QFile::encodeName(h.tuberia).constData(), 0600) != 0) h.tuberia.clear();
+  h.huffman = escribir("huffman.jpg", jpegConHuffmanImposible());
+  h.cortado = escribir("cortado.png", pngCortado());
+  h.pantalla = escribir("pantalla.gif", gifConPantalla(65535, 65535));
+  return h;
 }
 
 }  // namespace prueba
