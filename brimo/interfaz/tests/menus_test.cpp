@@ -147,3 +147,33 @@ TEST(Menus, InsertarImagenRechazaLosArchivosHostiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 35-byte GIF whose screen is 8000 × 8000: inserted, its pixels are held once or twice while
+// they move into the document, never three or four times (808 MB). Run apart, so the peak
+// resident size is this case's own.
+TEST(Menus, UnaImagenGrandeSeInsertaSinCopiasDeMas) {
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("pantalla.gif");
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(prueba::gifConPantalla(8000, 8000));
+  }
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&] {
+        VentanaPrincipal v;
+        prueba::reiniciarPicoResidente();
+        const size_t antes = prueba::picoResidente();
+        if (!v.insertarImagenDe(ruta)) return 1;
+        const size_t pico = prueba::picoResidente() - antes;
+        v.documento.modificado = false;
+        return !prueba::kMemoriaMedible || pico < (size_t(600) << 20) ? 0 : 2;
+      },
+      0, 60);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
+}
+
+}  // namespace
