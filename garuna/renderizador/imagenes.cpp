@@ -189,6 +189,7 @@ bool Renderizador::ImplImagenes::conocer(Entrada& entrada) {
     buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(entrada.datos.data()), qsizetype(entrada.datos.size())));
     buffer.open(QIODevice::ReadOnly);
     QImageReader lector(&buffer);
+    lector.setAutoTransform(false);
     const QSize tam = lector.size();
     if (lector.format() == "jpeg" && tam.isValid() && !tam.isEmpty() &&
         uint64_t(tam.width()) * uint64_t(tam.height()) <= kLimitePixeles) {
