@@ -157,6 +157,9 @@ Renderizador::ImplImagenes::Entrada* Renderizador::ImplImagenes::buscar(const nu
 bool Renderizador::ImplImagenes::asegurarSuperficie(Entrada& entrada) {
   if (entrada.superficie) return true;
   if (entrada.decodificada && entrada.estado != Decodificacion::Bien) return false;
+  // Room first, so that the budget holds while the picture is decoded too.
+  const size_t estimado = bytesEstimados(entrada);
+  liberarHasta(entrada, presupuesto - std::min(estimado, presupuesto));
   ++decodificaciones;
   Decodificacion resultado;
   cairo_surface_t* s = decodificar(entrada.datos, resultado);
@@ -180,6 +183,29 @@ bool Renderizador::ImplImagenes::asegurarSuperficie(Entrada& entrada) {
   entrada.alto = cairo_image_surface_get_height(s);
   recontar(entrada);
   return true;
+}
+
+size_t Renderizador::ImplImagenes::bytesEstimados(const Entrada& entrada) {
+  int w = entrada.ancho, h = entrada.alto;
+  if (!entrada.decodificada) {
+    const nucleo::BytesCompartidos& b = entrada.datos;
+    if (b.size() >= 10 && std::memcmp(b.data(), "GIF8", 4) == 0) {
+      // A GIF decodes to its logical screen, which its reader does not report.
+      w = b[6] | (b[7] << 8);
+      h = b[8] | (b[9] << 8);
+    } else if (b.size() <= size_t(INT_MAX)) {
+      QBuffer buffer;
+      buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader lector(&buffer);
+      lector.setAutoTransform(false);
+      const QSize tam = lector.size();
+      w = tam.width();
+      h = tam.height();
+    }
+  }
+  if (w <= 0 || h <= 0) return 0;
+  return size_t(std::min<uint64_t>(uint64_t(w) * uint64_t(h), kLimitePixeles)) * 4;
 }
 
 bool Renderizador::ImplImagenes::conocer(Entrada& entrada) {
@@ -234,14 +260,18 @@ void Renderizador::ImplImagenes::recontar(Entrada& entrada) {
   entrada.bytes = total;
 }
 
-void Renderizador::ImplImagenes::ajustarPresupuesto(Entrada& actual, cairo_surface_t* enUso) {
-  while (bytesEnUso > presupuesto) {
+void Renderizador::ImplImagenes::liberarHasta(Entrada& actual, size_t limite) {
+  while (bytesEnUso > limite) {
     Entrada* victima = nullptr;
     for (auto& [clave, otra] : entradas)
       if (&otra != &actual && otra.bytes > 0 && (!victima || otra.uso < victima->uso)) victima = &otra;
     if (!victima) break;
     soltarSuperficies(*victima, true);
   }
+}
+
+void Renderizador::ImplImagenes::ajustarPresupuesto(Entrada& actual, cairo_surface_t* enUso) {
+  liberarHasta(actual, presupuesto);
   if (bytesEnUso <= presupuesto || enUso == actual.superficie) return;
   if (std::find(actual.reducciones.begin(), actual.reducciones.end(), enUso) != actual.reducciones.end()) return;
   // Alone past the budget: what is drawn stays, the full decode comes back when another size is asked.

@@ -93,6 +93,11 @@ private:
   cairo_surface_t* decodificarReducida(Entrada& entrada, int ancho, int alto);
   cairo_surface_t* paraEscala(Entrada& entrada, double escala);
   void agregarBytes(Entrada& entrada, cairo_surface_t* s);
+  // Drops the surfaces of other pictures, least recently used first, until at most `limite` bytes
+  // are in use.
+  void liberarHasta(Entrada& actual, size_t limite);
+  // What the full decode of the picture will take, from what is known or its header; 0 if unknown.
+  static size_t bytesEstimados(const Entrada& entrada);
   // Drops surfaces until the budget holds: other pictures first, least recently used first, then
   // the full decode and the halvings of `actual` unless `enUso` is one of them.
   void ajustarPresupuesto(Entrada& actual, cairo_surface_t* enUso);

@@ -387,9 +387,10 @@ TEST(Imagenes, PresentacionesPesadasDentroDelPresupuesto) {
           // Each picture decoded when first drawn, the GIFs once more for the canvas.
           if (r.imagenes->decodificaciones < c.decodificaciones || r.imagenes->decodificaciones > 2 * c.decodificaciones)
             return 3;
-          // The budget, then one picture being decoded (256 MiB) and its halvings.
+          // Room is made before each decode: the budget holds while decoding too, give or take the
+          // allocator's slack (unbounded, the GIFs took 2.7 GB).
           const size_t pico = prueba::picoResidente() - antes;
-          return !prueba::kMemoriaMedible || pico < r.imagenes->presupuesto + (size_t(448) << 20) ? 0 : 4;
+          return !prueba::kMemoriaMedible || pico < r.imagenes->presupuesto + (size_t(64) << 20) ? 0 : 4;
         },
         0, 120);
     EXPECT_TRUE(fin.termino()) << c.nombre << ": signal " << fin.senal;
