@@ -56,6 +56,19 @@ cairo_surface_t* reducir(cairo_surface_t* base, int w, int h) {
   }
 }
 
+// The size the picture decodes to: a GIF's logical screen, which its reader does not report (it
+// gives the first frame's), else what the reader says (`leido`, when the caller has it).
+QSize tamanoDecodificado(const nucleo::BytesCompartidos& b, QSize leido) {
+  if (b.size() >= 10 && std::memcmp(b.data(), "GIF8", 4) == 0) return QSize(b[6] | (b[7] << 8), b[8] | (b[9] << 8));
+  if (leido.isValid() || b.size() > size_t(INT_MAX)) return leido;
+  QBuffer buffer;
+  buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader lector(&buffer);
+  lector.setAutoTransform(false);
+  return lector.size();
+}
+
 }  // namespace
 
 bool Renderizador::ImplImagenes::inicializar() { return true; }
@@ -84,8 +97,11 @@ cairo_surface_t* Renderizador::ImplImagenes::decodificar(const nucleo::BytesComp
   if (tamano.isValid()) lector.setScaledSize(tamano);
   QImage imagen;
   if (!lector.read(&imagen) || imagen.isNull()) {
-    // A picture whose announced size cannot be allocated failed for want of memory, not of data.
-    if (tam.isValid() && !tam.isEmpty() && QImage(tam, QImage::Format_ARGB32_Premultiplied).isNull())
+    // A picture within the limit whose pixels cannot be allocated failed for want of memory, not
+    // of data.
+    const QSize declarado = tamanoDecodificado(bytes, tam);
+    if (!declarado.isEmpty() && uint64_t(declarado.width()) * uint64_t(declarado.height()) <= kLimitePixeles &&
+        QImage(declarado, QImage::Format_ARGB32_Premultiplied).isNull())
       resultado = Decodificacion::SinMemoria;
     return nullptr;
   }
@@ -186,26 +202,9 @@ bool Renderizador::ImplImagenes::asegurarSuperficie(Entrada& entrada) {
 }
 
 size_t Renderizador::ImplImagenes::bytesEstimados(const Entrada& entrada) {
-  int w = entrada.ancho, h = entrada.alto;
-  if (!entrada.decodificada) {
-    const nucleo::BytesCompartidos& b = entrada.datos;
-    if (b.size() >= 10 && std::memcmp(b.data(), "GIF8", 4) == 0) {
-      // A GIF decodes to its logical screen, which its reader does not report.
-      w = b[6] | (b[7] << 8);
-      h = b[8] | (b[9] << 8);
-    } else if (b.size() <= size_t(INT_MAX)) {
-      QBuffer buffer;
-      buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader lector(&buffer);
-      lector.setAutoTransform(false);
-      const QSize tam = lector.size();
-      w = tam.width();
-      h = tam.height();
-    }
-  }
-  if (w <= 0 || h <= 0) return 0;
-  return size_t(std::min<uint64_t>(uint64_t(w) * uint64_t(h), kLimitePixeles)) * 4;
+  const QSize tam = entrada.decodificada ? QSize(entrada.ancho, entrada.alto) : tamanoDecodificado(entrada.datos, QSize());
+  if (tam.isEmpty()) return 0;
+  return size_t(std::min<uint64_t>(uint64_t(tam.width()) * uint64_t(tam.height()), kLimitePixeles)) * 4;
 }
 
 bool Renderizador::ImplImagenes::conocer(Entrada& entrada) {

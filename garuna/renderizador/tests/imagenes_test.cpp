@@ -428,3 +428,40 @@ TEST(Imagenes, UnJpegChicoEnPantallaNoSeDecodificaEntero) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the memory itself runs out (here: an address-space limit a little above what the process
+// holds), the picture is drawn as its frame and the owner told once, never left blank. Run apart.
+TEST(Imagenes, UnaDecodificacionSinMemoriaDibujaElMarco) {
+  if (!prueba::kMemoriaMedible) GTEST_SKIP() << "no address-space limit under the sanitizer";
+  nucleo::Presentacion p = unaImagenPorDiapositiva({bytesDe(prueba::gifConPantalla(8000, 8000, 7))});
+  p.diapositivas[0].fondo = 0;
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&] {
+        Renderizador r;
+        if (!r.inicializar()) return 1;
+        int avisos = 0;
+        r.imagenes->alFaltarMemoria = [&] { ++avisos; };
+        Lienzo l(128, 72);
+        cairo_scale(l.cr, 0.1, 0.1);
+        size_t ocupado = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(f, "%zu", &ocupado) != 1) ocupado = 0;
+          std::fclose(f);
+        }
+        // 128 MiB above what is mapped now: the 8000 × 8000 screen (244 MiB) cannot be had.
+        const rlimit limite{ocupado * size_t(sysconf(_SC_PAGESIZE)) + (size_t(128) << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limite) != 0) return 2;
+        r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+        r.dibujarDiapositiva(l.cr, p, p.diapositivas[0]);
+        if (avisos != 1) return 3;
+        if (r.imagenes->entradas.begin()->second.estado != renderizador::Decodificacion::SinMemoria) return 4;
+        return l.alfa(64, 36) > 0 && l.alfa(0, 30) > 0 ? 0 : 5;
+      },
+      0, 30);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
+}
+
+}  // namespace
