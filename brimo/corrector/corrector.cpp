@@ -2,15 +2,21 @@
 
 #include <hunspell.hxx>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <unordered_map>
 
 #include "corrector/texto.h"
+#include "shared/nucleo/binario.h"
 
 namespace corrector {
 
@@ -161,13 +167,38 @@ std::vector<std::string> Corrector::sugerencias(const std::string& palabra) cons
 void Corrector::cargarPersonal(const std::string& ruta) {
   rutaPersonal_ = ruta;
   personal_.clear();
-  std::ifstream archivo(ruta, std::ios::binary);
-  if (!archivo) return;
-  std::string linea;
-  while (std::getline(archivo, linea)) {
-    while (!linea.empty() && (linea.back() == '\r' || linea.back() == '\n')) linea.pop_back();
-    if (linea.empty()) continue;
-    personal_.insert(aMinuscula(linea));
+  recortado_ = false;
+  // Regular files only, opened without blocking: a FIFO there would stop the start for ever.
+  const int fd = zorvani::abrirRegular(ruta);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return;
+  }
+  // Past the cap only the first part is read, up to its last whole line.
+  recortado_ = uint64_t(st.st_size) > kMaxBytesPersonal;
+  std::string texto(size_t(std::min<uint64_t>(uint64_t(st.st_size), kMaxBytesPersonal)), '\0');
+  size_t leidos = 0;
+  while (leidos < texto.size()) {
+    const ssize_t n = read(fd, &texto[leidos], texto.size() - leidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    leidos += size_t(n);
+  }
+  close(fd);
+  texto.resize(leidos);
+  if (recortado_ || leidos < size_t(st.st_size)) {
+    const size_t ultimo = texto.rfind('\n');
+    texto.resize(ultimo == std::string::npos ? 0 : ultimo + 1);
+  }
+  for (size_t inicio = 0; inicio < texto.size();) {
+    size_t fin = texto.find('\n', inicio);
+    if (fin == std::string::npos) fin = texto.size();
+    size_t largo = fin - inicio;
+    while (largo > 0 && texto[inicio + largo - 1] == '\r') --largo;
+    if (largo > 0) personal_.insert(aMinuscula(texto.substr(inicio, largo)));
+    inicio = fin + 1;
   }
 }
 
@@ -178,19 +209,27 @@ void Corrector::agregarAlPersonal(const std::string& palabra) {
   if (clave.empty() || personal_.count(clave)) return;
   personal_.insert(std::move(clave));
   if (rutaPersonal_.empty()) return;
-  bool faltaSalto = false;
-  {
-    std::ifstream previo(rutaPersonal_, std::ios::binary | std::ios::ate);
-    if (previo && previo.tellg() > 0) {
-      previo.seekg(-1, std::ios::end);
-      faltaSalto = previo.get() != '\n';
-    }
+  // Non-blocking and only into a regular file (created when missing): a FIFO would block here.
+  const int fd = open(rutaPersonal_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return;
   }
-  std::ofstream archivo(rutaPersonal_, std::ios::binary | std::ios::app);
-  if (!archivo) return;
   // A list edited by hand may lack its final line break: the new word gets a line of its own.
-  if (faltaSalto) archivo << '\n';
-  archivo << palabra << '\n';
+  char final = '\n';
+  std::string linea;
+  if (st.st_size > 0 && pread(fd, &final, 1, st.st_size - 1) == 1 && final != '\n') linea = "\n";
+  linea += palabra;
+  linea += '\n';
+  for (size_t escritos = 0; escritos < linea.size();) {
+    const ssize_t n = write(fd, linea.data() + escritos, linea.size() - escritos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    escritos += size_t(n);
+  }
+  close(fd);
 }
 
 }  // namespace corrector

@@ -53,7 +53,12 @@ public:
   // whenever the queue runs empty, so the caller can analyse again.
   void sugerirEnSegundoPlano(std::function<void()> listas);
 
+  // The most of the personal list that is read: past it, only the first part, up to its last whole
+  // line, and `personalRecortado` tells the window to say so.
+  static constexpr uint64_t kMaxBytesPersonal = uint64_t(4) << 20;
+  // A list that cannot be read (missing, not a regular file) leaves the list empty.
   void cargarPersonal(const std::string& ruta);
+  bool personalRecortado() const { return recortado_; }
   // Adds one word (no control characters, no spaces) to the list and appends it to the file.
   void agregarAlPersonal(const std::string& palabra);
 
@@ -71,6 +76,7 @@ private:
   std::set<std::string> personal_;
   std::set<std::string> ignoradas_;
   std::string rutaPersonal_;
+  bool recortado_ = false;
 };
 
 }  // namespace corrector

@@ -1,7 +1,9 @@
 // Proofing in the window: loading the checker and the dictionary, analysing, the marks.
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 #include "interfaz/ventana.h"
@@ -32,6 +34,14 @@ void VentanaPrincipal::cargarCorrector() {
   if (carpeta.isEmpty()) carpeta = QDir::homePath();
   QDir().mkpath(carpeta);
   corrector.cargarPersonal((carpeta + QStringLiteral("/diccionario_personal.txt")).toStdString());
+  // Said once the window is up, never in the way of the start.
+  if (corrector.personalRecortado()) {
+    QTimer::singleShot(0, this, [this] {
+      QMessageBox::information(this, QStringLiteral("Brimo"),
+                               QStringLiteral("El diccionario personal es demasiado grande: solo se cargó su "
+                                              "primera parte."));
+    });
+  }
 }
 
 void VentanaPrincipal::analizarDocumento() {

@@ -1,7 +1,9 @@
 // The menu bar: the Archivo entries, the zoom levels, the theme switch and the dictionary.
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenuBar>
@@ -14,6 +16,7 @@
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
+#include "shared/nucleo/binario.h"
 
 namespace interfaz {
 
@@ -215,19 +218,33 @@ void VentanaPrincipal::insertarImagenDesdeArchivo() {
 }
 
 bool VentanaPrincipal::insertarImagenDe(const QString& ruta) {
-  QImageReader lector(ruta);
-  // A picture that announces a huge size is refused before any pixel is allocated.
-  lector.setAllocationLimit(256);
-  QImage imagen = lector.read();
+  // The file's bytes first, from a regular file only (a FIFO would block the window in open()):
+  // a file past this is no picture that can be decoded within the limit below.
+  constexpr uint64_t kMaxBytesImagen = uint64_t(256) << 20;
+  std::vector<uint8_t> archivo;
+  bool noAbre = false;
+  QImage imagen;
+  if (zorvani::leerArchivo(QFile::encodeName(ruta).toStdString(), archivo, noAbre, kMaxBytesImagen)) {
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(archivo.data()), qsizetype(archivo.size())));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader lector(&buffer);
+    // A picture that announces a huge size is refused before any pixel is allocated.
+    lector.setAllocationLimit(256);
+    imagen = lector.read();
+  }
+  std::vector<uint8_t>().swap(archivo);
   if (imagen.isNull() || imagen.width() > 20000 || imagen.height() > 20000) {
     QMessageBox::warning(this, QStringLiteral("Brimo"), QStringLiteral("No se pudo abrir la imagen."));
     return false;
   }
-  imagen = imagen.convertToFormat(QImage::Format_RGBA8888);
+  // In place where the depth allows, so a large picture is not held three times over.
+  imagen.convertTo(QImage::Format_RGBA8888);
   const int w = imagen.width(), h = imagen.height();
   std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
   for (int y = 0; y < h; ++y)
     std::memcpy(bytes.data() + size_t(y) * size_t(w) * 4, imagen.constScanLine(y), size_t(w) * 4);
+  imagen = QImage();
   float ancho = float(w) * 0.75f, alto = float(h) * 0.75f;
   const int s = editor.cursor.seccion;
   if (s >= 0 && size_t(s) < documento.secciones.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace nucleo {
@@ -13,7 +14,10 @@ namespace exportacion {
 
 // One page per slide, each an RGB picture of the slide in its static form at twice its size on
 // white. True when the file was saved; a failure leaves any file at `ruta` as it was.
-bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta);
+// `progreso`, when given, hears before each page the pages done so far and the total; false from it
+// stops the export, which then writes nothing.
+bool exportarPdf(const nucleo::Presentacion& p, renderizador::Renderizador& r, const std::string& ruta,
+                 const std::function<bool(size_t, size_t)>& progreso = {});
 
 // libharu's error handler: failures are read from the return values.
 void errorHaru(unsigned long error, unsigned long detalle, void* datos);

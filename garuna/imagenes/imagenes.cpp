@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
@@ -12,6 +11,8 @@
 
 #include "editor/comandos.h"
 #include "editor/editor.h"
+#include "renderizador/imagenes.h"
+#include "shared/nucleo/binario.h"
 
 namespace imagenes {
 namespace {
@@ -24,40 +25,38 @@ void avisar(QWidget* padre, const QString& texto) { QMessageBox::warning(padre, 
 
 bool cargarArchivo(const QString& ruta, nucleo::ContenidoImagen& salida, QString& error, bool* ilegible) {
   if (ilegible) *ilegible = false;
-  QFile archivo(ruta);
-  if (!archivo.open(QIODevice::ReadOnly)) {
+  std::vector<uint8_t> bytes;
+  bool noAbre = false;
+  // Regular files only, opened without blocking (a FIFO would hang the window), and one past the
+  // presentation file's limit is refused before anything is read.
+  if (!zorvani::leerArchivo(QFile::encodeName(ruta).toStdString(), bytes, noAbre, nucleo::kLimiteArchivo)) {
+    if (!noAbre && QFileInfo(ruta).size() > qint64(nucleo::kLimiteArchivo)) {
+      error = QString::fromUtf8("La imagen es demasiado grande para una presentación.");
+      return false;
+    }
     error = QString::fromUtf8("No se pudo leer el archivo.");
     if (ilegible) *ilegible = true;
     return false;
   }
-  // Checked before reading, so a huge file is refused at once instead of filling the memory.
-  if (archivo.size() < 0 || !nucleo::cabeEnArchivo(size_t(archivo.size()))) {
-    error = QString::fromUtf8("La imagen es demasiado grande para una presentación.");
+  // Decoded once here, as the renderer will: what it cannot draw is never stored.
+  nucleo::BytesCompartidos datos(std::move(bytes));
+  renderizador::Decodificacion resultado;
+  cairo_surface_t* superficie = renderizador::Renderizador::ImplImagenes::decodificar(datos, resultado);
+  if (!superficie) {
+    error = resultado == renderizador::Decodificacion::SinMemoria
+                ? QString::fromUtf8("La imagen es demasiado grande para una presentación.")
+                : QString::fromUtf8("El archivo no es una imagen válida.");
     return false;
   }
-  std::vector<uint8_t> bytes(size_t(archivo.size()));
-  if (archivo.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
-    error = QString::fromUtf8("No se pudo leer el archivo.");
-    if (ilegible) *ilegible = true;
-    return false;
-  }
-  archivo.seek(0);
-  QImageReader lector(&archivo);
-  const QSize tam = lector.size();
-  if (tam.width() <= 0 || tam.height() <= 0) {
-    error = QString::fromUtf8("El archivo no es una imagen válida.");
-    return false;
-  }
-  if (uint64_t(tam.width()) * uint64_t(tam.height()) > kMaximoPixeles) {
-    error = QString::fromUtf8("La imagen es demasiado grande para una presentación.");
-    return false;
-  }
+  const int ancho = cairo_image_surface_get_width(superficie);
+  const int alto = cairo_image_surface_get_height(superficie);
+  cairo_surface_destroy(superficie);
   QString formato = QFileInfo(ruta).suffix().toLower();
   if (formato == "jpeg") formato = "jpg";
-  salida.datos = nucleo::BytesCompartidos(std::move(bytes));
+  salida.datos = std::move(datos);
   salida.formato = formato.toStdString();
-  salida.ancho = uint32_t(tam.width());
-  salida.alto = uint32_t(tam.height());
+  salida.ancho = uint32_t(ancho);
+  salida.alto = uint32_t(alto);
   return true;
 }
 

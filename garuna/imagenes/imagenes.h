@@ -18,7 +18,7 @@ namespace imagenes {
 
 // The pixels the slide renderer agrees to decode (its reader's allocation limit, in 32-bit
 // pixels): a bigger picture would be stored and never drawn.
-inline constexpr uint64_t kMaximoPixeles = (uint64_t(renderizador::kLimiteDecodificacionMiB) << 20) / 4;
+inline constexpr uint64_t kMaximoPixeles = renderizador::kLimitePixeles;
 
 // The one picture loader of the program (insertion, the picture menu, the inspector): the file's
 // bytes as they are, the format from its suffix ("jpeg" stored as "jpg") and the pixel size from its

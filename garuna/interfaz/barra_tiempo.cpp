@@ -23,6 +23,7 @@
 #include "interfaz/reproductor_audio.h"
 #include "interfaz/vista_tiempo.h"
 #include "nucleo/presentacion.h"
+#include "shared/nucleo/binario.h"
 #include "temporal/motor_tiempo.h"
 
 namespace interfaz {
@@ -192,25 +193,22 @@ void BarraTiempo::agregarClipACanal(unsigned long long i) {
   const QString ruta =
       QFileDialog::getOpenFileName(this, "Agregar clip de audio", QString(), "Audio (*.wav *.mp3 *.ogg *.m4a)");
   if (ruta.isEmpty()) return;
-  QFile archivo(ruta);
-  if (!archivo.open(QIODevice::ReadOnly)) {
-    QMessageBox::warning(this, "Garuna", "No se pudo leer el archivo de audio.", QMessageBox::Ok);
-    return;
-  }
-  // Checked before reading: a clip past the file's limit would make the presentation unreadable.
-  if (archivo.size() < 0 || !nucleo::cabeEnArchivo(size_t(archivo.size()))) {
-    QMessageBox::warning(this, "Garuna", u("El archivo de audio es demasiado grande para una presentación."),
-                         QMessageBox::Ok);
-    return;
-  }
-  const QByteArray leidos = archivo.readAll();
-  if (leidos.size() != archivo.size()) {
-    QMessageBox::warning(this, "Garuna", "No se pudo leer el archivo de audio.", QMessageBox::Ok);
+  std::vector<uint8_t> bytes;
+  bool noAbre = false;
+  // Regular files only, opened without blocking (a FIFO would hang the window); one past the
+  // file's limit would make the presentation unreadable, and is refused before it is read.
+  if (!zorvani::leerArchivo(QFile::encodeName(ruta).toStdString(), bytes, noAbre, nucleo::kLimiteArchivo)) {
+    if (!noAbre && QFileInfo(ruta).size() > qint64(nucleo::kLimiteArchivo)) {
+      QMessageBox::warning(this, "Garuna", u("El archivo de audio es demasiado grande para una presentación."),
+                           QMessageBox::Ok);
+    } else {
+      QMessageBox::warning(this, "Garuna", "No se pudo leer el archivo de audio.", QMessageBox::Ok);
+    }
     return;
   }
   nucleo::ClipAudio clip;
   clip.nombre = QFileInfo(ruta).fileName().toStdString();
-  clip.datos = nucleo::BytesCompartidos(std::vector<uint8_t>(leidos.begin(), leidos.end()));
+  clip.datos = nucleo::BytesCompartidos(std::move(bytes));
   clip.inicio = motor->tiempoAbsoluto();
   clip.duracion = 1.0;
   const nucleo::BytesCompartidos datos = clip.datos;
@@ -221,7 +219,7 @@ void BarraTiempo::agregarClipACanal(unsigned long long i) {
   presentacion->modificado = true;
 
   auto* temporal = new QTemporaryFile(QDir::tempPath() + "/garuna_probe_XXXXXX." + ReproductorAudio::sufijo(QFileInfo(ruta).fileName()), this);
-  if (temporal->open() && temporal->write(leidos) == leidos.size() && temporal->flush()) {
+  if (temporal->open() && temporal->write(reinterpret_cast<const char*>(datos.data()), qint64(datos.size())) == qint64(datos.size()) && temporal->flush()) {
     auto* sonda = new QMediaPlayer(this);
     sonda->setAudioOutput(new QAudioOutput(sonda));
     const uint64_t generacionSonda = generacion;

@@ -19,6 +19,7 @@
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/util_render.h"
 #include "nucleo/serializador.h"
+#include "renderizador/imagenes.h"
 
 namespace interfaz {
 namespace {
@@ -57,6 +58,17 @@ VentanaPrincipal::VentanaPrincipal()
   if (!renderizador.inicializar()) {
     QMessageBox::critical(this, "Garuna", QString::fromUtf8("No se pudo inicializar el renderizador (FreeType/GDI+)."),
                           QMessageBox::Ok);
+  }
+  if (renderizador.imagenes) {
+    // Said once, after the paint that found it: such pictures show as their frames meanwhile.
+    renderizador.imagenes->alFaltarMemoria = [this] {
+      QTimer::singleShot(0, this, [this] {
+        QMessageBox::warning(this, "Garuna",
+                             QString::fromUtf8("No hay memoria suficiente para mostrar todas las imágenes: las "
+                                               "que faltan se muestran como un marco."),
+                             QMessageBox::Ok);
+      });
+    };
   }
   motor.presentacion = &presentacion;
   motor.detener();

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <algorithm>
+#include <climits>
 
 #include "exportacion/pdf.h"
 #include "exportacion/video.h"
@@ -23,9 +25,29 @@ void VentanaPrincipal::exportarPdf() {
   vistaDiapositiva->confirmarEdicionTexto();
   const QString ruta = zorvani::pedirRutaGuardar(this, "Exportar PDF", "presentacion.pdf", "PDF (*.pdf)", "pdf");
   if (ruta.isEmpty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool bien = exportacion::exportarPdf(presentacion, renderizador, ruta.toStdString());
+  // A long deck takes seconds: the progress dialog of the video export, and the window keeps
+  // answering between pages.
+  const int total = int(std::min<size_t>(presentacion.diapositivas.size(), INT_MAX - 1));
+  QProgressDialog progreso(u("Exportando PDF…"), "Cancelar", 0, total + 1, this);
+  progreso.setWindowModality(Qt::WindowModal);
+  progreso.setMinimumDuration(0);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const bool bien = exportacion::exportarPdf(presentacion, renderizador, ruta.toStdString(),
+                                             [&progreso, total](size_t hechas, size_t) {
+                                               progreso.setLabelText(u("Exportando PDF: página %1 de %2…")
+                                                                         .arg(qulonglong(hechas) + 1)
+                                                                         .arg(total));
+                                               progreso.setValue(int(std::min<size_t>(hechas, size_t(total))));
+                                               QCoreApplication::processEvents();
+                                               return !progreso.wasCanceled();
+                                             });
   QApplication::restoreOverrideCursor();
+  const bool cancelado = progreso.wasCanceled();
+  progreso.setValue(total + 1);
+  if (cancelado) {
+    statusBar()->showMessage(u("Exportación cancelada"), 4000);
+    return;
+  }
   if (!bien) {
     QMessageBox::warning(this, "Garuna", "No se pudo exportar el PDF.", QMessageBox::Ok);
     return;

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <functional>
+#include <string_view>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -382,21 +385,47 @@ bool Serializador::leerCanal(Entrada& e, CanalAudio& c, uint32_t) {
 
 namespace {
 
-// Media that are views into the file keep the whole file alive; when they are a small part of it
-// (a file padded with junk, say), give each its own copy instead.
-void desprenderMedios(Presentacion& p, size_t tamArchivo) {
-  size_t medios = 0;
-  for (const Diapositiva& d : p.diapositivas)
-    for (const Elemento& e : d.elementos)
-      if (const ContenidoImagen* im = e.imagen()) medios += im->datos.size();
-  for (const CanalAudio& c : p.canales)
-    for (const ClipAudio& clip : c.clips) medios += clip.datos.size();
-  if (medios >= tamArchivo / 2) return;
+// Media with the same bytes (copies of one photo on many slides) come to share one buffer, so that
+// they also share one decoded picture. Media that are views into the file keep the whole file
+// alive; when the distinct media are a small part of it (copies, or a file padded with junk), each
+// distinct one gets its own copy and the file's block is let go.
+void compartirMedios(Presentacion& p, size_t tamArchivo) {
+  std::vector<BytesCompartidos*> medios;
   for (Diapositiva& d : p.diapositivas)
     for (Elemento& e : d.elementos)
-      if (ContenidoImagen* im = e.imagen()) im->datos = BytesCompartidos(im->datos.data(), im->datos.size());
+      if (ContenidoImagen* im = e.imagen()) medios.push_back(&im->datos);
   for (CanalAudio& c : p.canales)
-    for (ClipAudio& clip : c.clips) clip.datos = BytesCompartidos(clip.datos.data(), clip.datos.size());
+    for (ClipAudio& clip : c.clips) medios.push_back(&clip.datos);
+  // Only media whose size repeats can be copies: the others are never hashed.
+  std::unordered_map<size_t, size_t> porTamano;
+  for (const BytesCompartidos* b : medios) ++porTamano[b->size()];
+  std::unordered_multimap<uint64_t, const BytesCompartidos*> vistos;
+  size_t distintos = 0;
+  for (BytesCompartidos* b : medios) {
+    if (b->empty()) continue;
+    if (porTamano[b->size()] < 2) {
+      distintos += b->size();
+      continue;
+    }
+    const uint64_t clave = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
+    const BytesCompartidos* igual = nullptr;
+    for (auto [it, fin] = vistos.equal_range(clave); it != fin && !igual; ++it)
+      if (*it->second == *b) igual = it->second;
+    if (igual) {
+      *b = *igual;
+    } else {
+      vistos.emplace(clave, b);
+      distintos += b->size();
+    }
+  }
+  if (distintos >= tamArchivo / 2) return;
+  std::unordered_map<const uint8_t*, BytesCompartidos> copias;
+  for (BytesCompartidos* b : medios) {
+    if (b->empty()) continue;
+    auto [it, nueva] = copias.try_emplace(b->data());
+    if (nueva) it->second = BytesCompartidos(b->data(), b->size());
+    *b = it->second;
+  }
 }
 
 // Reads the whole presentation into `p`, which starts as a fresh object; `duenio` holds the bytes
@@ -439,7 +468,7 @@ int Serializador::cargarMemoria(std::shared_ptr<const std::vector<uint8_t>> byte
     Presentacion fresca;
     zorvani::LectorBinario l(*bytes);
     if (!leerPresentacion(l, bytes, fresca)) return 2;
-    desprenderMedios(fresca, bytes->size());
+    compartirMedios(fresca, bytes->size());
     fresca.ruta.clear();
     fresca.modificado = false;
     destino = std::move(fresca);
@@ -465,6 +494,7 @@ int Serializador::cargar(const std::string& ruta, Presentacion& destino) {
     zorvani::LectorBinario l(fd, tam);
     Presentacion fresca;
     if (leerPresentacion(l, nullptr, fresca)) {
+      compartirMedios(fresca, 0);  // read from the file, every medium already has its own buffer
       fresca.ruta = ruta;
       fresca.modificado = false;
       destino = std::move(fresca);

@@ -309,8 +309,13 @@ void Renderizador::dibujarTexto(cairo_t* cr, const nucleo::ContenidoTexto& texto
 
 void Renderizador::dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double w, double h) {
   if (!imagenes || !e.imagen()) return;
-  cairo_surface_t* original = imagenes->obtener(e);
-  if (!original) return;
+  const ImplImagenes::Entrada* imagen = imagenes->describir(e);
+  if (!imagen) return;
+  // A picture there was no memory for shows where it stands, never as nothing.
+  auto marco = [&] {
+    if (imagen->estado == Decodificacion::SinMemoria) dibujarMarcoImagen(cr, w, h);
+  };
+  if (imagen->estado != Decodificacion::Bien) return marco();
   // The box's size on the target; a picture drawn smaller than it is comes reduced to that size.
   double ax = w, ay = 0, bx = 0, by = h;
   cairo_user_to_device_distance(cr, &ax, &ay);
@@ -319,11 +324,13 @@ void Renderizador::dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double 
   const double alto = std::hypot(bx, by);
   // Thinner than half a pixel it shows nothing, and cairo cannot filter a picture down that far.
   if (!(ancho >= 0.5 && alto >= 0.5)) return;
-  cairo_surface_t* s = original;
-  if (ancho < cairo_image_surface_get_width(original) || alto < cairo_image_surface_get_height(original)) {
+  cairo_surface_t* s = nullptr;
+  if (ancho < imagen->ancho || alto < imagen->alto) {
     s = imagenes->obtenerAjustada(e, int(std::min(std::lround(ancho), 1L << 20)), int(std::min(std::lround(alto), 1L << 20)));
+  } else {
+    s = imagenes->obtener(e);
   }
-  if (!s) return;
+  if (!s) return marco();
   const int sw = cairo_image_surface_get_width(s);
   const int sh = cairo_image_surface_get_height(s);
   if (sw <= 0 || sh <= 0 || !escalaUtilizable(cr, w / sw, h / sh)) return;
@@ -332,6 +339,21 @@ void Renderizador::dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double 
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void Renderizador::dibujarMarcoImagen(cairo_t* cr, double w, double h) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.12);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+  // One device pixel wide whatever the zoom.
+  double grosor = 1, cero = 0;
+  cairo_device_to_user_distance(cr, &grosor, &cero);
+  cairo_set_line_width(cr, std::max(std::hypot(grosor, cero), 1e-6));
+  cairo_stroke(cr);
   cairo_restore(cr);
 }
 

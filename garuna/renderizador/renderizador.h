@@ -24,6 +24,8 @@ namespace renderizador {
 // The most a picture's decoding may allocate, in MiB: a hostile header may announce a huge picture,
 // and the reader refuses it past this. Whoever stores pictures refuses what would exceed it.
 inline constexpr int kLimiteDecodificacionMiB = 256;
+// The same limit in 32-bit pixels: a picture past it is never decoded.
+inline constexpr uint64_t kLimitePixeles = (uint64_t(kLimiteDecodificacionMiB) << 20) / 4;
 
 // Where an element stands and how it looks at one moment of its slide.
 struct EstadoElemento {
@@ -85,6 +87,9 @@ public:
   void dibujarContenido(cairo_t* cr, const nucleo::Elemento& e, double ancho, double alto);
   void dibujarTexto(cairo_t* cr, const nucleo::ContenidoTexto& texto, double ancho, double alto);
   void dibujarImagen(cairo_t* cr, const nucleo::Elemento& e, double ancho, double alto);
+  // The outline of a picture's box, drawn where the picture itself could not be decoded for want
+  // of memory.
+  void dibujarMarcoImagen(cairo_t* cr, double ancho, double alto);
   void dibujarForma(cairo_t* cr, const nucleo::ContenidoForma& forma, double ancho, double alto);
 
   // A fade at alpha `alfa` of the entered slide: from the cached ends when the target allows it,

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 
 #include "corrector/corrector.h"
 #include "corrector/texto.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 namespace {
 
@@ -198,6 +203,73 @@ TEST(Corrector, SugerenciasEnSegundoPlanoLleganUnaVezPorPalabra) {
   EXPECT_EQ(s.front(), "casa");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(avisos, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Lists that stopped the start (a FIFO) or took seconds and gigabytes (a 1 GB file): each loads
+// within the cap, never blocks, and an added word still reaches a regular file only. Run apart
+// under a memory limit and an alarm, so a hang or a whole read shows as a signal.
+TEST(ListaPersonal, UnaListaHostilNoDetieneNiLlenaLaMemoria) {
+  const std::string tuberia = rutaTemporal("tuberia.txt");
+  ASSERT_EQ(mkfifo(tuberia.c_str(), 0600), 0);
+  // 1 GB, sparse: its first lines are words, the rest zeros.
+  const std::string enorme = rutaTemporal("enorme.txt");
+  escribir(enorme, "Gato\nperro\n");
+  ASSERT_EQ(truncate(enorme.c_str(), off_t(1) << 30), 0);
+  const struct {
+    std::string ruta;
+    bool recortado;
+    std::set<std::string> palabras;
+  } casos[] = {
+      {tuberia, false, {}},
+      {enorme, true, {"gato", "perro"}},
+  };
+  for (const auto& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          Corrector corrector;
+          corrector.cargarPersonal(c.ruta);
+          if (corrector.personalRecortado() != c.recortado) return 1;
+          if (corrector.personal() != c.palabras) return 2;
+          corrector.agregarAlPersonal("Loro");
+          return corrector.enPersonal("loro") ? 0 : 3;
+        },
+        size_t(512) << 20, 10);
+    EXPECT_TRUE(fin.termino()) << c.ruta << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.ruta;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(tuberia.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing was written over the FIFO";
+}
+
+// A list past the cap keeps its first part up to its last whole line: no word is cut in two.
+TEST(ListaPersonal, PasadoElTopeSoloLaPrimeraParteEnLineasEnteras) {
+  const std::string ruta = rutaTemporal("larga.txt");
+  // Lines of nine bytes, "p0000000\n" on: the cap ends inside line number tope / 9.
+  constexpr size_t kLinea = 9;
+  const size_t enteras = size_t(Corrector::kMaxBytesPersonal) / kLinea;
+  std::string texto;
+  char linea[16];
+  for (size_t i = 0; i < enteras + 100; ++i) {
+    std::snprintf(linea, sizeof linea, "p%07zu\n", i);
+    texto += linea;
+  }
+  escribir(ruta, texto);
+  Corrector c;
+  c.cargarPersonal(ruta);
+  EXPECT_TRUE(c.personalRecortado());
+  EXPECT_EQ(c.personal().size(), enteras);
+  std::snprintf(linea, sizeof linea, "p%07zu", enteras - 1);
+  EXPECT_TRUE(c.enPersonal(linea));
+  std::snprintf(linea, sizeof linea, "p%07zu", enteras);
+  EXPECT_FALSE(c.enPersonal(linea)) << "the line the cap cuts is left out whole";
+  Corrector chico;
+  chico.cargarPersonal(rutaTemporal("falta.txt"));
+  EXPECT_FALSE(chico.personalRecortado());
 }
 
 }  // namespace

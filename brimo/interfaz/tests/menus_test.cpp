@@ -11,6 +11,8 @@
 #include "interfaz/tests/soporte.h"
 #include "interfaz/ventana.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
+#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/imagenes_hostiles.h"
 
 namespace {
 
@@ -114,6 +116,64 @@ TEST(Menus, InsertarImagenCabeEnElAnchoDelTexto) {
   EXPECT_EQ(aviso.textos.at(0), QStringLiteral("No se pudo abrir la imagen."));
   EXPECT_EQ(imagenes().size(), 2u);
   v.documento.modificado = false;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that hung the window (a FIFO) or passed a header-only check: each is refused with the
+// picture's message and the document stays as it was. Run apart under a memory limit and an
+// alarm, so a hang or a huge allocation shows as a signal.
+TEST(Menus, InsertarImagenRechazaLosArchivosHostiles) {
+  QTemporaryDir dir;
+  const prueba::ImagenesHostiles h = prueba::escribirImagenesHostiles(dir.path());
+  const QString rutas[] = {h.tuberia, h.huffman, h.cortado, h.pantalla};
+  for (const QString& ruta : rutas) ASSERT_FALSE(ruta.isEmpty());
+  for (const QString& ruta : rutas) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          VentanaPrincipal v;
+          const size_t nodos = v.documento.secciones[0].nodos.size();
+          R aviso({R::boton(QMessageBox::Ok)});
+          if (v.insertarImagenDe(ruta)) return 1;
+          if (aviso.textos.empty() || aviso.textos.at(0) != QStringLiteral("No se pudo abrir la imagen.")) return 2;
+          return v.documento.secciones[0].nodos.size() == nodos && !v.documento.modificado ? 0 : 3;
+        },
+        size_t(3) << 30, 30);
+    EXPECT_TRUE(fin.termino()) << ruta.toStdString() << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << ruta.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A 35-byte GIF whose screen is 8000 × 8000: inserted, its pixels are held once or twice while
+// they move into the document, never three or four times (808 MB). Run apart, so the peak
+// resident size is this case's own.
+TEST(Menus, UnaImagenGrandeSeInsertaSinCopiasDeMas) {
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("pantalla.gif");
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(prueba::gifConPantalla(8000, 8000));
+  }
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&] {
+        VentanaPrincipal v;
+        prueba::reiniciarPicoResidente();
+        const size_t antes = prueba::picoResidente();
+        if (!v.insertarImagenDe(ruta)) return 1;
+        const size_t pico = prueba::picoResidente() - antes;
+        v.documento.modificado = false;
+        return !prueba::kMemoriaMedible || pico < (size_t(600) << 20) ? 0 : 2;
+      },
+      0, 60);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 #include "interfaz/tests/soporte.h"
 #include "interfaz/regla.h"
@@ -25,6 +26,7 @@
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
 #include "shared/tests/soporte/instancia_hija.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -644,3 +646,44 @@ TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.brt"}).isEmpty());
   v.documento.modificado = false;
 }
+
+namespace {
+
+// A FIFO as the personal word list kept the window from ever opening, and a 1 GB list took
+// seconds and gigabytes: the window opens with what could be read, and says when the list was cut.
+// Run apart under a memory limit and an alarm.
+TEST(Ventana, UnaListaPersonalHostilNoDetieneElArranque) {
+  const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  const QString ruta = carpeta + QStringLiteral("/diccionario_personal.txt");
+  const struct {
+    bool tuberia;
+    bool aviso;
+  } casos[] = {{true, false}, {false, true}};
+  for (const auto& c : casos) {
+    QFile::remove(ruta);
+    if (c.tuberia) {
+      ASSERT_EQ(mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    } else {
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("Ñandú\n");
+      ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          R avisos({R::boton(QMessageBox::Ok)});
+          VentanaPrincipal v;
+          v.show();
+          QTest::qWait(50);
+          if (avisos.textos.empty() != !c.aviso) return 1;
+          return c.tuberia || v.corrector.enPersonal("ñandú") ? 0 : 2;
+        },
+        size_t(3) << 30, 20);
+    EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << (c.tuberia ? "FIFO" : "1 GB");
+  }
+  QFile::remove(ruta);
+}
+
+}  // namespace

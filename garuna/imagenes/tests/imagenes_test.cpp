@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/editor.h"
 #include "imagenes/imagenes.h"
 #include "shared/tests/soporte/dialogos.h"
+#include "shared/tests/soporte/hijo_limitado.h"
+#include "shared/tests/soporte/imagenes_hostiles.h"
 
 namespace {
 
@@ -132,6 +135,58 @@ TEST(Imagenes, RechazaMasPixelesDeLosQueSeDibujan) {
   QString error;
   EXPECT_FALSE(imagenes::cargarArchivo(ruta, salida, error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Files that used to hang the window or go in as an empty box: each is refused with its message and
+// the slide keeps what it had. Run apart under a memory limit and an alarm, so a hang or a huge
+// allocation shows as a signal.
+TEST(Imagenes, LosArchivosHostilesSeRechazanConSuMensaje) {
+  QTemporaryDir dir;
+  const prueba::ImagenesHostiles h = prueba::escribirImagenesHostiles(dir.path());
+  const struct {
+    QString ruta;
+    const char* error;
+  } casos[] = {
+      {h.tuberia, "No se pudo leer el archivo."},
+      {h.huffman, "El archivo no es una imagen válida."},
+      {h.cortado, "El archivo no es una imagen válida."},
+      {h.pantalla, "El archivo no es una imagen válida."},
+  };
+  for (const auto& c : casos) {
+    ASSERT_FALSE(c.ruta.isEmpty());
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          nucleo::Presentacion p;
+          editor::Editor ed(&p);
+          QWidget ventana;
+          QString aviso;
+          prueba::alAbrirseUnDialogo([&](QWidget* d) {
+            prueba::responderCaja(QMessageBox::Ok, &aviso);
+            prueba::aceptarArchivo(qobject_cast<QFileDialog*>(d), c.ruta);
+          });
+          if (imagenes::insertar(&ventana, ed, nucleo::dimensiones(0))) return 1;
+          if (aviso.toStdString() != c.error) return 2;
+          return p.diapositivas.size() == 1 && p.diapositivas[0].elementos.empty() && !ed.historial.puedeDeshacer() ? 0 : 3;
+        },
+        size_t(2) << 30, 20);
+    EXPECT_TRUE(fin.termino()) << c.ruta.toStdString() << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.ruta.toStdString();
+  }
+}
+
+// The pixel size stored is that of the decoded picture: a GIF's logical screen, not its first frame.
+TEST(Imagenes, ElTamanoEsElDeLaImagenDecodificada) {
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("pantalla.gif");
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(prueba::gifConPantalla(300, 200));
+  f.close();
+  nucleo::ContenidoImagen salida;
+  QString error;
+  ASSERT_TRUE(imagenes::cargarArchivo(ruta, salida, error)) << error.toStdString();
+  EXPECT_EQ(salida.ancho, 300u);
+  EXPECT_EQ(salida.alto, 200u);
 }
 
 TEST(Imagenes, InsertarAvisaLosFallosYCancelarNoHaceNada) {

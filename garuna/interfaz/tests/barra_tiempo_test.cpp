@@ -8,12 +8,14 @@
 #include <QToolButton>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "editor/editor.h"
 #include "interfaz/barra_tiempo.h"
 #include "interfaz/vista_tiempo.h"
 #include "nucleo/presentacion.h"
 #include "shared/tests/soporte/dialogos.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 #include "temporal/motor_tiempo.h"
 #include "wav.h"
 
@@ -153,4 +155,27 @@ TEST(BarraTiempo, AudioMasAllaDelLimiteSeRechazaEnSeguida) {
   EXPECT_FALSE(aviso.isEmpty());
   EXPECT_TRUE(b.p.canales[0].clips.empty());
   EXPECT_FALSE(b.p.modificado);
+}
+
+// A FIFO picked as a clip used to block the window in open() for ever: it is refused with the
+// clip's own message and the channel stays empty. Run apart, so a hang shows as a signal.
+TEST(BarraTiempo, UnaTuberiaComoClipSeRechaza) {
+  const QString ruta = QDir::tempPath() + "/tuberia.wav";
+  QFile::remove(ruta);
+  ASSERT_EQ(mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+  const prueba::FinHijo fin = prueba::enHijoLimitado(
+      [&] {
+        Banco b;
+        QString aviso;
+        prueba::alAbrirseUnDialogo([&](QWidget* d) {
+          prueba::responderCaja(QMessageBox::Ok, &aviso);
+          prueba::aceptarArchivo(qobject_cast<QFileDialog*>(d), ruta);
+        });
+        b.barra.agregarClipACanal(0);
+        if (aviso.toStdString() != "No se pudo leer el archivo de audio.") return 1;
+        return b.p.canales[0].clips.empty() && !b.p.modificado ? 0 : 2;
+      },
+      size_t(2) << 30, 10);
+  EXPECT_TRUE(fin.termino()) << "signal " << fin.senal;
+  EXPECT_EQ(fin.codigo, 0);
 }

@@ -215,3 +215,36 @@ TEST(Exportar, CancelarElVideoNoDejaNiElArchivoNiSuTemporal) {
   EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   v.presentacion.modificado = false;
 }
+
+// A long deck froze the window for seconds with nothing shown: the PDF export shows the video
+// export's progress dialog, page by page, and Cancelar stops it without writing a file.
+TEST(Exportar, ElPdfMuestraSuProgresoYSePuedeCancelar) {
+  VentanaPrincipal v;
+  v.insertarTexto(nucleo::RolTexto::Titulo1);
+  for (int i = 0; i < 11; ++i) v.presentacion.agregarDiapositiva();
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(carpeta.isValid());
+  QString etiqueta;
+  int maximo = 0;
+  enOrden({archivo(carpeta.filePath("clase")), [&](QWidget* d) {
+             auto* progreso = qobject_cast<QProgressDialog*>(d);
+             ASSERT_NE(progreso, nullptr);
+             etiqueta = progreso->labelText();
+             maximo = progreso->maximum();
+             progreso->cancel();
+           }});
+  v.exportarPdf();
+  EXPECT_TRUE(etiqueta.startsWith(QString::fromUtf8("Exportando PDF: página "))) << s(etiqueta);
+  EXPECT_TRUE(etiqueta.contains(" de 12")) << s(etiqueta);
+  EXPECT_EQ(maximo, 13);
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "Exportación cancelada");
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  // Left alone it runs to the end.
+  bool visto = false;
+  enOrden({archivo(carpeta.filePath("clase")), [&visto](QWidget* d) { visto = qobject_cast<QProgressDialog*>(d); }});
+  v.exportarPdf();
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(QFile::exists(carpeta.filePath("clase.pdf")));
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "PDF exportado");
+  v.presentacion.modificado = false;
+}

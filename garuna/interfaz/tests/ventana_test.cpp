@@ -14,16 +14,20 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "imagenes/imagenes.h"
 #include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/inspector.h"
+#include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
+#include "renderizador/imagenes.h"
 #include "shared/tests/soporte/dialogos.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
@@ -728,3 +732,80 @@ TEST(Ventana, SinCarpetaPrivadaNoHayCopiaYLoDiceUnaVez) {
   EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"*.grt"}).isEmpty());
   v.presentacion.modificado = false;
 }
+
+namespace {
+
+// A 4000 × 3000 photo with detail in it, saved as JPEG.
+QString fotoGrande(const QTemporaryDir& dir) {
+  QImage foto(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < foto.height(); ++y) {
+    auto* fila = reinterpret_cast<QRgb*>(foto.scanLine(y));
+    for (int x = 0; x < foto.width(); ++x) fila[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
+  }
+  const QString ruta = dir.filePath("foto.jpg");
+  EXPECT_TRUE(foto.save(ruta, "JPEG", 80));
+  return ruta;
+}
+
+// Copies of a photo, made by duplicating its slide or read from a file that stores each copy
+// whole, are one picture: one buffer, one decode, and memory that does not grow with the copies
+// (55 duplicates took 3.8 GB; opening 60 copies decoded each one). Run apart, so the peak resident
+// size is this case's own.
+TEST(Ventana, LasCopiasDeUnaFotoCompartenUnaDecodificacion) {
+  QTemporaryDir dir;
+  const QString foto = fotoGrande(dir);
+  nucleo::ContenidoImagen contenido;
+  QString error;
+  ASSERT_TRUE(imagenes::cargarArchivo(foto, contenido, error)) << s(error);
+  // The file: 60 slides, each photo in a buffer of its own, as an older program saved them.
+  const QString deck = dir.filePath("fotos.grz");
+  {
+    nucleo::Presentacion p;
+    p.diapositivas.resize(60);
+    for (size_t i = 0; i < p.diapositivas.size(); ++i) {
+      nucleo::Elemento e = imagenes::crearElemento(contenido, nucleo::dimensiones(0));
+      e.id = 1 + i;
+      e.imagen()->datos = contenido.datos.copia();
+      p.diapositivas[i].elementos.push_back(e);
+    }
+    p.siguienteId = 61;
+    ASSERT_EQ(nucleo::Serializador::guardar(p, deck.toStdString()), 0);
+  }
+  const struct {
+    const char* caso;
+    bool abrir;
+  } casos[] = {{"55 duplicados", false}, {"abrir 60 copias", true}};
+  for (const auto& c : casos) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [&] {
+          VentanaPrincipal v;
+          v.resize(1340, 740);
+          v.show();
+          QTest::qWait(0);
+          prueba::reiniciarPicoResidente();
+          const size_t antes = prueba::picoResidente();
+          if (c.abrir) {
+            if (!v.cargarArchivo(deck)) return 1;
+          } else {
+            v.editor.insertarElemento(imagenes::crearElemento(contenido, nucleo::dimensiones(0)));
+            v.alCambiarDocumento();
+            for (int i = 0; i < 55; ++i) v.panelDiapositivas->duplicarActual();
+          }
+          QTest::qWait(50);
+          // One picture, decoded once for each size it is drawn at: the thumbnails and the canvas.
+          if (v.renderizador.imagenes->decodificaciones > 2) return 2;
+          if (v.renderizador.imagenes->entradas.size() != 1) return 3;
+          const nucleo::BytesCompartidos& primera = v.presentacion.diapositivas[0].elementos[0].imagen()->datos;
+          for (const nucleo::Diapositiva& d : v.presentacion.diapositivas)
+            if (!d.elementos.at(0).imagen()->datos.comparteCon(primera)) return 4;
+          // The kept sizes, and the file's bytes while it is read.
+          const size_t pico = prueba::picoResidente() - antes;
+          return !prueba::kMemoriaMedible || pico < (size_t(400) << 20) ? 0 : 5;
+        },
+        0, 60);
+    EXPECT_TRUE(fin.termino()) << c.caso << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << c.caso;
+  }
+}
+
+}  // namespace

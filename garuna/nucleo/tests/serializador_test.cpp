@@ -412,6 +412,45 @@ TEST(Serializador, LosMediosCargadosSeCompartenEntreCopias) {
   EXPECT_EQ(copia.imagen()->datos, p.diapositivas[0].elementos[1].imagen()->datos);
 }
 
+// The file stores each copy of a photo whole; once loaded, copies with the same bytes share one
+// buffer (and so one decoded picture), different bytes keep their own, and the file stays as it was.
+TEST(Serializador, LosMediosIgualesDeUnArchivoCompartenUnBuffer) {
+  Presentacion p;
+  p.diapositivas.resize(6);
+  const std::vector<uint8_t> foto = prueba::bytesDePrueba(1 << 20, 3);
+  const std::vector<uint8_t> otra = prueba::bytesDePrueba(1 << 20, 4);
+  for (size_t i = 0; i < p.diapositivas.size(); ++i) {
+    Elemento e;
+    e.id = 1 + i;
+    ContenidoImagen im;
+    im.datos = i == 4 ? otra : foto;  // each one a buffer of its own
+    im.formato = "png";
+    im.ancho = im.alto = 10;
+    e.contenido = im;
+    p.diapositivas[i].elementos.push_back(e);
+  }
+  ClipAudio clip;
+  clip.nombre = "a.wav";
+  clip.datos = foto;
+  clip.duracion = 1;
+  p.canales[0].clips.push_back(clip);
+  p.siguienteId = 7;
+  const std::vector<uint8_t> b = serializada(p);
+  ASSERT_GT(b.size(), 7u << 20) << "the format is unchanged: every copy is stored";
+  const std::string ruta = rutaTemporal("copias.grz");
+  ASSERT_EQ(Serializador::guardar(p, ruta), 0);
+  Presentacion leida;
+  ASSERT_EQ(Serializador::cargar(ruta, leida), 0);
+  auto datos = [&](size_t i) -> const BytesCompartidos& { return leida.diapositivas[i].elementos[0].imagen()->datos; };
+  for (size_t i : {1, 2, 3, 5}) EXPECT_TRUE(datos(i).comparteCon(datos(0))) << i;
+  EXPECT_TRUE(leida.canales[0].clips[0].datos.comparteCon(datos(0)));
+  EXPECT_FALSE(datos(4).comparteCon(datos(0)));
+  EXPECT_EQ(datos(0), BytesCompartidos(foto));
+  EXPECT_EQ(datos(4), BytesCompartidos(otra));
+  EXPECT_TRUE(leida.mismoContenido(p));
+  EXPECT_EQ(serializada(leida), b) << "saved again, the same file";
+}
+
 TEST(Serializador, RutaVaciaDa5YCarpetaInexistenteDa3) {
   EXPECT_EQ(Serializador::guardar(Presentacion(), ""), 5);
   EXPECT_EQ(Serializador::guardar(Presentacion(), rutaTemporal("no/existe/x.grz")), 3);

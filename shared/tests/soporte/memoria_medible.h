@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 namespace prueba {
 
 // False under AddressSanitizer, which reserves terabytes of address space for its shadow, ends the
@@ -18,5 +21,26 @@ inline constexpr bool kMemoriaMedible = true;
 #else
 inline constexpr bool kMemoriaMedible = true;
 #endif
+
+// The peak resident size of this process starts again from what it holds now (a forked child
+// otherwise counts its parent's peak).
+inline void reiniciarPicoResidente() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The peak resident size of this process in bytes (VmHWM), or 0 when it cannot be read.
+inline size_t picoResidente() {
+  size_t kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char linea[256];
+    while (std::fgets(linea, sizeof linea, f))
+      if (std::sscanf(linea, "VmHWM: %zu kB", &kib) == 1) break;
+    std::fclose(f);
+  }
+  return kib * 1024;
+}
 
 }  // namespace prueba
