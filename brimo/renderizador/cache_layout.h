@@ -17,12 +17,12 @@
 namespace renderizador {
 
 struct Renderizador::CacheLayout {
+  // Widths in reference units: the zoom is not part of a layout.
   struct Clave {
     int ancho = 0;
-    uint32_t zoomBits = 0;
     int flotanteAncho = 0, flotanteAlto = 0, flotanteModo = 0;
     bool operator==(const Clave& o) const {
-      return ancho == o.ancho && zoomBits == o.zoomBits && flotanteAncho == o.flotanteAncho &&
+      return ancho == o.ancho && flotanteAncho == o.flotanteAncho &&
              flotanteAlto == o.flotanteAlto && flotanteModo == o.flotanteModo;
     }
   };
@@ -48,14 +48,16 @@ struct Renderizador::CacheLayout {
   size_t aciertos = 0, fallos = 0;
 
   // The last pagination, with its own copy of the sections it was made from: a paint or query on
-  // an equal document at the same zoom answers from it. Its formats point into that copy, so it
-  // never depends on the caller's document staying where it was.
+  // an equal document answers from it, in reference units and scaled to the last zoom asked. Its
+  // formats point into that copy, so it never depends on the caller's document staying where it was.
   struct Memo {
     bool valido = false;
-    uint32_t zoomBits = 0;
     std::vector<nucleo::Seccion> secciones;
-    LayoutDocumento layout;
+    LayoutDocumento ref;
     std::vector<std::vector<Clave>> claves;  // what each body paragraph was laid out under
+    bool vistaValida = false;
+    uint32_t zoomBits = 0;
+    LayoutDocumento vista;
   };
   Memo memo;
 };
@@ -67,6 +69,8 @@ struct Renderizador::Reuso {
   LayoutDocumento* layout = nullptr;
   const std::vector<std::vector<CacheLayout::Clave>>* claves = nullptr;
   std::vector<std::vector<CacheLayout::Clave>> clavesNuevas;
+  std::vector<std::vector<char>> tomados;  // the paragraphs taken over
+  void tomado(int seccion, int bloque);
 };
 
 }  // namespace renderizador

@@ -242,7 +242,7 @@ void Renderizador::dibujarCuadroTexto(const nucleo::CuadroTexto& c, int x, int y
     rellenarRect(bx, by, 1, bh + 1, kColorCursor);
     rellenarRect(bx + bw, by, 1, bh + 1, kColorCursor);
   }
-  const LayoutP l = calcularLayout(c.parrafo, std::max(8, bw - 2 * p));
+  const LayoutP l = layoutEnVista(c.parrafo, interno::anchoTextoCuadro(c));
   const int longitud = interno::longitudParrafo(c.parrafo);
   int selDesde = -1, selHasta = -1;
   if (haySeleccion && selZonaIni == 3 && selZonaFin == 3 && selSeccionIni == seccion && selBloqueIni == bloque &&

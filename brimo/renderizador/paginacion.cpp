@@ -69,18 +69,64 @@ int modoDe(nucleo::ModoAjuste m) {
 
 }  // namespace
 
-const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::Documento& doc) {
+namespace interno {
+
+Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, float zoom,
+                                      const std::vector<std::vector<char>>* tomados,
+                                      Renderizador::LayoutDocumento* vistaVieja,
+                                      const std::vector<nucleo::Seccion>* secciones) {
+  Renderizador::LayoutDocumento v;
+  v.paginas = ref.paginas;
+  for (PaginaLayout& p : v.paginas) {
+    for (EntradaPagina& e : p.entradas) e.y = aVista(e.y, zoom);
+  }
+  v.parrafos.resize(ref.parrafos.size());
+  for (size_t s = 0; s < ref.parrafos.size(); ++s) {
+    v.parrafos[s].resize(ref.parrafos[s].size());
+    for (size_t b = 0; b < ref.parrafos[s].size(); ++b) {
+      if (ref.parrafos[s][b].lineas.empty()) continue;
+      const bool tomado = tomados && s < tomados->size() && b < (*tomados)[s].size() && (*tomados)[s][b];
+      if (tomado && vistaVieja && s < vistaVieja->parrafos.size() && b < vistaVieja->parrafos[s].size() &&
+          !vistaVieja->parrafos[s][b].lineas.empty() && secciones) {
+        v.parrafos[s][b] = std::move(vistaVieja->parrafos[s][b]);
+        Renderizador::CacheLayout::reapuntar(v.parrafos[s][b], std::get<nucleo::Parrafo>((*secciones)[s].nodos[b]));
+        continue;
+      }
+      v.parrafos[s][b] = escalar(ref.parrafos[s][b], zoom);
+    }
+  }
+  for (const auto& [clave, lt] : ref.tablas) v.tablas.emplace(clave, escalar(lt, zoom));
+  v.flotantes = ref.flotantes;
+  for (FlotanteLayout& f : v.flotantes) {
+    const int x1 = aVista(int64_t(f.x) + f.ancho, zoom), y1 = aVista(int64_t(f.y) + f.alto, zoom);
+    f.x = aVista(f.x, zoom);
+    f.y = aVista(f.y, zoom);
+    f.ancho = std::max(1, x1 - f.x);
+    f.alto = std::max(1, y1 - f.y);
+  }
+  return v;
+}
+
+}  // namespace interno
+
+void Renderizador::Reuso::tomado(int seccion, int bloque) {
+  if (tomados.size() <= size_t(seccion)) tomados.resize(size_t(seccion) + 1);
+  auto& fila = tomados[size_t(seccion)];
+  if (fila.size() <= size_t(bloque)) fila.resize(size_t(bloque) + 1, 0);
+  fila[size_t(bloque)] = 1;
+}
+
+bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
   CacheLayout::Memo& m = cacheLayout_->memo;
-  uint32_t bits = 0;
-  std::memcpy(&bits, &zoom, sizeof(zoom));
-  if (m.valido && m.zoomBits == bits && m.secciones == doc.secciones) return m.layout;
+  if (m.valido && m.secciones == doc.secciones) return false;
   // The pagination before lends its unchanged paragraphs; its sections stay alive meanwhile.
+  // Reference layouts do not depend on the zoom, so a zoom change lends them all.
   CacheLayout::Memo viejo = std::move(m);
   m = CacheLayout::Memo{};
   Reuso reuso;
-  if (viejo.valido && viejo.zoomBits == bits) {
+  if (viejo.valido) {
     reuso.secciones = &viejo.secciones;
-    reuso.layout = &viejo.layout;
+    reuso.layout = &viejo.ref;
     reuso.claves = &viejo.claves;
   }
   struct Prestamo {
@@ -90,23 +136,50 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   reuso_ = &reuso;
   nucleo::Documento copia;
   copia.secciones = doc.secciones;
-  m.layout = calcularLayoutDocumento(copia);
+  m.ref = paginarRef(copia);
   reuso_ = nullptr;
   m.secciones.swap(copia.secciones);  // vectors keep their buffers: the layout still points into them
   m.claves = std::move(reuso.clavesNuevas);
-  m.zoomBits = bits;
   m.valido = true;
-  return m.layout;
+  // The scaled lines of a paragraph taken over stay good while the zoom is the same.
+  if (viejo.vistaValida) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &zoom, sizeof(zoom));
+    if (viejo.zoomBits == bits) {
+      m.vista = interno::escalar(m.ref, zoom, &reuso.tomados, &viejo.vista, &m.secciones);
+      m.zoomBits = bits;
+      m.vistaValida = true;
+    }
+  }
+  return true;
+}
+
+const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::Documento& doc) {
+  asegurarMemo(doc);
+  CacheLayout::Memo& m = cacheLayout_->memo;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &zoom, sizeof(zoom));
+  if (!m.vistaValida || m.zoomBits != bits) {
+    m.vista = interno::escalar(m.ref, zoom, nullptr, nullptr, nullptr);
+    m.zoomBits = bits;
+    m.vistaValida = true;
+  }
+  return m.vista;
 }
 
 Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo::Documento& doc) {
+  return interno::escalar(paginarRef(doc), zoom, nullptr, nullptr, nullptr);
+}
+
+// Pagination in reference units: the same pages and lines at every zoom.
+Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& doc) {
   cacheLayout_->nuevaPasada();
   LayoutDocumento ld;
   ld.parrafos.resize(doc.secciones.size());
   for (size_t si = 0; si < doc.secciones.size(); ++si) {
     const nucleo::Seccion& s = doc.secciones[si];
     ld.parrafos[si].resize(s.nodos.size());
-    const interno::GeometriaSeccion g = interno::geometria(s, zoom);
+    const interno::GeometriaSeccion g = interno::geometria(s, interno::kRef);
     Paginador pg{ld, g, int(si), PaginaLayout{}, 0, Pendiente{}};
     pg.pagina.seccion = int(si);
     for (size_t bi = 0; bi < s.nodos.size(); ++bi) {
@@ -117,11 +190,9 @@ Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo
         // the paragraph out again with the object reaching only down to that line.
         int alcance = pg.flotante.activo ? pg.flotante.restante : 0;
         for (;;) {
-          flotanteAncho = pg.flotante.activo ? pg.flotante.ancho : 0;
-          flotanteAlto = pg.flotante.activo ? alcance : 0;
-          flotanteModo = pg.flotante.activo ? pg.flotante.modo : 0;
-          LayoutP l = layoutDeBloque(*p, g.anchoContenido, int(si), b);
-          flotanteAncho = flotanteAlto = flotanteModo = 0;
+          ContextoFlotante fl;
+          if (pg.flotante.activo) fl = {pg.flotante.ancho, alcance, pg.flotante.modo};
+          LayoutP l = layoutDeBloque(*p, g.anchoContenido, fl, int(si), b);
           if (pg.flotante.activo) {
             // Simulate the placement: the first line to start a new page after the object's
             // line bounds its reach.
@@ -167,13 +238,13 @@ Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo
           pg.pagina.entradas.push_back({b, int(i), pg.y});
           pg.y += h;
         }
-        pg.y += interno::px(p->espacioDespues, zoom);
+        pg.y += interno::ref(p->espacioDespues);
         if (pg.flotante.activo) {
           pg.flotante.restante -= l.alto;
           if (pg.flotante.restante <= 0) pg.flotante = Pendiente{};
         }
       } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodo)) {
-        LayoutTabla lt = calcularLayoutTabla(*t, g.anchoContenido);
+        LayoutTabla lt = tablaRef(*t, g.anchoContenido);
         pg.bloqueEntero(b, lt.altoTotal);
         ld.tablas[{int(si), b}] = std::move(lt);
       } else {
@@ -188,7 +259,7 @@ Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo
           altoPt = f->alto;
           modo = f->modoAjuste;
         }
-        const int w = std::max(1, interno::px(anchoPt, zoom)), h = std::max(1, interno::px(altoPt, zoom));
+        const int w = std::max(1, interno::ref(anchoPt)), h = std::max(1, interno::ref(altoPt));
         if (modo != nucleo::ModoAjuste::EnLinea) {
           // A second object while the first still waits for its paragraph: the first is placed
           // now instead of vanishing from view, export and clicks.
