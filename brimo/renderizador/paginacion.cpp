@@ -16,7 +16,8 @@ struct Pendiente {
   bool activo = false;
   bool colocado = false;
   int bloque = 0;
-  int ancho = 0, alto = 0, restante = 0, modo = 0;
+  int ancho = 0, alto = 0, modo = 0;
+  int fondo = 0;  // once placed: its bottom on the page being filled
 };
 
 struct Paginador {
@@ -38,6 +39,19 @@ struct Paginador {
     if (flotante.activo && flotante.colocado) flotante = Pendiente{};
   }
 
+  // A placed object that the text has got past stands beside nothing more.
+  void olvidarSiPasado() {
+    if (flotante.activo && flotante.colocado && y >= flotante.fondo) flotante = Pendiente{};
+  }
+
+  // What cannot stand beside a placed object (a table, a picture in line, another object) goes
+  // below it, so that no two are drawn over each other.
+  void bajarDelFlotante() {
+    if (!flotante.activo || !flotante.colocado) return;
+    if (y < flotante.fondo) y = flotante.fondo + g.separacion;
+    flotante = Pendiente{};
+  }
+
   // An object that will never stand beside a paragraph becomes a whole-block entry where the
   // text has got to.
   void colocarComoBloque() {
@@ -50,6 +64,7 @@ struct Paginador {
   }
 
   void bloqueEntero(int b, int h) {
+    bajarDelFlotante();
     if (!cabe(h)) cerrarPagina();
     pagina.entradas.push_back({b, -1, y});
     y += g.separacion + h;
@@ -186,9 +201,18 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
       const int b = int(bi);
       const nucleo::Nodo& nodo = s.nodos[bi];
       if (const auto* p = std::get_if<nucleo::Parrafo>(&nodo)) {
+        pg.olvidarSiPasado();
+        // An object waiting for this paragraph that would run past the page's bottom starts the
+        // next page with it.
+        if (pg.flotante.activo && !pg.flotante.colocado && pg.y > 0 &&
+            int64_t(pg.y) + pg.flotante.alto > g.altoContenido) {
+          pg.cerrarPagina();
+        }
         // Lines that a page break carries past the object's page get the full width again: lay
-        // the paragraph out again with the object reaching only down to that line.
-        int alcance = pg.flotante.activo ? pg.flotante.restante : 0;
+        // the paragraph out again with the object reaching only down to that line. A placed
+        // object reaches from the paragraph's top down to its own bottom.
+        int alcance = 0;
+        if (pg.flotante.activo) alcance = pg.flotante.colocado ? pg.flotante.fondo - pg.y : pg.flotante.alto;
         for (;;) {
           ContextoFlotante fl;
           if (pg.flotante.activo) fl = {pg.flotante.ancho, alcance, pg.flotante.modo};
@@ -234,15 +258,13 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
             }
             ld.flotantes.push_back({int(si), f.bloque, int(ld.paginas.size()), x, pg.y, f.ancho, f.alto});
             pg.flotante.colocado = true;
+            pg.flotante.fondo = int(std::min<int64_t>(int64_t(pg.y) + f.alto, INT32_MAX));
           }
           pg.pagina.entradas.push_back({b, int(i), pg.y});
           pg.y += h;
         }
         pg.y += interno::ref(p->espacioDespues);
-        if (pg.flotante.activo) {
-          pg.flotante.restante -= l.alto;
-          if (pg.flotante.restante <= 0) pg.flotante = Pendiente{};
-        }
+        pg.olvidarSiPasado();
       } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodo)) {
         LayoutTabla lt = tablaRef(*t, g.anchoContenido);
         pg.bloqueEntero(b, lt.altoTotal);
@@ -264,13 +286,12 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
           // A second object while the first still waits for its paragraph: the first is placed
           // now instead of vanishing from view, export and clicks.
           pg.colocarComoBloque();
-          if (pg.flotante.activo) pg.flotante = Pendiente{};
+          pg.bajarDelFlotante();
           pg.flotante.activo = true;
           pg.flotante.colocado = false;
           pg.flotante.bloque = b;
           pg.flotante.ancho = w;
           pg.flotante.alto = h;
-          pg.flotante.restante = h;
           pg.flotante.modo = modoDe(modo);
         } else {
           pg.bloqueEntero(b, h);

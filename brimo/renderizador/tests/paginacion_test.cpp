@@ -131,7 +131,8 @@ TEST(Paginacion, ElFlotanteNoEstrechaLasLineasDeLaPaginaSiguiente) {
   std::string texto;
   for (int i = 0; i < 400; ++i) texto += "palabra ";
   nucleo::Documento d = documentoCon(parrafosDeUnaLinea(38, 15));
-  d.secciones[0].nodos.emplace_back(imagen(200, 600, nucleo::ModoAjuste::Izquierda));
+  // Just fits below the 38 lines: beside the paragraph's last lines on the first page.
+  d.secciones[0].nodos.emplace_back(imagen(200, 70, nucleo::ModoAjuste::Izquierda));
   d.secciones[0].nodos.emplace_back(parrafo(texto));
   const auto ld = r.calcularLayoutDocumento(d);
   ASSERT_GE(ld.paginas.size(), 2u);
@@ -239,4 +240,99 @@ TEST(Paginacion, LasPaginasYLosCortesDeLineaNoDependenDelZoom) {
     return true;
   }));
   EXPECT_EQ(size_t(exportadas), referencia.paginas.size());
+}
+
+namespace {
+
+struct Rect {
+  int x, y, w, h;
+  bool corta(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+nucleo::Parrafo largo(int frases) {
+  std::string t;
+  for (int i = 0; i < frases; ++i) t += "Las plantas verdes convierten la luz del sol en energía química. ";
+  return parrafo(t);
+}
+
+}  // namespace
+
+TEST(Paginacion, UnFlotanteQueNoCabeAlPieEmpiezaLaPaginaSiguienteConSuParrafo) {
+  Renderizador r;
+  iniciarConSerif(r);
+  nucleo::Documento d = documentoCon(parrafosDeUnaLinea(38, 15));
+  d.secciones[0].nodos.emplace_back(imagen(200, 600, nucleo::ModoAjuste::Izquierda));
+  d.secciones[0].nodos.emplace_back(largo(20));
+  const auto ld = r.calcularLayoutDocumento(d);
+  ASSERT_EQ(ld.flotantes.size(), 1u);
+  EXPECT_EQ(ld.flotantes[0].pagina, 1);
+  EXPECT_EQ(ld.flotantes[0].y, 0);
+  EXPECT_EQ(ld.paginas[1].entradas[0].bloque, 39);
+}
+
+TEST(Paginacion, NingunaImagenSeDibujaSobreOtraYLasLineasSoloSeEstrechanJuntoAlFlotante) {
+  using M = nucleo::ModoAjuste;
+  const struct {
+    const char* nombre;
+    std::vector<nucleo::Nodo> nodos;
+  } casos[] = {
+      // A table, a picture at the right, a short paragraph, a wide picture in line, text.
+      {"flotante y luego imagen en línea",
+       {nucleo::tablaNueva(3, 3, 453.54f), imagen(150, 110, M::Derecha), parrafo("Texto breve."),
+        imagen(450, 253), largo(12), largo(6)}},
+      {"imagen en línea justo tras el flotante",
+       {parrafo("antes"), imagen(120, 200, M::Izquierda), imagen(300, 100), largo(10)}},
+      {"dos flotantes seguidos",
+       {imagen(140, 120, M::Derecha), parrafo("uno"), imagen(140, 120, M::Derecha), parrafo("dos"), largo(15)}},
+      {"tabla bajo un flotante",
+       {imagen(100, 150, M::AmbosLados), parrafo("al lado"), nucleo::tablaNueva(2, 2, 300), largo(8)}},
+      {"espacio después de los párrafos",
+       {imagen(200, 90, M::Derecha), [] {
+          nucleo::Parrafo p = parrafo("corto");
+          p.espacioDespues = 30;
+          return p;
+        }(), largo(3), largo(3), largo(3)}},
+      {"flotante al pie de la página",
+       {largo(44), imagen(160, 300, M::Derecha), largo(10), imagen(200, 100)}},
+  };
+  for (const auto& c : casos) {
+    Renderizador r;
+    iniciarConSerif(r);
+    const nucleo::Documento d = documentoCon(c.nodos);
+    const auto ld = r.calcularLayoutDocumento(d);
+    const auto& nodos = d.secciones[0].nodos;
+    int flotantesVistos = 0;
+    for (size_t pi = 0; pi < ld.paginas.size(); ++pi) {
+      std::vector<Rect> imagenes, flotantes;
+      for (const auto& e : ld.paginas[pi].entradas) {
+        const auto* img = std::get_if<nucleo::NodoImagen>(&nodos[size_t(e.bloque)]);
+        if (e.linea < 0 && img) imagenes.push_back({0, e.y, int(img->ancho), int(img->alto)});
+      }
+      for (const auto& f : ld.flotantes) {
+        if (f.pagina == int(pi)) flotantes.push_back({f.x, f.y, f.ancho, f.alto});
+      }
+      flotantesVistos += int(flotantes.size());
+      imagenes.insert(imagenes.end(), flotantes.begin(), flotantes.end());
+      for (size_t a = 0; a < imagenes.size(); ++a) {
+        for (size_t b = a + 1; b < imagenes.size(); ++b) {
+          EXPECT_FALSE(imagenes[a].corta(imagenes[b])) << c.nombre << ", página " << pi << ": " << a << " y " << b;
+        }
+      }
+      for (const auto& e : ld.paginas[pi].entradas) {
+        if (e.linea < 0) continue;
+        const renderizador::LineaL& linea = ld.parrafos[0][size_t(e.bloque)].lineas[size_t(e.linea)];
+        for (const Rect& f : flotantes) {
+          if (e.y > f.y + f.h) {
+            EXPECT_EQ(linea.x, 0) << c.nombre << ", bloque " << e.bloque << " línea " << e.linea;
+            EXPECT_EQ(linea.indiceSegmento, -1) << c.nombre << ", bloque " << e.bloque << " línea " << e.linea;
+          } else if (e.y + linea.alto > f.y && linea.indiceSegmento < 0 && !linea.tokens.empty()) {
+            // Beside the object: the text keeps out of its rectangle.
+            const Rect texto{linea.x, e.y, linea.ancho, linea.alto};
+            EXPECT_FALSE(texto.corta(f)) << c.nombre << ", bloque " << e.bloque << " línea " << e.linea;
+          }
+        }
+      }
+    }
+    EXPECT_GT(flotantesVistos, 0) << c.nombre;
+  }
 }
