@@ -99,10 +99,8 @@ Renderizador::LayoutP escalar(const Renderizador::LayoutP& r, float zoom) {
 
 }  // namespace interno
 
-namespace {
-
-Renderizador::CacheLayout::Clave claveDe(int ancho, const ContextoFlotante& fl) {
-  Renderizador::CacheLayout::Clave clave;
+Renderizador::CacheLayout::Clave Renderizador::CacheLayout::claveDe(int ancho, const ContextoFlotante& fl) {
+  Clave clave;
   clave.ancho = ancho;
   clave.flotanteAncho = fl.ancho;
   clave.flotanteAlto = fl.alto;
@@ -110,39 +108,8 @@ Renderizador::CacheLayout::Clave claveDe(int ancho, const ContextoFlotante& fl) 
   return clave;
 }
 
-}  // namespace
-
-Renderizador::LayoutP Renderizador::layoutDeBloque(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl,
-                                                   int seccion, int bloque) {
-  if (reuso_) {
-    const CacheLayout::Clave clave = claveDe(ancho, fl);
-    auto& nuevas = reuso_->clavesNuevas;
-    if (nuevas.size() <= size_t(seccion)) nuevas.resize(size_t(seccion) + 1);
-    if (nuevas[size_t(seccion)].size() <= size_t(bloque)) nuevas[size_t(seccion)].resize(size_t(bloque) + 1);
-    nuevas[size_t(seccion)][size_t(bloque)] = clave;
-    if (reuso_->secciones && size_t(seccion) < reuso_->secciones->size() && size_t(seccion) < reuso_->claves->size() &&
-        size_t(seccion) < reuso_->layout->parrafos.size()) {
-      const auto& nodos = (*reuso_->secciones)[size_t(seccion)].nodos;
-      const auto& claves = (*reuso_->claves)[size_t(seccion)];
-      auto& layouts = reuso_->layout->parrafos[size_t(seccion)];
-      if (size_t(bloque) < nodos.size() && size_t(bloque) < claves.size() && size_t(bloque) < layouts.size() &&
-          claves[size_t(bloque)] == clave && !layouts[size_t(bloque)].lineas.empty()) {
-        const auto* viejo = std::get_if<nucleo::Parrafo>(&nodos[size_t(bloque)]);
-        if (viejo && *viejo == p) {
-          LayoutP l = std::move(layouts[size_t(bloque)]);
-          layouts[size_t(bloque)].lineas.clear();
-          CacheLayout::reapuntar(l, p);
-          reuso_->tomado(seccion, bloque);
-          return l;
-        }
-      }
-    }
-  }
-  return layoutRef(p, ancho, fl);
-}
-
 Renderizador::LayoutP Renderizador::layoutRef(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl) {
-  const CacheLayout::Clave clave = claveDe(ancho, fl);
+  const CacheLayout::Clave clave = CacheLayout::claveDe(ancho, fl);
   LayoutP l;
   if (cacheLayout_->buscar(p, clave, l)) return l;
   l = layoutSinCache(p, ancho, fl);

@@ -86,31 +86,25 @@ int modoDe(nucleo::ModoAjuste m) {
 
 namespace interno {
 
-Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, float zoom,
-                                      const std::vector<std::vector<char>>* tomados,
-                                      Renderizador::LayoutDocumento* vistaVieja,
-                                      const std::vector<nucleo::Seccion>* secciones) {
+Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, float zoom) {
   Renderizador::LayoutDocumento v;
-  v.paginas = ref.paginas;
-  for (PaginaLayout& p : v.paginas) {
-    for (EntradaPagina& e : p.entradas) e.y = aVista(e.y, zoom);
-  }
   v.parrafos.resize(ref.parrafos.size());
   for (size_t s = 0; s < ref.parrafos.size(); ++s) {
     v.parrafos[s].resize(ref.parrafos[s].size());
     for (size_t b = 0; b < ref.parrafos[s].size(); ++b) {
-      if (ref.parrafos[s][b].lineas.empty()) continue;
-      const bool tomado = tomados && s < tomados->size() && b < (*tomados)[s].size() && (*tomados)[s][b];
-      if (tomado && vistaVieja && s < vistaVieja->parrafos.size() && b < vistaVieja->parrafos[s].size() &&
-          !vistaVieja->parrafos[s][b].lineas.empty() && secciones) {
-        v.parrafos[s][b] = std::move(vistaVieja->parrafos[s][b]);
-        Renderizador::CacheLayout::reapuntar(v.parrafos[s][b], std::get<nucleo::Parrafo>((*secciones)[s].nodos[b]));
-        continue;
-      }
-      v.parrafos[s][b] = escalar(ref.parrafos[s][b], zoom);
+      if (!ref.parrafos[s][b].lineas.empty()) v.parrafos[s][b] = escalar(ref.parrafos[s][b], zoom);
     }
   }
   for (const auto& [clave, lt] : ref.tablas) v.tablas.emplace(clave, escalar(lt, zoom));
+  escalarPaginas(ref, zoom, v);
+  return v;
+}
+
+void escalarPaginas(const Renderizador::LayoutDocumento& ref, float zoom, Renderizador::LayoutDocumento& v) {
+  v.paginas = ref.paginas;
+  for (PaginaLayout& p : v.paginas) {
+    for (EntradaPagina& e : p.entradas) e.y = aVista(e.y, zoom);
+  }
   v.flotantes = ref.flotantes;
   for (FlotanteLayout& f : v.flotantes) {
     const int x1 = aVista(int64_t(f.x) + f.ancho, zoom), y1 = aVista(int64_t(f.y) + f.alto, zoom);
@@ -119,53 +113,102 @@ Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, 
     f.ancho = std::max(1, x1 - f.x);
     f.alto = std::max(1, y1 - f.y);
   }
-  return v;
 }
 
 }  // namespace interno
 
-void Renderizador::Reuso::tomado(int seccion, int bloque) {
-  if (tomados.size() <= size_t(seccion)) tomados.resize(size_t(seccion) + 1);
-  auto& fila = tomados[size_t(seccion)];
-  if (fila.size() <= size_t(bloque)) fila.resize(size_t(bloque) + 1, 0);
-  fila[size_t(bloque)] = 1;
+namespace {
+
+bool mismaSeccionSalvoNodos(const nucleo::Seccion& a, const nucleo::Seccion& b) {
+  return a.reservado1 == b.reservado1 && a.reservado2 == b.reservado2 && a.ancho == b.ancho && a.alto == b.alto &&
+         a.margenSuperior == b.margenSuperior && a.margenInferior == b.margenInferior &&
+         a.margenIzquierdo == b.margenIzquierdo && a.margenDerecho == b.margenDerecho &&
+         a.conEncabezadoPie == b.conEncabezadoPie && a.numeroPagina == b.numeroPagina &&
+         a.encabezado == b.encabezado && a.pie == b.pie;
 }
 
-bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
-  CacheLayout::Memo& m = cacheLayout_->memo;
-  if (m.valido && m.secciones == doc.secciones) return false;
-  // The pagination before lends its unchanged paragraphs; its sections stay alive meanwhile.
-  // Reference layouts do not depend on the zoom, so a zoom change lends them all.
-  CacheLayout::Memo viejo = std::move(m);
-  m = CacheLayout::Memo{};
-  Reuso reuso;
-  if (viejo.valido) {
-    reuso.secciones = &viejo.secciones;
-    reuso.layout = &viejo.ref;
-    reuso.claves = &viejo.claves;
+// Blocks [desde, desde + quitados) of a section were replaced by `puestos` others.
+struct Empalme {
+  size_t seccion = 0, desde = 0, quitados = 0, puestos = 0;
+};
+
+template <typename T>
+void empalmar(std::vector<T>& v, const Empalme& e) {
+  const size_t desde = std::min(e.desde, v.size());
+  const size_t hasta = std::min(desde + e.quitados, v.size());
+  v.erase(v.begin() + std::ptrdiff_t(desde), v.begin() + std::ptrdiff_t(hasta));
+  v.insert(v.begin() + std::ptrdiff_t(desde), e.puestos, T{});
+}
+
+// Table layouts are keyed by block: those replaced go, those after move by the difference.
+void empalmarTablas(std::map<std::pair<int, int>, Renderizador::LayoutTabla>& tablas, const Empalme& e) {
+  std::map<std::pair<int, int>, Renderizador::LayoutTabla> nuevas;
+  for (auto& [clave, lt] : tablas) {
+    auto k = clave;
+    if (size_t(k.first) == e.seccion && size_t(k.second) >= e.desde) {
+      if (size_t(k.second) < e.desde + e.quitados) continue;
+      k.second = int(size_t(k.second) - e.quitados + e.puestos);
+    }
+    nuevas.emplace(k, std::move(lt));
   }
-  struct Prestamo {
-    Reuso*& destino;
-    ~Prestamo() { destino = nullptr; }
-  } prestamo{reuso_};
-  reuso_ = &reuso;
-  nucleo::Documento copia;
-  copia.secciones = doc.secciones;
-  m.ref = paginarRef(copia);
-  reuso_ = nullptr;
-  m.secciones.swap(copia.secciones);  // vectors keep their buffers: the layout still points into them
-  m.claves = std::move(reuso.clavesNuevas);
-  m.valido = true;
-  // The scaled lines of a paragraph taken over stay good while the zoom is the same.
-  if (viejo.vistaValida) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &zoom, sizeof(zoom));
-    if (viejo.zoomBits == bits) {
-      m.vista = interno::escalar(m.ref, zoom, &reuso.tomados, &viejo.vista, &m.secciones);
-      m.zoomBits = bits;
-      m.vistaValida = true;
+  tablas.swap(nuevas);
+}
+
+}  // namespace
+
+bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
+  // Nodes are moved, never copied, when the memo's blocks are spliced: the layouts keep pointing
+  // into the very runs they were made from.
+  static_assert(std::is_nothrow_move_constructible_v<nucleo::Nodo>);
+  CacheLayout::Memo& m = cacheLayout_->memo;
+  if (m.valido && m.secciones.size() == doc.secciones.size()) {
+    // Only the blocks between the unchanged first and last ones of each section are new: the
+    // memo takes copies of those alone and paginates again, every other layout staying in place.
+    std::vector<Empalme> empalmes;
+    bool estructura = false;
+    for (size_t si = 0; si < doc.secciones.size() && !estructura; ++si) {
+      const auto& viejos = m.secciones[si].nodos;
+      const auto& nuevos = doc.secciones[si].nodos;
+      if (!mismaSeccionSalvoNodos(m.secciones[si], doc.secciones[si])) {
+        estructura = true;
+        break;
+      }
+      const size_t n = std::min(viejos.size(), nuevos.size());
+      size_t prefijo = 0;
+      while (prefijo < n && viejos[prefijo] == nuevos[prefijo]) ++prefijo;
+      if (prefijo == n && viejos.size() == nuevos.size()) continue;
+      size_t sufijo = 0;
+      while (sufijo < n - prefijo && viejos[viejos.size() - 1 - sufijo] == nuevos[nuevos.size() - 1 - sufijo]) {
+        ++sufijo;
+      }
+      empalmes.push_back({si, prefijo, viejos.size() - prefijo - sufijo, nuevos.size() - prefijo - sufijo});
+    }
+    if (!estructura) {
+      if (empalmes.empty()) return false;
+      for (const Empalme& e : empalmes) {
+        auto& nodos = m.secciones[e.seccion].nodos;
+        const auto& fuente = doc.secciones[e.seccion].nodos;
+        nodos.erase(nodos.begin() + std::ptrdiff_t(e.desde), nodos.begin() + std::ptrdiff_t(e.desde + e.quitados));
+        nodos.insert(nodos.begin() + std::ptrdiff_t(e.desde), fuente.begin() + std::ptrdiff_t(e.desde),
+                     fuente.begin() + std::ptrdiff_t(e.desde + e.puestos));
+        empalmar(m.ref.parrafos[e.seccion], e);
+        empalmar(m.claves[e.seccion], e);
+        empalmar(m.sucios[e.seccion], e);
+        empalmarTablas(m.ref.tablas, e);
+        if (m.vistaValida) {
+          empalmar(m.vista.parrafos[e.seccion], e);
+          empalmarTablas(m.vista.tablas, e);
+        }
+        for (size_t b = e.desde; b < e.desde + e.puestos; ++b) m.sucios[e.seccion][b] = 1;
+      }
+      paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
+      return true;
     }
   }
+  m = CacheLayout::Memo{};
+  m.secciones = doc.secciones;
+  paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
+  m.valido = true;
   return true;
 }
 
@@ -175,25 +218,64 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   uint32_t bits = 0;
   std::memcpy(&bits, &zoom, sizeof(zoom));
   if (!m.vistaValida || m.zoomBits != bits) {
-    m.vista = interno::escalar(m.ref, zoom, nullptr, nullptr, nullptr);
-    m.zoomBits = bits;
-    m.vistaValida = true;
+    m.vista = interno::escalar(m.ref, zoom);
+  } else {
+    // Same zoom: only what the last pagination laid out again is scaled again.
+    for (size_t si = 0; si < m.sucios.size(); ++si) {
+      for (size_t bi = 0; bi < m.sucios[si].size(); ++bi) {
+        if (!m.sucios[si][bi]) continue;
+        const LayoutP& l = m.ref.parrafos[si][bi];
+        m.vista.parrafos[si][bi] = l.lineas.empty() ? LayoutP{} : interno::escalar(l, zoom);
+        const std::pair<int, int> clave{int(si), int(bi)};
+        m.vista.tablas.erase(clave);
+        auto it = m.ref.tablas.find(clave);
+        if (it != m.ref.tablas.end()) m.vista.tablas.emplace(clave, interno::escalar(it->second, zoom));
+      }
+    }
+    interno::escalarPaginas(m.ref, zoom, m.vista);
   }
+  for (auto& fila : m.sucios) std::fill(fila.begin(), fila.end(), 0);
+  m.zoomBits = bits;
+  m.vistaValida = true;
   return m.vista;
 }
 
 Renderizador::LayoutDocumento Renderizador::calcularLayoutDocumento(const nucleo::Documento& doc) {
-  return interno::escalar(paginarRef(doc), zoom, nullptr, nullptr, nullptr);
+  LayoutDocumento ref;
+  paginarEn(doc.secciones, ref, nullptr, nullptr);
+  return interno::escalar(ref, zoom);
 }
 
-// Pagination in reference units: the same pages and lines at every zoom.
-Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& doc) {
+// Pagination in reference units: the same pages and lines at every zoom. With `claves`, `ld`
+// holds the layouts of a pagination before of these very nodes, each laid out under its key:
+// a block whose key is unchanged keeps its layout where it is, and `sucios` marks the others.
+void Renderizador::paginarEn(const std::vector<nucleo::Seccion>& secciones, LayoutDocumento& ld,
+                             std::vector<std::vector<ClaveLayout>>* claves, std::vector<std::vector<char>>* sucios) {
   cacheLayout_->nuevaPasada();
-  LayoutDocumento ld;
-  ld.parrafos.resize(doc.secciones.size());
-  for (size_t si = 0; si < doc.secciones.size(); ++si) {
-    const nucleo::Seccion& s = doc.secciones[si];
+  ld.paginas.clear();
+  ld.flotantes.clear();
+  if (!claves) ld.tablas.clear();
+  ld.parrafos.resize(secciones.size());
+  if (claves) {
+    claves->resize(secciones.size());
+    sucios->resize(secciones.size());
+  }
+  for (size_t si = 0; si < secciones.size(); ++si) {
+    const nucleo::Seccion& s = secciones[si];
     ld.parrafos[si].resize(s.nodos.size());
+    if (claves) {
+      (*claves)[si].resize(s.nodos.size());
+      (*sucios)[si].resize(s.nodos.size(), 1);
+    }
+    // The layout of block bi under `clave` is at hand: true when it was laid out before so.
+    auto vigente = [&](size_t bi, const CacheLayout::Clave& clave) {
+      return claves && !(*sucios)[si][bi] && (*claves)[si][bi] == clave;
+    };
+    auto anotar = [&](size_t bi, const CacheLayout::Clave& clave) {
+      if (!claves) return;
+      (*claves)[si][bi] = clave;
+      (*sucios)[si][bi] = 1;
+    };
     const interno::GeometriaSeccion g = interno::geometria(s, interno::kRef);
     Paginador pg{ld, g, int(si), PaginaLayout{}, 0, Pendiente{}};
     pg.pagina.seccion = int(si);
@@ -216,7 +298,12 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
         for (;;) {
           ContextoFlotante fl;
           if (pg.flotante.activo) fl = {pg.flotante.ancho, alcance, pg.flotante.modo};
-          LayoutP l = layoutDeBloque(*p, g.anchoContenido, fl, int(si), b);
+          const CacheLayout::Clave clave = CacheLayout::claveDe(g.anchoContenido, fl);
+          LayoutP& l = ld.parrafos[si][bi];
+          if (!vigente(bi, clave) || l.lineas.empty()) {
+            l = layoutRef(*p, g.anchoContenido, fl);
+            anotar(bi, clave);
+          }
           if (pg.flotante.activo) {
             // Simulate the placement: the first line to start a new page after the object's
             // line bounds its reach.
@@ -241,7 +328,6 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
               continue;
             }
           }
-          ld.parrafos[si][bi] = std::move(l);
           break;
         }
         const LayoutP& l = ld.parrafos[si][bi];
@@ -266,9 +352,13 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
         pg.y += interno::ref(p->espacioDespues);
         pg.olvidarSiPasado();
       } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodo)) {
-        LayoutTabla lt = tablaRef(*t, g.anchoContenido);
-        pg.bloqueEntero(b, lt.altoTotal);
-        ld.tablas[{int(si), b}] = std::move(lt);
+        const CacheLayout::Clave clave = CacheLayout::claveDe(g.anchoContenido, ContextoFlotante{});
+        auto it = ld.tablas.find({int(si), b});
+        if (!vigente(bi, clave) || it == ld.tablas.end()) {
+          it = ld.tablas.insert_or_assign({int(si), b}, tablaRef(*t, g.anchoContenido)).first;
+          anotar(bi, clave);
+        }
+        pg.bloqueEntero(b, it->second.altoTotal);
       } else {
         float anchoPt = 0, altoPt = 0;
         nucleo::ModoAjuste modo = nucleo::ModoAjuste::EnLinea;
@@ -301,7 +391,6 @@ Renderizador::LayoutDocumento Renderizador::paginarRef(const nucleo::Documento& 
     pg.colocarComoBloque();
     pg.cerrarPagina();
   }
-  return ld;
 }
 
 }  // namespace renderizador

@@ -281,7 +281,7 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
   // The view's pagination scaled to the export: the same pages and lines. A copy of its own,
   // pointing into `doc`, as the page callback may ask the renderer anything meanwhile.
   asegurarMemo(doc);
-  LayoutDocumento ld = interno::escalar(cacheLayout_->memo.ref, escala, nullptr, nullptr, nullptr);
+  LayoutDocumento ld = interno::escalar(cacheLayout_->memo.ref, escala);
   reapuntarEn(ld, doc);
   if (soloPagina >= 0 && size_t(soloPagina) >= ld.paginas.size()) {
     estado.restaurar(*this);

@@ -95,6 +95,16 @@ struct ContextoFlotante {
   int modo = 0;
 };
 
+// What a paragraph's layout depends on besides its content, in reference units.
+struct ClaveLayout {
+  int ancho = 0;
+  int flotanteAncho = 0, flotanteAlto = 0, flotanteModo = 0;
+  bool operator==(const ClaveLayout& o) const {
+    return ancho == o.ancho && flotanteAncho == o.flotanteAncho && flotanteAlto == o.flotanteAlto &&
+           flotanteModo == o.flotanteModo;
+  }
+};
+
 struct PuntoR {
   int x = 0;
   int y = 0;
@@ -107,7 +117,6 @@ class Renderizador {
 public:
   struct ImplFuentes;
   struct CacheLayout;
-  struct Reuso;
 
   struct LayoutP {
     std::vector<LineaL> lineas;
@@ -269,11 +278,10 @@ private:
   LayoutP layoutSinCache(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl);
   // The same, scaled to the current zoom.
   LayoutP layoutEnVista(const nucleo::Parrafo& p, int ancho);
-  // A body paragraph during pagination: taken over from the pagination before when unchanged.
-  LayoutP layoutDeBloque(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl, int seccion, int bloque);
   LayoutTabla tablaRef(const nucleo::NodoTabla& t, int ancho);
   LayoutP layoutDe(const nucleo::Documento& doc, int seccion, int bloque, const nucleo::Parrafo& p);
-  LayoutDocumento paginarRef(const nucleo::Documento& doc);
+  void paginarEn(const std::vector<nucleo::Seccion>& secciones, LayoutDocumento& ld,
+                 std::vector<std::vector<ClaveLayout>>* claves, std::vector<std::vector<char>>* sucios);
   // Makes the memo hold the pagination of `doc`; true when it had to paginate.
   bool asegurarMemo(const nucleo::Documento& doc);
   void dibujarTablaCon(const nucleo::NodoTabla& t, const LayoutTabla& lt, int x, int y, int seccion, int bloque);
@@ -291,7 +299,6 @@ private:
   LocalizadorFuentes localizador_;
   bool localizadorFijado_ = false;
   std::unique_ptr<CacheLayout> cacheLayout_;
-  Reuso* reuso_ = nullptr;  // set only while layoutVigente paginates
 };
 
 }  // namespace renderizador

@@ -50,12 +50,9 @@ GeometriaSeccion geometria(const nucleo::Seccion& s, float zoom);
 // A layout in reference units scaled to the pixels of `zoom`.
 Renderizador::LayoutP escalar(const Renderizador::LayoutP& ref, float zoom);
 Renderizador::LayoutTabla escalar(const Renderizador::LayoutTabla& ref, float zoom);
-// The whole document; with `tomados`, the paragraphs the pagination took over unchanged move their
-// scaled lines from `vistaVieja` (made at the same zoom), re-pointed into `secciones`.
-Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, float zoom,
-                                      const std::vector<std::vector<char>>* tomados,
-                                      Renderizador::LayoutDocumento* vistaVieja,
-                                      const std::vector<nucleo::Seccion>* secciones);
+Renderizador::LayoutDocumento escalar(const Renderizador::LayoutDocumento& ref, float zoom);
+// Only the pages and floating objects of `ref` into `vista`.
+void escalarPaginas(const Renderizador::LayoutDocumento& ref, float zoom, Renderizador::LayoutDocumento& vista);
 
 // Width in reference units that a text box's paragraph is laid out at.
 int anchoTextoCuadro(const nucleo::CuadroTexto& c);

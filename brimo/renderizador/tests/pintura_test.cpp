@@ -247,6 +247,15 @@ TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
       [&] { std::get<nucleo::Parrafo>(d.secciones[0].nodos[0]).fragmentos[0].formato.tamano = 20; },
       [&] { d.secciones[0].nodos.erase(d.secciones[0].nodos.begin()); },
       [&] { r.setZoom(1.5f); },
+      // Blocks come and go in the middle: the ones after keep their layouts under new indices.
+      [&] { d.secciones[0].nodos.insert(d.secciones[0].nodos.begin() + 2, parrafo("nuevo " + texto)); },
+      [&] { d.secciones[0].nodos.insert(d.secciones[0].nodos.begin() + 1, nucleo::tablaNueva(3, 2, 200)); },
+      [&] { std::get<nucleo::NodoTabla>(d.secciones[0].nodos[1]).celdas[1][1].parrafo = parrafo(texto); },
+      [&] { d.secciones[0].nodos.erase(d.secciones[0].nodos.begin() + 3, d.secciones[0].nodos.begin() + 5); },
+      [&] { d.secciones[0].margenIzquierdo = 100; },
+      [&] { d.secciones.push_back(d.secciones[0]); },
+      [&] { std::get<nucleo::Parrafo>(d.secciones[1].nodos.back()).fragmentos[0].texto = "fin"; },
+      [&] { r.setZoom(1.0f); },
   };
   for (size_t i = 0; i < std::size(cambios); ++i) {
     cambios[i]();
