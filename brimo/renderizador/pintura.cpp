@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "nucleo/documento.h"
 #include "renderizador/cache_layout.h"
@@ -124,6 +125,13 @@ void Renderizador::renderizarEnBuffer(const nucleo::Documento& doc) {
 }
 
 void Renderizador::pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld) {
+  const auto clave = [](const MarcaSubrayado& m) { return std::make_tuple(m.seccion, m.bloque, m.fila, m.columna); };
+  marcasEnOrden_ = std::is_sorted(marcas.begin(), marcas.end(),
+                                  [&](const MarcaSubrayado& a, const MarcaSubrayado& b) { return clave(a) < clave(b); });
+  struct Fin {
+    bool& enOrden;
+    ~Fin() { enOrden = false; }
+  } fin{marcasEnOrden_};
   const int64_t alto = altoDocumentoDe(doc, ld, zoom);
   altoDocumento = int32_t(std::min<int64_t>(alto, INT32_MAX));
   if (alto - altoBuffer < 1) {

@@ -296,6 +296,7 @@ private:
   void pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bool primeraDeSeccion, int numero, int xPagina,
                            int yPagina);
 
+  bool marcasEnOrden_ = false;  // during a paint: `marcas` sorted by section, block, row, column
   LocalizadorFuentes localizador_;
   bool localizadorFijado_ = false;
   std::unique_ptr<CacheLayout> cacheLayout_;

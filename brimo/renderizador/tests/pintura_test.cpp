@@ -268,3 +268,31 @@ TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
     EXPECT_EQ(r.buffer, nuevo.buffer) << i;
   }
 }
+
+TEST(Pintura, LasMarcasSeDibujanIgualEnCualquierOrden) {
+  nucleo::Documento d = documentoCon({parrafo("uno dos tres"), parrafo("cuatro cinco"), parrafo("seis siete")});
+  auto marca = [](int bloque, int inicio, int fin) {
+    renderizador::MarcaSubrayado m;
+    m.bloque = bloque;
+    m.inicio = inicio;
+    m.fin = fin;
+    return m;
+  };
+  const std::vector<renderizador::MarcaSubrayado> enOrden = {marca(0, 4, 7), marca(0, 8, 12), marca(2, 0, 4)};
+  const std::vector<renderizador::MarcaSubrayado> desordenadas = {marca(2, 0, 4), marca(0, 8, 12), marca(0, 4, 7)};
+  std::vector<uint32_t> pixeles[2];
+  for (int i = 0; i < 2; ++i) {
+    Renderizador r;
+    iniciarConSerif(r);
+    r.redimensionar(700, 300);
+    r.marcas = i == 0 ? enOrden : desordenadas;
+    r.renderizarEnBuffer(d);
+    pixeles[i] = r.buffer;
+  }
+  EXPECT_EQ(pixeles[0], pixeles[1]);
+  Renderizador sin;
+  iniciarConSerif(sin);
+  sin.redimensionar(700, 300);
+  sin.renderizarEnBuffer(d);
+  EXPECT_NE(sin.buffer, pixeles[0]);
+}
