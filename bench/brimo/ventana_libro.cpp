@@ -15,18 +15,23 @@ namespace {
 
 const QString kLibro = QStringLiteral(VELMORA_RAIZ "/brimo/importacion/tests/datos/libro_300_paginas.docx");
 
-// The window at 100 % with the book open and the caret in a paragraph of page 150.
+// The window at 100 % with the book open (`veces` times over, one after the other) and the caret
+// in a paragraph of the middle page.
 struct Libro {
   interfaz::VentanaPrincipal ventana;
   bool bien = false;
   int paginas = 0;
-  Libro() {
+  explicit Libro(int veces) {
     ventana.resize(1280, 900);
     ventana.show();
     std::string aviso;
     if (!ventana.cargarDocx(kLibro, aviso)) return;
     // The bench's folder has no program data: the system's Spanish dictionary, as the checker's bench.
     if (!ventana.corrector.listo()) ventana.corrector.cargar("/usr/share/hunspell/es_ES.aff", "/usr/share/hunspell/es_ES.dic");
+    auto& nodos = ventana.documento.secciones[0].nodos;
+    const std::vector<nucleo::Nodo> uno = nodos;
+    for (int k = 1; k < veces; ++k) nodos.insert(nodos.end(), uno.begin(), uno.end());
+    ventana.analizarDocumento();
     ventana.renderizador.setZoom(1.0f);
     int actual = 0;
     ventana.renderizador.infoPaginas(ventana.documento, paginas, actual);
@@ -45,34 +50,37 @@ struct Libro {
     bien = true;
   }
   ~Libro() { ventana.documento.modificado = false; }
+
+  bool listo(benchmark::State& estado) {
+    if (!bien) estado.SkipWithError("fixture missing");
+    return bien;
+  }
+
+  // Typing and rubbing out in turn keeps the paragraph's length steady over many iterations.
+  void teclear(int i) {
+    const bool borrar = i % 2 == 1;
+    QKeyEvent tecla(QEvent::KeyPress, borrar ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier,
+                    borrar ? QString() : QStringLiteral("a"));
+    QApplication::sendEvent(ventana.vista, &tecla);
+  }
 };
 
 void BM_TeclaEnLaPagina150HastaPintura(benchmark::State& estado) {
-  Libro l;
-  if (!l.bien) {
-    estado.SkipWithError("fixture missing");
-    return;
-  }
+  Libro l(int(estado.range(0)));
+  if (!l.listo(estado)) return;
   int i = 0;
   for (auto _ : estado) {
-    // Typing and rubbing out keeps the paragraph's length steady over many iterations.
-    const bool borrar = (i++ % 2) == 1;
-    QKeyEvent tecla(QEvent::KeyPress, borrar ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier,
-                    borrar ? QString() : QStringLiteral("a"));
-    QApplication::sendEvent(l.ventana.vista, &tecla);
+    l.teclear(i++);
     // The paint the event scheduled runs here, into the window's backing store.
     QApplication::processEvents();
   }
   estado.counters["paginas"] = l.paginas;
 }
-BENCHMARK(BM_TeclaEnLaPagina150HastaPintura)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeclaEnLaPagina150HastaPintura)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2);
 
 void BM_MuescaDeRuedaHastaPintura(benchmark::State& estado) {
-  Libro l;
-  if (!l.bien) {
-    estado.SkipWithError("fixture missing");
-    return;
-  }
+  Libro l(int(estado.range(0)));
+  if (!l.listo(estado)) return;
   int i = 0;
   for (auto _ : estado) {
     // 40 notches down, then 40 up, so the view stays among the middle pages.
@@ -86,23 +94,16 @@ void BM_MuescaDeRuedaHastaPintura(benchmark::State& estado) {
   }
   estado.counters["paginas"] = l.paginas;
 }
-BENCHMARK(BM_MuescaDeRuedaHastaPintura)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuescaDeRuedaHastaPintura)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2);
 
 // The time the window's thread spends in the pass the proofing timer starts after a keystroke.
 void BM_PasadaDeCorreccionTrasTeclear(benchmark::State& estado) {
-  Libro l;
-  if (!l.bien) {
-    estado.SkipWithError("fixture missing");
-    return;
-  }
-  l.ventana.analizarDocumento();
+  Libro l(int(estado.range(0)));
+  if (!l.listo(estado)) return;
   int i = 0;
   for (auto _ : estado) {
     estado.PauseTiming();
-    const bool borrar = (i++ % 2) == 1;
-    QKeyEvent tecla(QEvent::KeyPress, borrar ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier,
-                    borrar ? QString() : QStringLiteral("a"));
-    QApplication::sendEvent(l.ventana.vista, &tecla);
+    l.teclear(i++);
     QApplication::processEvents();
     estado.ResumeTiming();
     l.ventana.analizarDocumento();
@@ -110,7 +111,7 @@ void BM_PasadaDeCorreccionTrasTeclear(benchmark::State& estado) {
   }
   estado.counters["marcas"] = double(l.ventana.marcas.size());
 }
-BENCHMARK(BM_PasadaDeCorreccionTrasTeclear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasadaDeCorreccionTrasTeclear)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2);
 
 }  // namespace
 
