@@ -1,9 +1,9 @@
 #pragma once
 
-// Laid-out paragraphs kept between passes. An entry is found by the paragraph's whole content
-// (text, formats, alignment, spacing, indents) and by everything else the layout reads (width,
-// zoom, float context), and the fonts stay the same while it lives: a hit is exactly the layout
-// a fresh pass would compute. Only the format pointers differ; they are re-pointed into the
+// Laid-out paragraphs kept between passes, in reference units. An entry is found by the
+// paragraph's whole content (text, formats, alignment, spacing, indents) and by everything else
+// the layout reads (width, float context), and the fonts stay the same while it lives: a hit is
+// exactly the layout a fresh pass would compute, at any zoom. Only the format pointers differ; they are re-pointed into the
 // paragraph being laid out.
 
 #include <cstdint>
