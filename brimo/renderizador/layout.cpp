@@ -244,7 +244,7 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
   // Alignment.
   for (size_t i = 0; i < l.lineas.size(); ++i) {
     LineaL& linea = l.lineas[i];
-    l.alto += linea.alto;
+    l.alto = interno::sumar(l.alto, linea.alto);
     if (linea.indiceSegmento >= 0) continue;
     Segmento segs[2];
     segmentos(sg, linea.y, i == 0, segs);

@@ -48,7 +48,7 @@ struct Paginador {
   // below it, so that no two are drawn over each other.
   void bajarDelFlotante() {
     if (!flotante.activo || !flotante.colocado) return;
-    if (y < flotante.fondo) y = flotante.fondo + g.separacion;
+    if (y < flotante.fondo) y = interno::sumar(flotante.fondo, g.separacion);
     flotante = Pendiente{};
   }
 
@@ -60,14 +60,14 @@ struct Paginador {
     flotante = Pendiente{};
     if (y > 0 && int64_t(y) + f.alto > g.altoContenido) cerrarPagina();
     pagina.entradas.push_back({f.bloque, -1, y});
-    y += g.separacion + f.alto;
+    y = interno::sumar(y, int64_t(g.separacion) + f.alto);
   }
 
   void bloqueEntero(int b, int h) {
     bajarDelFlotante();
     if (!cabe(h)) cerrarPagina();
     pagina.entradas.push_back({b, -1, y});
-    y += g.separacion + h;
+    y = interno::sumar(y, int64_t(g.separacion) + h);
   }
 };
 
@@ -347,9 +347,9 @@ void Renderizador::paginarEn(const std::vector<nucleo::Seccion>& secciones, Layo
             pg.flotante.fondo = int(std::min<int64_t>(int64_t(pg.y) + f.alto, INT32_MAX));
           }
           pg.pagina.entradas.push_back({b, int(i), pg.y});
-          pg.y += h;
+          pg.y = interno::sumar(pg.y, h);
         }
-        pg.y += interno::ref(p->espacioDespues);
+        pg.y = interno::sumar(pg.y, interno::ref(p->espacioDespues));
         pg.olvidarSiPasado();
       } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodo)) {
         const CacheLayout::Clave clave = CacheLayout::claveDe(g.anchoContenido, ContextoFlotante{});

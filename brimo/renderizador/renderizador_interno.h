@@ -28,6 +28,9 @@ inline int ref(float puntos) { return px(puntos, kRef); }
 inline int aVista(int64_t unidades, float zoom) {
   return static_cast<int>(std::floor(double(unidades) * double(zoom) / double(kRef)));
 }
+// A sum that stops at the ends of 32 bits: heights and widths of huge blocks in reference units.
+inline int sumar(int64_t a, int64_t b) { return int(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+
 // Pixels at `zoom` back to reference units, for callers that give widths in pixels.
 inline int desdeVista(int pixeles, float zoom) {
   return static_cast<int>(std::clamp(double(pixeles) * double(kRef) / double(zoom), double(INT32_MIN), double(INT32_MAX)));

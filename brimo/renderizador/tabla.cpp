@@ -120,9 +120,9 @@ Renderizador::LayoutTabla Renderizador::tablaRef(const nucleo::NodoTabla& t, int
     lt.anchos.assign(size_t(C), std::max(interno::ref(8.0f), ancho / C));
   }
   lt.xColumnas.push_back(0);
-  for (int w : lt.anchos) lt.xColumnas.push_back(lt.xColumnas.back() + w);
+  for (int w : lt.anchos) lt.xColumnas.push_back(interno::sumar(lt.xColumnas.back(), w));
   lt.xColumnas.pop_back();
-  for (int w : lt.anchos) lt.anchoTotal += w;
+  for (int w : lt.anchos) lt.anchoTotal = interno::sumar(lt.anchoTotal, w);
 
   for (int r = 0; r < R; ++r) {
     const float punto = size_t(r) < t.altos.size() ? std::max(t.altos[size_t(r)], t.altoMinimo) : t.altoMinimo;
@@ -136,25 +136,25 @@ Renderizador::LayoutTabla Renderizador::tablaRef(const nucleo::NodoTabla& t, int
       const int w = sumaTramo(lt.anchos, c, k->columnasAbarcadas);
       LayoutP& l = lt.celdas[size_t(r)][size_t(c)];
       l = layoutRef(k->parrafo, std::max(interno::ref(8.0f), w - 2 * pad.h), ContextoFlotante{});
-      if (k->filasAbarcadas < 2) lt.altos[size_t(r)] = std::max(lt.altos[size_t(r)], altoTexto(l) + 2 * pad.v);
+      if (k->filasAbarcadas < 2) lt.altos[size_t(r)] = std::max(lt.altos[size_t(r)], interno::sumar(altoTexto(l), 2 * pad.v));
     }
   }
   for (int r = 0; r < R; ++r) {
     for (int c = 0; c < C; ++c) {
       const nucleo::CeldaTabla* k = celda(t, r, c);
       if (!k || k->cubierta || k->filasAbarcadas < 2) continue;
-      const int necesita = altoTexto(lt.celdas[size_t(r)][size_t(c)]) + 2 * pad.v;
+      const int necesita = interno::sumar(altoTexto(lt.celdas[size_t(r)][size_t(c)]), 2 * pad.v);
       const int tiene = sumaTramo(lt.altos, r, k->filasAbarcadas);
       if (tiene < necesita) {
         const int ultima = int(std::min<int64_t>(int64_t(r) + k->filasAbarcadas, R) - 1);
-        lt.altos[size_t(ultima)] += necesita - tiene;
+        lt.altos[size_t(ultima)] = interno::sumar(lt.altos[size_t(ultima)], int64_t(necesita) - tiene);
       }
     }
   }
   lt.yFilas.push_back(0);
-  for (int h : lt.altos) lt.yFilas.push_back(lt.yFilas.back() + h);
+  for (int h : lt.altos) lt.yFilas.push_back(interno::sumar(lt.yFilas.back(), h));
   lt.yFilas.pop_back();
-  for (int h : lt.altos) lt.altoTotal += h;
+  for (int h : lt.altos) lt.altoTotal = interno::sumar(lt.altoTotal, h);
   return lt;
 }
 
