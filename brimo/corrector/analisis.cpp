@@ -144,8 +144,7 @@ void analizarTexto(const Pregunta& correcta, const Pregunta& personal, const Pre
     m.tipo = 0;
     m.palabra = t.texto;
     m.sugerencias = sugerir(t.texto);
-    m.mensaje = m.sugerencias.empty() ? "No reconocemos esta palabra."
-                                      : "¿Quisiste escribir: " + unir(m.sugerencias, ", ") + "?";
+    m.mensaje = mensajeOrtografia(m.sugerencias);
     marcas.push_back(std::move(m));
     mal[k] = true;
   }
@@ -188,11 +187,18 @@ std::string textoDe(const nucleo::Parrafo& p) {
 }  // namespace
 
 std::vector<Marca> Corrector::analizar(const nucleo::Documento& documento, bool estilo) const {
+  std::vector<Marca> marcas;
+  for (size_t s = 0; s < documento.secciones.size(); ++s)
+    analizarBloques(documento, s, 0, documento.secciones[s].nodos.size(), estilo, marcas);
+  return marcas;
+}
+
+void Corrector::analizarBloques(const nucleo::Documento& documento, size_t s, size_t desde, size_t hasta, bool estilo,
+                                std::vector<Marca>& marcas) const {
   const Pregunta correcta = [this](const std::string& w) { return palabraCorrecta(w); };
   const Pregunta personal = [this](const std::string& w) { return enPersonal(w); };
   const Pregunta ignorar = [this](const std::string& w) { return ignorada(w); };
   const Sugeridor sugerir = [this](const std::string& w) { return sugerencias(w); };
-  std::vector<Marca> marcas;
   std::vector<Marca> propias;
   auto analizarUno = [&](const nucleo::Parrafo& p, int32_t s, int32_t n, int32_t f, int32_t c) {
     propias.clear();
@@ -204,21 +210,23 @@ std::vector<Marca> Corrector::analizar(const nucleo::Documento& documento, bool 
     for (Marca& m : propias)
       if (m.tipo != 1 || !conectados.count({m.inicio, m.fin})) marcas.push_back(std::move(m));
   };
-  for (size_t s = 0; s < documento.secciones.size(); ++s) {
-    const auto& nodos = documento.secciones[s].nodos;
-    for (size_t n = 0; n < nodos.size(); ++n) {
-      if (const auto* p = std::get_if<nucleo::Parrafo>(&nodos[n])) {
-        analizarUno(*p, int32_t(s), int32_t(n), -1, -1);
-      } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodos[n])) {
-        for (int32_t f = 0; f < t->filas && size_t(f) < t->celdas.size(); ++f) {
-          const auto& fila = t->celdas[size_t(f)];
-          for (int32_t c = 0; c < t->columnas && size_t(c) < fila.size(); ++c)
-            if (!fila[size_t(c)].cubierta) analizarUno(fila[size_t(c)].parrafo, int32_t(s), int32_t(n), f, c);
-        }
+  if (s >= documento.secciones.size()) return;
+  const auto& nodos = documento.secciones[s].nodos;
+  for (size_t n = desde; n < hasta && n < nodos.size(); ++n) {
+    if (const auto* p = std::get_if<nucleo::Parrafo>(&nodos[n])) {
+      analizarUno(*p, int32_t(s), int32_t(n), -1, -1);
+    } else if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodos[n])) {
+      for (int32_t f = 0; f < t->filas && size_t(f) < t->celdas.size(); ++f) {
+        const auto& fila = t->celdas[size_t(f)];
+        for (int32_t c = 0; c < t->columnas && size_t(c) < fila.size(); ++c)
+          if (!fila[size_t(c)].cubierta) analizarUno(fila[size_t(c)].parrafo, int32_t(s), int32_t(n), f, c);
       }
     }
   }
-  return marcas;
+}
+
+std::string mensajeOrtografia(const std::vector<std::string>& sugerencias) {
+  return sugerencias.empty() ? "No reconocemos esta palabra." : "¿Quisiste escribir: " + unir(sugerencias, ", ") + "?";
 }
 
 }  // namespace corrector

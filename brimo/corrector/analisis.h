@@ -26,6 +26,9 @@ bool esStopword(const std::string& minuscula);
 
 std::vector<Token> tokenizar(const std::string& texto);
 
+// The message of a spelling mark with these suggestions.
+std::string mensajeOrtografia(const std::vector<std::string>& sugerencias);
+
 // Appends the marks of one text. Ignored words are skipped by every check, not only spelling.
 void analizarTexto(const Pregunta& correcta, const Pregunta& personal, const Pregunta& ignorada,
                    const Sugeridor& sugerir, const std::string& texto, int32_t seccion, int32_t bloque,

@@ -164,6 +164,15 @@ std::vector<std::string> Corrector::sugerencias(const std::string& palabra) cons
   return lista;
 }
 
+bool Corrector::sugerenciasHechas(const std::string& palabra, std::vector<std::string>& lista) const {
+  if (!p_->hunspell) return false;
+  std::lock_guard<std::mutex> bloqueo(p_->cerrojo);
+  auto it = p_->sugeridas.find(palabra);
+  if (it == p_->sugeridas.end()) return false;
+  lista = it->second;
+  return true;
+}
+
 void Corrector::cargarPersonal(const std::string& ruta) {
   rutaPersonal_ = ruta;
   personal_.clear();

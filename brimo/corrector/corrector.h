@@ -63,6 +63,11 @@ public:
   void agregarAlPersonal(const std::string& palabra);
 
   std::vector<Marca> analizar(const nucleo::Documento& documento, bool estilo) const;
+  // Appends the marks of blocks [desde, hasta) of one section, in the order `analizar` gives them.
+  void analizarBloques(const nucleo::Documento& documento, size_t seccion, size_t desde, size_t hasta, bool estilo,
+                       std::vector<Marca>& marcas) const;
+  // The suggestions already found for a word, without asking for them; false when none were yet.
+  bool sugerenciasHechas(const std::string& palabra, std::vector<std::string>& lista) const;
 
   const std::set<std::string>& personal() const { return personal_; }
   const std::set<std::string>& ignoradas() const { return ignoradas_; }

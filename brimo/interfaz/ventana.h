@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corrector/corrector.h"
+#include "corrector/revision.h"
 #include "diccionario/diccionario.h"
 #include "editor/editor.h"
 #include "nucleo/documento.h"
@@ -52,6 +53,7 @@ public:
   renderizador::Renderizador renderizador;
   editor::Editor editor{documento};
   corrector::Corrector corrector;
+  corrector::Revision revision;  // keeps the marks between analyses: a pass looks at what changed
   diccionario::Diccionario diccionario;
   VentanaDiccionario* ventanaDiccionario = nullptr;
   WidgetDocumento* vista = nullptr;

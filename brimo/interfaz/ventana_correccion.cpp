@@ -46,10 +46,12 @@ void VentanaPrincipal::cargarCorrector() {
 
 void VentanaPrincipal::analizarDocumento() {
   if (corrector.listo()) {
-    marcas = corrector.analizar(documento, !modoBorrador);
+    // The page view's copy of the marks gets the same few changes instead of a copy of them all.
+    revision.actualizar(corrector, documento, !modoBorrador, marcas, vista ? &vista->marcas : nullptr);
     indiceMarca = -1;
   } else {
     marcas.clear();
+    revision.olvidar();
   }
   publicarMarcas();
 }
@@ -73,7 +75,7 @@ void VentanaPrincipal::publicarMarcas() {
   }
   renderizador.marcas = std::move(registros);
   if (vista) {
-    vista->marcas = marcas;
+    if (vista->marcas.size() != marcas.size() || !corrector.listo()) vista->marcas = marcas;
     vista->update();
   }
   if (!etiquetaMarcas) return;

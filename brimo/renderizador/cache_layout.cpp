@@ -28,7 +28,6 @@ struct Hash {
 uint64_t hashDe(const nucleo::Parrafo& p, const Renderizador::CacheLayout::Clave& c) {
   Hash h;
   h.valor(c.ancho);
-  h.valor(c.zoomBits);
   h.valor(c.flotanteAncho);
   h.valor(c.flotanteAlto);
   h.valor(c.flotanteModo);

@@ -1,9 +1,9 @@
 #pragma once
 
-// Laid-out paragraphs kept between passes. An entry is found by the paragraph's whole content
-// (text, formats, alignment, spacing, indents) and by everything else the layout reads (width,
-// zoom, float context), and the fonts stay the same while it lives: a hit is exactly the layout
-// a fresh pass would compute. Only the format pointers differ; they are re-pointed into the
+// Laid-out paragraphs kept between passes, in reference units. An entry is found by the
+// paragraph's whole content (text, formats, alignment, spacing, indents) and by everything else
+// the layout reads (width, float context), and the fonts stay the same while it lives: a hit is
+// exactly the layout a fresh pass would compute, at any zoom. Only the format pointers differ; they are re-pointed into the
 // paragraph being laid out.
 
 #include <cstdint>
@@ -17,15 +17,9 @@
 namespace renderizador {
 
 struct Renderizador::CacheLayout {
-  struct Clave {
-    int ancho = 0;
-    uint32_t zoomBits = 0;
-    int flotanteAncho = 0, flotanteAlto = 0, flotanteModo = 0;
-    bool operator==(const Clave& o) const {
-      return ancho == o.ancho && zoomBits == o.zoomBits && flotanteAncho == o.flotanteAncho &&
-             flotanteAlto == o.flotanteAlto && flotanteModo == o.flotanteModo;
-    }
-  };
+  using Clave = ClaveLayout;
+  static Clave claveDe(int ancho, const ContextoFlotante& fl);
+
   struct Entrada {
     Clave clave;
     nucleo::Parrafo parrafo;  // the content laid out; the layout's formats point into it
@@ -48,25 +42,21 @@ struct Renderizador::CacheLayout {
   size_t aciertos = 0, fallos = 0;
 
   // The last pagination, with its own copy of the sections it was made from: a paint or query on
-  // an equal document at the same zoom answers from it. Its formats point into that copy, so it
-  // never depends on the caller's document staying where it was.
+  // an equal document answers from it, in reference units and scaled to the last zoom asked. Its
+  // formats point into that copy, so it never depends on the caller's document staying where it
+  // was. An edit replaces only the changed blocks of the copy, and the pagination that follows
+  // keeps every other block's layout in place.
   struct Memo {
     bool valido = false;
-    uint32_t zoomBits = 0;
     std::vector<nucleo::Seccion> secciones;
-    LayoutDocumento layout;
-    std::vector<std::vector<Clave>> claves;  // what each body paragraph was laid out under
+    LayoutDocumento ref;
+    std::vector<std::vector<Clave>> claves;  // what each block was laid out under
+    std::vector<std::vector<char>> sucios;   // blocks laid out again since the view was scaled
+    bool vistaValida = false;
+    uint32_t zoomBits = 0;
+    LayoutDocumento vista;
   };
   Memo memo;
-};
-
-// The pagination before, whose body paragraphs the next one takes over (moved, not copied) where
-// the paragraph and what it is laid out under are equal: a keystroke re-lays out one paragraph.
-struct Renderizador::Reuso {
-  const std::vector<nucleo::Seccion>* secciones = nullptr;
-  LayoutDocumento* layout = nullptr;
-  const std::vector<std::vector<CacheLayout::Clave>>* claves = nullptr;
-  std::vector<std::vector<CacheLayout::Clave>> clavesNuevas;
 };
 
 }  // namespace renderizador

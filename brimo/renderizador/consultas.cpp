@@ -115,7 +115,7 @@ bool Renderizador::posicionDesdePixel(const nucleo::Documento& doc, int x, int y
     }
   };
   auto enBanda = [&](const PaginaVista& pv, const nucleo::Parrafo& p, int64_t y0, int z) {
-    const LayoutP l = calcularLayout(p, pv.g.anchoContenido);
+    const LayoutP l = layoutEnVista(p, interno::geometria(*pv.seccion, interno::kRef).anchoContenido);
     seccion = pv.pagina->seccion;
     bloque = 0;
     fila = -1;
@@ -351,7 +351,7 @@ bool Renderizador::cuadroEnPixel(const nucleo::Documento& doc, int x, int y, int
     seccion = s;
     bloque = b;
     enMarco = x < bx + m || x > bx + bw - m || y < by + m || y > by + bh - m;
-    const LayoutP l = calcularLayout(c->parrafo, std::max(8, bw - 2 * p));
+    const LayoutP l = layoutEnVista(c->parrafo, interno::anchoTextoCuadro(*c));
     offset = 0;
     if (!l.lineas.empty()) offset = offsetEnLinea(l.lineas[lineaEnY(l, y - (by + p))], acotar(x - (bx + p)));
     return true;

@@ -87,12 +87,22 @@ size_t lineaDeOffset(const Renderizador::LayoutP& l, int offset) {
 
 }  // namespace
 
+// A body paragraph's lines as the pagination laid them out, beside any float.
+Renderizador::LayoutP Renderizador::layoutDe(const nucleo::Documento& doc, int seccion, int bloque,
+                                             const nucleo::Parrafo& p) {
+  const LayoutDocumento& ld = layoutVigente(doc);
+  if (size_t(seccion) < ld.parrafos.size() && size_t(bloque) < ld.parrafos[size_t(seccion)].size() &&
+      !ld.parrafos[size_t(seccion)][size_t(bloque)].lineas.empty()) {
+    return ld.parrafos[size_t(seccion)][size_t(bloque)];
+  }
+  return layoutEnVista(p, interno::geometria(doc.secciones[size_t(seccion)], interno::kRef).anchoContenido);
+}
+
 bool Renderizador::limitesLineaVisual(const nucleo::Documento& doc, int seccion, int bloque, int offset, int& desde,
                                       int& hasta) {
   const nucleo::Parrafo* p = parrafoDe(doc, seccion, bloque);
   if (!p) return false;
-  const auto g = interno::geometria(doc.secciones[size_t(seccion)], zoom);
-  const LayoutP l = calcularLayout(*p, g.anchoContenido);
+  const LayoutP l = layoutDe(doc, seccion, bloque, *p);
   const size_t i = lineaDeOffset(l, offset);
   const LineaL& linea = l.lineas[i];
   desde = linea.desde;
@@ -110,7 +120,7 @@ bool Renderizador::moverLineaVertical(const nucleo::Documento& doc, int seccion,
   const nucleo::Parrafo* p = parrafoDe(doc, seccion, bloque);
   if (!p || (direccion != 1 && direccion != -1)) return false;
   const auto medir = [this](const std::string& t, const nucleo::Formato& f) { return medirTexto(t, f); };
-  const LayoutP l = calcularLayout(*p, interno::geometria(doc.secciones[size_t(seccion)], zoom).anchoContenido);
+  const LayoutP l = layoutDe(doc, seccion, bloque, *p);
   const size_t k = lineaDeOffset(l, offset);
   const int x = xDeseada >= 0 ? xDeseada : interno::xDeOffsetEnLinea(l.lineas[k], offset, medir);
   const int64_t destino = int64_t(k) + direccion;
@@ -132,7 +142,7 @@ bool Renderizador::moverLineaVertical(const nucleo::Documento& doc, int seccion,
       continue;
     }
     if (const auto* q = std::get_if<nucleo::Parrafo>(&nodos[size_t(b)])) {
-      const LayoutP lq = calcularLayout(*q, interno::geometria(doc.secciones[size_t(s)], zoom).anchoContenido);
+      const LayoutP lq = layoutDe(doc, s, b, *q);
       const LineaL& linea = direccion > 0 ? lq.lineas.front() : lq.lineas.back();
       nuevaSeccion = s;
       nuevoBloque = b;

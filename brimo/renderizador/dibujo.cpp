@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "renderizador/renderizador.h"
 #include "renderizador/renderizador_interno.h"
@@ -62,14 +63,26 @@ void Renderizador::dibujarLinea(const LineaL& linea, int x, int y, int longitudP
     pluma += w;
   }
 
-  // 3. Proofing marks of this paragraph.
-  for (const MarcaSubrayado& m : marcas) {
+  // 3. Proofing marks of this paragraph: while a view is painted, marks in document order are
+  // looked up instead of walked (a long document holds tens of thousands).
+  const MarcaSubrayado* desdeMarca = marcas.data();
+  const MarcaSubrayado* hastaMarca = marcas.data() + marcas.size();
+  if (marcasEnOrden_) {
+    const auto buscada = std::make_tuple(seccion, bloque, fila, columna);
+    const auto clave = [](const MarcaSubrayado& m) { return std::make_tuple(m.seccion, m.bloque, m.fila, m.columna); };
+    desdeMarca = std::partition_point(desdeMarca, hastaMarca, [&](const MarcaSubrayado& m) { return clave(m) < buscada; });
+    hastaMarca =
+        std::partition_point(desdeMarca, hastaMarca, [&](const MarcaSubrayado& m) { return !(buscada < clave(m)); });
+  }
+  for (const MarcaSubrayado* it = desdeMarca; it != hastaMarca; ++it) {
+    const MarcaSubrayado& m = *it;
     if (m.seccion != seccion || m.bloque != bloque || m.fila != fila || m.columna != columna) continue;
     const int a = std::max(m.inicio, linea.desde), b = std::min(m.fin, linea.hasta);
     if (a >= b) continue;
     const int xa = xDe(a), xb = xDe(b);
     if (xa >= xb) continue;
-    const int yb = y + linea.alto - std::max(2, static_cast<int>(zoom + zoom));
+    // Just under the words' baseline, whatever the line spacing adds below them.
+    const int yb = std::min(base + std::max(1, static_cast<int>(2.0f * zoom) - 1), y + linea.alto - 1);
     if (!m.ondulada) {
       rellenarRect(x + xa, yb, xb - xa, std::max(1, static_cast<int>(zoom * 1.5f)), m.color);
     } else {
@@ -242,7 +255,7 @@ void Renderizador::dibujarCuadroTexto(const nucleo::CuadroTexto& c, int x, int y
     rellenarRect(bx, by, 1, bh + 1, kColorCursor);
     rellenarRect(bx + bw, by, 1, bh + 1, kColorCursor);
   }
-  const LayoutP l = calcularLayout(c.parrafo, std::max(8, bw - 2 * p));
+  const LayoutP l = layoutEnVista(c.parrafo, interno::anchoTextoCuadro(c));
   const int longitud = interno::longitudParrafo(c.parrafo);
   int selDesde = -1, selHasta = -1;
   if (haySeleccion && selZonaIni == 3 && selZonaFin == 3 && selSeccionIni == seccion && selBloqueIni == bloque &&

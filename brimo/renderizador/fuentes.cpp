@@ -20,6 +20,7 @@ constexpr size_t kMaxBytesMedidaGuardada = 64;
 constexpr size_t kMaxConformados = 4;
 
 void liberar(Cara& c) {
+  if (c.fuenteRef) hb_font_destroy(c.fuenteRef);
   if (c.fuenteHb) hb_font_destroy(c.fuenteHb);
   if (c.caraFt) FT_Done_Face(c.caraFt);
   c = Cara{};
@@ -32,6 +33,12 @@ Cara abrir(FT_Library lib, const std::string& ruta) {
     return c;
   }
   c.fuenteHb = hb_ft_font_create_referenced(c.caraFt);
+  // Shaping in font units with HarfBuzz's own functions: advances without hinting, kerning and
+  // the rest of shaping as before, the same at every size.
+  hb_face_t* cara = hb_font_get_face(c.fuenteHb);
+  c.upem = int(std::max(1u, hb_face_get_upem(cara)));
+  c.fuenteRef = hb_font_create(cara);
+  hb_font_set_scale(c.fuenteRef, c.upem, c.upem);
   return c;
 }
 
@@ -45,6 +52,32 @@ int pxGlifo(const nucleo::Formato& f, float zoom) {
 int extraNegrita(const nucleo::Formato& f, int px) {
   if (!f.negrita) return 0;
   return px <= 47 ? 1 : std::max(1, px) / 24;
+}
+
+// What layout measures a format with: its glyph size and bold extra per glyph in reference
+// units, the extra being the pixels of zoom 1 taken as points.
+struct MedidaRef {
+  int tam = 1;
+  int extra = 0;
+};
+MedidaRef medidaRef(const nucleo::Formato& f) {
+  float t = f.tamano;
+  if (f.posicion != 0) t *= 0.65f;
+  MedidaRef m;
+  m.tam = std::max(1, interno::ref(t));
+  m.extra = extraNegrita(f, static_cast<int>(t)) * int(interno::kRef);
+  return m;
+}
+
+// Font units at a glyph size in reference units, truncated.
+inline int64_t enRef(int64_t unidades, int tam, int upem) { return unidades * tam / upem; }
+
+// Line metrics in reference units: the line box without the 0.65 factor.
+int metricaRef(const Cara* c, const nucleo::Formato& f, bool altura) {
+  const int tam = std::max(1, interno::ref(f.tamano));
+  const FT_Face cara = c->caraFt;
+  const int upem = cara->units_per_EM > 0 ? cara->units_per_EM : c->upem;
+  return int(std::clamp<int64_t>(enRef(altura ? cara->height : cara->ascender, tam, upem), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -88,7 +121,7 @@ unsigned int Renderizador::ImplFuentes::conformar(const Cara* c, const std::stri
   hb_buffer_reset(hb);
   hb_buffer_add_utf8(hb, texto.data(), int(texto.size()), 0, -1);
   hb_buffer_guess_segment_properties(hb);
-  hb_shape(c->fuenteHb, hb, nullptr, 0);
+  hb_shape(c->fuenteRef, hb, nullptr, 0);
   unsigned int n = 0;
   info = hb_buffer_get_glyph_infos(hb, &n);
   pos = hb_buffer_get_glyph_positions(hb, &n);
@@ -156,23 +189,25 @@ const Renderizador::ImplFuentes::Conformado& Renderizador::ImplFuentes::conforma
   k.texto = texto;
   k.suma.assign(texto.size() + 1, -1);
   k.seguro.assign(texto.size() + 1, 0);
-  ponerTamano(c, px);
   hb_glyph_info_t* info = nullptr;
   hb_glyph_position_t* pos = nullptr;
   const unsigned int n = conformar(c, texto, info, pos);
   const bool ltr = hb_buffer_get_direction(hb) != HB_DIRECTION_RTL;
-  int acumulado = 0;
+  int64_t unidades = 0;
+  auto acumulado = [&](unsigned int glifos) {
+    return int(std::min<int64_t>(enRef(unidades, px, c->upem) + int64_t(glifos) * extra, INT32_MAX));
+  };
   for (unsigned int i = 0; i < n; ++i) {
     const uint32_t cl = std::min<uint32_t>(info[i].cluster, uint32_t(texto.size()));
     if (ltr && (i == 0 || info[i].cluster != info[i - 1].cluster)) {
-      k.suma[cl] = acumulado;
+      k.suma[cl] = acumulado(i);
       k.seguro[cl] = !(hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
     }
-    acumulado += (pos[i].x_advance >> 6) + extra;
+    unidades += pos[i].x_advance;
   }
   k.suma[0] = 0;
   k.seguro[0] = 1;
-  k.suma[texto.size()] = acumulado;
+  k.suma[texto.size()] = acumulado(n);
   k.seguro[texto.size()] = 1;
   if (!ltr) {
     for (size_t i = 1; i < texto.size(); ++i) k.seguro[i] = 0;
@@ -222,53 +257,54 @@ void Renderizador::setLocalizador(const LocalizadorFuentes& localizador) {
   cacheLayout_->vaciar();
 }
 
-int Renderizador::alturaLinea(const nucleo::Formato& f) {
-  const int respaldo = static_cast<int>(zoom * f.tamano * 1.2f);
+int Renderizador::alturaLineaRef(const nucleo::Formato& f) {
+  const int respaldo = interno::ref(f.tamano * 1.2f);
   if (!fuentes) return respaldo;
-  Cara* c = fuentes->obtener(f.fuente);
-  fuentes->ponerTamano(c, static_cast<int>(zoom * f.tamano));
-  const int h = int(c->caraFt->size->metrics.height >> 6);
+  const int h = metricaRef(fuentes->obtener(f.fuente), f, true);
   return h < 1 ? respaldo : h;
 }
 
-int Renderizador::ascenderDe(const nucleo::Formato& f) {
-  if (!fuentes) return static_cast<int>(f.tamano * zoom);
-  Cara* c = fuentes->obtener(f.fuente);
-  fuentes->ponerTamano(c, static_cast<int>(zoom * f.tamano));
-  return int(c->caraFt->size->metrics.ascender >> 6);
+int Renderizador::ascensoRef(const nucleo::Formato& f) {
+  if (!fuentes) return interno::ref(f.tamano);
+  return metricaRef(fuentes->obtener(f.fuente), f, false);
 }
 
-int Renderizador::medirTexto(const std::string& texto, const nucleo::Formato& f) {
+int Renderizador::medirRef(const std::string& texto, const nucleo::Formato& f) {
   if (texto.empty() || !fuentes) return 0;
   Cara* c = fuentes->obtener(f.fuente);
-  const int px = pxGlifo(f, zoom);
-  const int e = extraNegrita(f, px);
-  ImplFuentes::Medidas* m = fuentes->medidasDe(c->caraFt, std::max(1, px), e);
+  const MedidaRef mr = medidaRef(f);
+  ImplFuentes::Medidas* m = fuentes->medidasDe(c->caraFt, mr.tam, mr.extra);
   auto it = m->anchos.find(texto);
   if (it != m->anchos.end()) return it->second;
   if (texto.size() > kMaxBytesMedidaGuardada) {
-    const int previo = fuentes->prefijoConformado(c->caraFt, std::max(1, px), e, texto);
+    const int previo = fuentes->prefijoConformado(c->caraFt, mr.tam, mr.extra, texto);
     if (previo >= 0) return previo;
-    return fuentes->conformado(c, std::max(1, px), e, texto).suma.back();
+    return fuentes->conformado(c, mr.tam, mr.extra, texto).suma.back();
   }
-  fuentes->ponerTamano(c, px);
   hb_glyph_info_t* info = nullptr;
   hb_glyph_position_t* pos = nullptr;
   const unsigned int n = fuentes->conformar(c, texto, info, pos);
-  int ancho = 0;
-  for (unsigned int i = 0; i < n; ++i) ancho += (pos[i].x_advance >> 6) + e;
-  if (texto.size() <= kMaxBytesMedidaGuardada) {
-    if (fuentes->totalMedidas >= kMaxMedidas) {
-      for (auto& otras : fuentes->medidas) otras.anchos.clear();
-      fuentes->totalMedidas = 0;
-    }
-    m->anchos.emplace(texto, ancho);
-    ++fuentes->totalMedidas;
+  int64_t unidades = 0;
+  for (unsigned int i = 0; i < n; ++i) unidades += pos[i].x_advance;
+  const int ancho = int(std::min<int64_t>(enRef(unidades, mr.tam, c->upem) + int64_t(n) * mr.extra, INT32_MAX));
+  if (fuentes->totalMedidas >= kMaxMedidas) {
+    for (auto& otras : fuentes->medidas) otras.anchos.clear();
+    fuentes->totalMedidas = 0;
   }
+  m->anchos.emplace(texto, ancho);
+  ++fuentes->totalMedidas;
   return ancho;
 }
 
-std::vector<int> Renderizador::medirPrefijos(const std::string& texto, const nucleo::Formato& f) {
+int Renderizador::alturaLinea(const nucleo::Formato& f) { return interno::aVista(alturaLineaRef(f), zoom); }
+
+int Renderizador::ascenderDe(const nucleo::Formato& f) { return interno::aVista(ascensoRef(f), zoom); }
+
+int Renderizador::medirTexto(const std::string& texto, const nucleo::Formato& f) {
+  return interno::aVista(medirRef(texto, f), zoom);
+}
+
+std::vector<int> Renderizador::medirPrefijosRef(const std::string& texto, const nucleo::Formato& f) {
   std::vector<int> anchos;
   if (texto.empty()) return anchos;
   if (!fuentes) {
@@ -276,12 +312,11 @@ std::vector<int> Renderizador::medirPrefijos(const std::string& texto, const nuc
     return anchos;
   }
   Cara* c = fuentes->obtener(f.fuente);
-  const int px = pxGlifo(f, zoom);
-  const int e = extraNegrita(f, px);
+  const MedidaRef mr = medidaRef(f);
   // At a safe cut the prefix width is the running sum of the whole shaping. Elsewhere (a
   // kerning pair, a ligature) it is the last safe cut plus the short rest shaped alone, which
   // keeps the whole walk linear.
-  const ImplFuentes::Conformado& k = fuentes->conformado(c, std::max(1, px), e, texto);
+  const ImplFuentes::Conformado& k = fuentes->conformado(c, mr.tam, mr.extra, texto);
   const std::vector<int> suma = k.suma;
   const std::vector<char> seguro = k.seguro;
   size_t ultimoSeguro = 0;
@@ -291,10 +326,16 @@ std::vector<int> Renderizador::medirPrefijos(const std::string& texto, const nuc
       anchos.push_back(suma[fin]);
       ultimoSeguro = fin;
     } else {
-      anchos.push_back(suma[ultimoSeguro] + medirTexto(texto.substr(ultimoSeguro, fin - ultimoSeguro), f));
+      anchos.push_back(suma[ultimoSeguro] + medirRef(texto.substr(ultimoSeguro, fin - ultimoSeguro), f));
     }
     i = fin;
   }
+  return anchos;
+}
+
+std::vector<int> Renderizador::medirPrefijos(const std::string& texto, const nucleo::Formato& f) {
+  std::vector<int> anchos = medirPrefijosRef(texto, f);
+  for (int& a : anchos) a = interno::aVista(a, zoom);
   return anchos;
 }
 
@@ -303,13 +344,12 @@ void Renderizador::renderizarTexto(const std::string& texto, int x, int y, const
   Cara* c = fuentes->obtener(f.fuente);
   const int b = std::max(1, static_cast<int>(zoom * f.tamano));
   const int px = pxGlifo(f, zoom);
-  const int e = extraNegrita(f, px);
+  const MedidaRef mr = medidaRef(f);
   if (f.posicion == 2) {
     y -= static_cast<int>(b * 0.3f);
   } else if (f.posicion == 1) {
     y += static_cast<int>(b * 0.12f);
   }
-  fuentes->ponerTamano(c, px);
   hb_glyph_info_t* info = nullptr;
   hb_glyph_position_t* pos = nullptr;
   const unsigned int n = fuentes->conformar(c, texto, info, pos);
@@ -317,12 +357,16 @@ void Renderizador::renderizarTexto(const std::string& texto, int x, int y, const
   std::vector<hb_glyph_info_t> infos(info, info + n);
   std::vector<hb_glyph_position_t> posiciones(pos, pos + n);
   const uint32_t cr = (f.color >> 16) & 0xFF, cg = (f.color >> 8) & 0xFF, cb = f.color & 0xFF;
-  int64_t pluma = x;
+  // Glyphs stand where the unhinted advances put them, scaled to the zoom: the text fills the
+  // very width the layout measured, at any zoom.
+  int64_t unidades = 0;
   for (unsigned int i = 0; i < n; ++i) {
     const GlifoRenderizado& g = fuentes->glifo(c, std::max(1, px), f.negrita, f.cursiva, infos[i].codepoint);
     if (g.valido && g.filas > 0) {
-      const int64_t x0 = pluma + (posiciones[i].x_offset >> 6) + g.izquierda;
-      const int64_t y0 = int64_t(y) - (posiciones[i].y_offset >> 6) - g.arriba;
+      const int64_t pluma = enRef(unidades + posiciones[i].x_offset, mr.tam, c->upem) + int64_t(i) * mr.extra;
+      const int64_t x0 = int64_t(x) + interno::aVista(pluma, zoom) + g.izquierda;
+      const int64_t y0 =
+          int64_t(y) - interno::aVista(enRef(posiciones[i].y_offset, mr.tam, c->upem), zoom) - g.arriba;
       const int64_t c0 = std::max<int64_t>(0, -x0), c1 = std::min<int64_t>(g.ancho, int64_t(anchoBuffer) - x0);
       const int64_t r0 = std::max<int64_t>(0, -y0), r1 = std::min<int64_t>(g.filas, int64_t(altoBuffer) - y0);
       for (int64_t r = r0; r < r1; ++r) {
@@ -341,7 +385,7 @@ void Renderizador::renderizarTexto(const std::string& texto, int x, int y, const
       }
     }
     // The pen moves even past a glyph that failed, as measuring counted it.
-    pluma += (posiciones[i].x_advance >> 6) + e;
+    unidades += posiciones[i].x_advance;
   }
 }
 

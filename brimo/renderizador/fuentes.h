@@ -37,14 +37,15 @@ struct Renderizador::ImplFuentes {
 
   Cara* obtener(const std::string& familia);
   void ponerTamano(Cara* c, int px);
-  // Glyph advances and offsets of the shaped text, in the face's current size.
+  // Glyph advances and offsets of the shaped text, in font units (unhinted).
   unsigned int conformar(const Cara* c, const std::string& texto, hb_glyph_info_t*& info, hb_glyph_position_t*& pos);
 
-  // Widths of shaped words by face, pixel size and bold extra; the same inputs always shape the
-  // same, so a hit gives the very width a fresh shaping would.
+  // Widths in reference units of shaped words by face, glyph size (reference units) and bold
+  // extra; the same inputs always shape the same, so a hit gives the very width a fresh shaping
+  // would.
   struct Medidas {
     FT_Face cara = nullptr;
-    int px = 0;
+    int px = 0;  // glyph size in reference units
     int extra = 0;
     std::unordered_map<std::string, int> anchos;
   };

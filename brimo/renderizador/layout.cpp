@@ -35,77 +35,112 @@ int segmentos(const Sangrias& s, int y, bool primera, Segmento out[2]) {
       const Segmento a{izq, X - s.hueco - izq};
       const int xb = X + s.flotanteAncho + s.hueco;
       const Segmento b{xb, limite - xb};
-      if (a.ancho >= 30) out[n++] = a;
-      if (b.ancho >= 30) out[n++] = b;
+      if (a.ancho >= interno::ref(30.0f)) out[n++] = a;
+      if (b.ancho >= interno::ref(30.0f)) out[n++] = b;
       if (n > 0) return n;
     }
   }
-  out[0] = Segmento{izq, std::max(40, limite - izq)};
+  out[0] = Segmento{izq, std::max(interno::ref(40.0f), limite - izq)};
   return 1;
 }
 
 }  // namespace
 
-namespace {
+namespace interno {
 
-Renderizador::CacheLayout::Clave claveDe(int ancho, float zoom, int fAncho, int fAlto, int fModo) {
-  Renderizador::CacheLayout::Clave clave;
+// Positions are scaled and sizes taken as the distance between scaled ends, so neighbours keep
+// touching: the tokens of a line fill the scaled width with no drift from rounding.
+Renderizador::LayoutP escalar(const Renderizador::LayoutP& r, float zoom) {
+  Renderizador::LayoutP l;
+  l.lineas.reserve(r.lineas.size());
+  const double k = double(zoom) / double(kRef);
+  for (const LineaL& o : r.lineas) {
+    LineaL v;
+    v.desde = o.desde;
+    v.hasta = o.hasta;
+    v.indiceSegmento = o.indiceSegmento;
+    v.y = aVista(o.y, zoom);
+    v.alto = aVista(int64_t(o.y) + o.alto, zoom) - v.y;
+    v.ascenso = aVista(o.ascenso, zoom);
+    v.x = aVista(o.x, zoom);
+    v.xSegmento = aVista(o.xSegmento, zoom);
+    v.extraEspacio = float(double(o.extraEspacio) * k);
+    double pos = o.x;  // reference position of the pen, justification included
+    int anchoUltimo = 0;  // of the tokens of the last segment
+    auto pasar = [&](const std::vector<TokenL>& de, std::vector<TokenL>& a, size_t salto, bool conExtra) {
+      a.reserve(de.size());
+      for (size_t i = 0; i < de.size(); ++i) {
+        if (i == salto) {
+          pos = o.xSegmento;
+          anchoUltimo = 0;
+        }
+        TokenL t = de[i];
+        const int x0 = aVista(int64_t(std::floor(pos)), zoom);
+        const double extra = (conExtra && t.esEspacio) ? double(o.extraEspacio) : 0.0;
+        t.ancho = aVista(int64_t(std::floor(pos)) + t.ancho, zoom) - x0;
+        pos += de[i].ancho + extra;
+        anchoUltimo += t.ancho;
+        a.push_back(std::move(t));
+      }
+    };
+    const size_t salto = o.indiceSegmento >= 0 ? size_t(o.indiceSegmento) : SIZE_MAX;
+    pasar(o.tokens, v.tokens, salto, true);
+    if (o.indiceSegmento >= 0 && size_t(o.indiceSegmento) == o.tokens.size()) {
+      pos = o.xSegmento;
+      anchoUltimo = 0;
+    }
+    pasar(o.espaciosFinales, v.espaciosFinales, SIZE_MAX, false);
+    v.ancho = anchoUltimo;
+    l.lineas.push_back(std::move(v));
+  }
+  l.alto = aVista(r.alto, zoom);
+  return l;
+}
+
+}  // namespace interno
+
+Renderizador::CacheLayout::Clave Renderizador::CacheLayout::claveDe(int ancho, const ContextoFlotante& fl) {
+  Clave clave;
   clave.ancho = ancho;
-  std::memcpy(&clave.zoomBits, &zoom, sizeof(zoom));
-  clave.flotanteAncho = fAncho;
-  clave.flotanteAlto = fAlto;
-  clave.flotanteModo = fModo;
+  clave.flotanteAncho = fl.ancho;
+  clave.flotanteAlto = fl.alto;
+  clave.flotanteModo = fl.modo;
   return clave;
 }
 
-}  // namespace
-
-Renderizador::LayoutP Renderizador::layoutDeBloque(const nucleo::Parrafo& p, int ancho, int seccion, int bloque) {
-  if (reuso_) {
-    const CacheLayout::Clave clave = claveDe(ancho, zoom, flotanteAncho, flotanteAlto, flotanteModo);
-    auto& nuevas = reuso_->clavesNuevas;
-    if (nuevas.size() <= size_t(seccion)) nuevas.resize(size_t(seccion) + 1);
-    if (nuevas[size_t(seccion)].size() <= size_t(bloque)) nuevas[size_t(seccion)].resize(size_t(bloque) + 1);
-    nuevas[size_t(seccion)][size_t(bloque)] = clave;
-    if (reuso_->secciones && size_t(seccion) < reuso_->secciones->size() && size_t(seccion) < reuso_->claves->size() &&
-        size_t(seccion) < reuso_->layout->parrafos.size()) {
-      const auto& nodos = (*reuso_->secciones)[size_t(seccion)].nodos;
-      const auto& claves = (*reuso_->claves)[size_t(seccion)];
-      auto& layouts = reuso_->layout->parrafos[size_t(seccion)];
-      if (size_t(bloque) < nodos.size() && size_t(bloque) < claves.size() && size_t(bloque) < layouts.size() &&
-          claves[size_t(bloque)] == clave && !layouts[size_t(bloque)].lineas.empty()) {
-        const auto* viejo = std::get_if<nucleo::Parrafo>(&nodos[size_t(bloque)]);
-        if (viejo && *viejo == p) {
-          LayoutP l = std::move(layouts[size_t(bloque)]);
-          layouts[size_t(bloque)].lineas.clear();
-          CacheLayout::reapuntar(l, p);
-          return l;
-        }
-      }
-    }
-  }
-  return calcularLayout(p, ancho);
-}
-
-Renderizador::LayoutP Renderizador::calcularLayout(const nucleo::Parrafo& p, int ancho) {
-  const CacheLayout::Clave clave = claveDe(ancho, zoom, flotanteAncho, flotanteAlto, flotanteModo);
+Renderizador::LayoutP Renderizador::layoutRef(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl) {
+  const CacheLayout::Clave clave = CacheLayout::claveDe(ancho, fl);
   LayoutP l;
   if (cacheLayout_->buscar(p, clave, l)) return l;
-  l = layoutSinCache(p, ancho);
+  l = layoutSinCache(p, ancho, fl);
   cacheLayout_->guardar(p, clave, l);
   return l;
 }
 
-Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int ancho) {
+Renderizador::LayoutP Renderizador::layoutEnVista(const nucleo::Parrafo& p, int ancho) {
+  return interno::escalar(layoutRef(p, ancho, ContextoFlotante{}), zoom);
+}
+
+Renderizador::LayoutP Renderizador::calcularLayout(const nucleo::Parrafo& p, int ancho) {
+  ContextoFlotante fl;
+  fl.modo = flotanteModo;
+  if (fl.modo != 0) {
+    fl.ancho = interno::desdeVista(flotanteAncho, zoom);
+    fl.alto = interno::desdeVista(flotanteAlto, zoom);
+  }
+  return interno::escalar(layoutRef(p, interno::desdeVista(ancho, zoom), fl), zoom);
+}
+
+Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl) {
   Sangrias sg;
-  sg.primera = interno::px(p.sangriaPrimera, zoom);
-  sg.izquierda = interno::px(p.sangriaIzquierda, zoom);
-  sg.derecha = interno::px(p.sangriaDerecha, zoom);
-  sg.hueco = std::max(2, interno::px(6.0f, zoom));
+  sg.primera = interno::ref(p.sangriaPrimera);
+  sg.izquierda = interno::ref(p.sangriaIzquierda);
+  sg.derecha = interno::ref(p.sangriaDerecha);
+  sg.hueco = interno::ref(6.0f);
   sg.ancho = ancho;
-  sg.flotanteAncho = flotanteAncho;
-  sg.flotanteAlto = flotanteAlto;
-  sg.flotanteModo = flotanteModo;
+  sg.flotanteAncho = fl.ancho;
+  sg.flotanteAlto = fl.alto;
+  sg.flotanteModo = fl.modo;
   const nucleo::Formato& base = p.fragmentos.empty() ? interno::formatoPorDefecto() : p.fragmentos[0].formato;
   const int longitud = interno::longitudParrafo(p);
 
@@ -131,7 +166,7 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
         tk.texto.assign(t, i, j - i);
         i = j;
       }
-      tk.ancho = medirTexto(tk.texto, fr.formato);
+      tk.ancho = medirRef(tk.texto, fr.formato);
       tokens.push_back(std::move(tk));
     }
     inicioRun += t.size();
@@ -145,7 +180,8 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
     LineaL linea;
     Segmento segs[2];
     const int nSegs = segmentos(sg, y, l.lineas.empty(), segs);
-    int s = 0, w = 0;
+    int s = 0;
+    int64_t w = 0;
     bool llena = false;
     auto colocar = [&](TokenL& tk) {
       if (linea.tokens.empty()) linea.desde = tk.offset;
@@ -159,7 +195,7 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
         ++t;
         continue;
       }
-      if (!tk.esEspacio && w > 0 && w + tk.ancho > segs[s].ancho) {
+      if (!tk.esEspacio && w > 0 && w + tk.ancho > int64_t(segs[s].ancho)) {
         if (s + 1 < nSegs) {
           while (!linea.tokens.empty() && linea.tokens.back().esEspacio) linea.tokens.pop_back();
           linea.indiceSegmento = int(linea.tokens.size());
@@ -182,18 +218,18 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
       for (size_t i = k; i < linea.tokens.size(); ++i) linea.espaciosFinales.push_back(std::move(linea.tokens[i]));
       linea.tokens.resize(k);
     }
-    linea.ancho = w;
+    linea.ancho = int(std::min<int64_t>(w, INT32_MAX));
     int h0 = 0, asc = 0;
     const nucleo::Formato* ultimo = nullptr;
     for (const TokenL& tk : linea.tokens) {
       if (tk.formato == ultimo) continue;
       ultimo = tk.formato;
-      h0 = std::max(h0, alturaLinea(*tk.formato));
-      asc = std::max(asc, ascenderDe(*tk.formato));
+      h0 = std::max(h0, alturaLineaRef(*tk.formato));
+      asc = std::max(asc, ascensoRef(*tk.formato));
     }
     if (linea.tokens.empty()) {
-      h0 = alturaLinea(base);
-      asc = ascenderDe(base);
+      h0 = alturaLineaRef(base);
+      asc = ascensoRef(base);
     }
     const int alto = static_cast<int>(float(h0) * p.interlineado);
     linea.alto = alto > 0 ? alto : h0;
@@ -201,19 +237,19 @@ Renderizador::LayoutP Renderizador::layoutSinCache(const nucleo::Parrafo& p, int
     linea.x = segs[0].x;
     linea.y = y;
     if (linea.indiceSegmento >= 0) linea.xSegmento = segs[1].x;
-    y += linea.alto;
+    y = int(std::min<int64_t>(int64_t(y) + linea.alto, INT32_MAX));
     l.lineas.push_back(std::move(linea));
   } while (t < n);
 
   // Alignment.
   for (size_t i = 0; i < l.lineas.size(); ++i) {
     LineaL& linea = l.lineas[i];
-    l.alto += linea.alto;
+    l.alto = interno::sumar(l.alto, linea.alto);
     if (linea.indiceSegmento >= 0) continue;
     Segmento segs[2];
     segmentos(sg, linea.y, i == 0, segs);
     const int sx = segs[0].x, sw = segs[0].ancho;
-    const int d = sw - linea.ancho;
+    const int d = int(std::clamp<int64_t>(int64_t(sw) - linea.ancho, INT32_MIN, INT32_MAX));
     switch (p.alineacion) {
       case nucleo::AlineacionParrafo::Centro:
         linea.x = d >= 2 ? sx + d / 2 : sx;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "nucleo/documento.h"
+#include "renderizador/cache_layout.h"
 #include "renderizador/renderizador.h"
 #include "renderizador/renderizador_interno.h"
 
@@ -94,6 +96,25 @@ struct EstadoVista {
   }
 };
 
+// Points every token of a layout made from a copy of `doc` into `doc` itself.
+void reapuntarEn(Renderizador::LayoutDocumento& ld, const nucleo::Documento& doc) {
+  for (size_t s = 0; s < ld.parrafos.size() && s < doc.secciones.size(); ++s) {
+    const auto& nodos = doc.secciones[s].nodos;
+    for (size_t b = 0; b < ld.parrafos[s].size() && b < nodos.size(); ++b) {
+      if (const auto* p = std::get_if<nucleo::Parrafo>(&nodos[b])) Renderizador::CacheLayout::reapuntar(ld.parrafos[s][b], *p);
+    }
+  }
+  for (auto& [clave, lt] : ld.tablas) {
+    const auto* t = std::get_if<nucleo::NodoTabla>(&doc.secciones[size_t(clave.first)].nodos[size_t(clave.second)]);
+    if (!t) continue;
+    for (size_t r = 0; r < lt.celdas.size() && r < t->celdas.size(); ++r) {
+      for (size_t c = 0; c < lt.celdas[r].size() && c < t->celdas[r].size(); ++c) {
+        Renderizador::CacheLayout::reapuntar(lt.celdas[r][c], t->celdas[r][c].parrafo);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void Renderizador::renderizarEnBuffer(const nucleo::Documento& doc) {
@@ -104,6 +125,13 @@ void Renderizador::renderizarEnBuffer(const nucleo::Documento& doc) {
 }
 
 void Renderizador::pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld) {
+  const auto clave = [](const MarcaSubrayado& m) { return std::make_tuple(m.seccion, m.bloque, m.fila, m.columna); };
+  marcasEnOrden_ = std::is_sorted(marcas.begin(), marcas.end(),
+                                  [&](const MarcaSubrayado& a, const MarcaSubrayado& b) { return clave(a) < clave(b); });
+  struct Fin {
+    bool& enOrden;
+    ~Fin() { enOrden = false; }
+  } fin{marcasEnOrden_};
   const int64_t alto = altoDocumentoDe(doc, ld, zoom);
   altoDocumento = int32_t(std::min<int64_t>(alto, INT32_MAX));
   if (alto - altoBuffer < 1) {
@@ -147,7 +175,8 @@ void Renderizador::pintarVista(const nucleo::Documento& doc, const LayoutDocumen
       }
       const bool elegido = elementoSeleccionado && elementoSeccion == pagina.seccion && elementoBloque == e.bloque;
       if (const auto* t = std::get_if<nucleo::NodoTabla>(&nodo)) {
-        dibujarTabla(*t, cxl, ye, g.anchoContenido, pagina.seccion, e.bloque);
+        auto it = ld.tablas.find({pagina.seccion, e.bloque});
+        if (it != ld.tablas.end()) dibujarTablaCon(*t, it->second, cxl, ye, pagina.seccion, e.bloque);
       } else if (const auto* img = std::get_if<nucleo::NodoImagen>(&nodo)) {
         dibujarImagen(*img, cxl, ye);
         dibujarCuadroTexto(img->cuadro, cxl, ye, pagina.seccion, e.bloque);
@@ -190,7 +219,7 @@ void Renderizador::pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bo
   const interno::GeometriaSeccion g = interno::geometria(s, zoom);
   const int cx = xPagina + g.margenIzq;
   auto banda = [&](const nucleo::Parrafo& p, int zona, int y0) {
-    const LayoutP l = calcularLayout(p, g.anchoContenido);
+    const LayoutP l = layoutEnVista(p, interno::geometria(s, interno::kRef).anchoContenido);
     const int longitud = interno::longitudParrafo(p);
     const int cursor = (primeraDeSeccion && mostrarCursor && cursorEncendido && cursorZona == zona &&
                         cursorSeccion == seccion)
@@ -257,8 +286,11 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
   const int32_t altoDocumentoVista = altoDocumento;
   estado.ocultar(*this);
   zoom = escala;  // the export's own scale, not the view's clamp
-  // Its own pagination: the page callback may ask the renderer anything meanwhile.
-  const LayoutDocumento ld = calcularLayoutDocumento(doc);
+  // The view's pagination scaled to the export: the same pages and lines. A copy of its own,
+  // pointing into `doc`, as the page callback may ask the renderer anything meanwhile.
+  asegurarMemo(doc);
+  LayoutDocumento ld = interno::escalar(cacheLayout_->memo.ref, escala);
+  reapuntarEn(ld, doc);
   if (soloPagina >= 0 && size_t(soloPagina) >= ld.paginas.size()) {
     estado.restaurar(*this);
     altoDocumento = altoDocumentoVista;

@@ -113,9 +113,15 @@ GeometriaSeccion geometria(const nucleo::Seccion& s, float zoom) {
   g.margenSup = px(s.margenSuperior, zoom);
   g.margenInf = px(s.margenInferior, zoom);
   g.anchoContenido = g.ancho - g.margenIzq - g.margenDer;
-  g.altoContenido = std::max(40, g.alto - g.margenSup - g.margenInf);
+  g.altoContenido = std::max(px(40.0f, zoom), g.alto - g.margenSup - g.margenInf);
   g.separacion = px(6.0f, zoom);
   return g;
+}
+
+int anchoTextoCuadro(const nucleo::CuadroTexto& c) {
+  const int bw = std::max(ref(8.0f), ref(c.ancho));
+  const int p = std::max(ref(2.0f), ref(3.0f));
+  return std::max(ref(8.0f), bw - 2 * p);
 }
 
 // Bresenham over all octants with a square stamp of side 2h + 1. The union of the stamps is, on

@@ -84,6 +84,25 @@ struct FlotanteLayout {
 struct Cara {
   FT_Face caraFt = nullptr;
   hb_font_t* fuenteHb = nullptr;
+  hb_font_t* fuenteRef = nullptr;  // the same face in font units, unhinted: what layout measures
+  int upem = 1000;
+};
+
+// A floating object beside the paragraph being laid out, in reference units; modo 0: none.
+struct ContextoFlotante {
+  int ancho = 0;
+  int alto = 0;
+  int modo = 0;
+};
+
+// What a paragraph's layout depends on besides its content, in reference units.
+struct ClaveLayout {
+  int ancho = 0;
+  int flotanteAncho = 0, flotanteAlto = 0, flotanteModo = 0;
+  bool operator==(const ClaveLayout& o) const {
+    return ancho == o.ancho && flotanteAncho == o.flotanteAncho && flotanteAlto == o.flotanteAlto &&
+           flotanteModo == o.flotanteModo;
+  }
 };
 
 struct PuntoR {
@@ -98,7 +117,6 @@ class Renderizador {
 public:
   struct ImplFuentes;
   struct CacheLayout;
-  struct Reuso;
 
   struct LayoutP {
     std::vector<LineaL> lineas;
@@ -250,25 +268,38 @@ public:
   int32_t altoDocumento = 0;
 
 private:
-  // Lays out with the float context written by the paginator, reusing an unchanged paragraph's lines.
-  LayoutP layoutSinCache(const nucleo::Parrafo& p, int ancho);
-  // A body paragraph during pagination: taken over from the pagination before when unchanged.
-  LayoutP layoutDeBloque(const nucleo::Parrafo& p, int ancho, int seccion, int bloque);
+  // Measurements in reference units (1/64 point), the same at every zoom.
+  int alturaLineaRef(const nucleo::Formato& f);
+  int ascensoRef(const nucleo::Formato& f);
+  int medirRef(const std::string& texto, const nucleo::Formato& f);
+  std::vector<int> medirPrefijosRef(const std::string& texto, const nucleo::Formato& f);
+  // A paragraph laid out at a width in reference units, reusing a layout of equal content.
+  LayoutP layoutRef(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl);
+  LayoutP layoutSinCache(const nucleo::Parrafo& p, int ancho, const ContextoFlotante& fl);
+  // The same, scaled to the current zoom.
+  LayoutP layoutEnVista(const nucleo::Parrafo& p, int ancho);
+  LayoutTabla tablaRef(const nucleo::NodoTabla& t, int ancho);
+  LayoutP layoutDe(const nucleo::Documento& doc, int seccion, int bloque, const nucleo::Parrafo& p);
+  void paginarEn(const std::vector<nucleo::Seccion>& secciones, LayoutDocumento& ld,
+                 std::vector<std::vector<ClaveLayout>>* claves, std::vector<std::vector<char>>* sucios);
+  // Makes the memo hold the pagination of `doc`; true when it had to paginate.
+  bool asegurarMemo(const nucleo::Documento& doc);
+  void dibujarTablaCon(const nucleo::NodoTabla& t, const LayoutTabla& lt, int x, int y, int seccion, int bloque);
   // Widths of every code-point prefix of `texto` (entry i: the first i + 1 code points), each
   // equal to medirTexto of that prefix, from one shaping of the whole text.
   std::vector<int> medirPrefijos(const std::string& texto, const nucleo::Formato& f);
   void pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld);
-  // The pagination of `doc` at the current zoom, reused while the document stays equal.
+  // The pagination of `doc` scaled to the current zoom, reused while the document stays equal.
   const LayoutDocumento& layoutVigente(const nucleo::Documento& doc);
   bool exportar(const nucleo::Documento& doc, float escala,
                 const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int soloPagina);
   void pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bool primeraDeSeccion, int numero, int xPagina,
                            int yPagina);
 
+  bool marcasEnOrden_ = false;  // during a paint: `marcas` sorted by section, block, row, column
   LocalizadorFuentes localizador_;
   bool localizadorFijado_ = false;
   std::unique_ptr<CacheLayout> cacheLayout_;
-  Reuso* reuso_ = nullptr;  // set only while layoutVigente paginates
 };
 
 }  // namespace renderizador

@@ -70,30 +70,63 @@ void paraCadaCelda(const nucleo::NodoTabla& t, const Renderizador::LayoutTabla& 
 }  // namespace
 
 Renderizador::LayoutTabla Renderizador::calcularLayoutTabla(const nucleo::NodoTabla& t, int ancho) {
+  return interno::escalar(tablaRef(t, interno::desdeVista(ancho, zoom)), zoom);
+}
+
+namespace interno {
+
+Renderizador::LayoutTabla escalar(const Renderizador::LayoutTabla& r, float zoom) {
+  Renderizador::LayoutTabla v;
+  // Borders at scaled positions; each column or row is the distance between its scaled edges.
+  auto tramos = [&](const std::vector<int>& inicios, const std::vector<int>& tamanos, std::vector<int>& vi,
+                    std::vector<int>& vt) {
+    for (size_t i = 0; i < inicios.size() && i < tamanos.size(); ++i) {
+      const int a = aVista(inicios[i], zoom);
+      vi.push_back(a);
+      vt.push_back(aVista(int64_t(inicios[i]) + tamanos[i], zoom) - a);
+    }
+  };
+  tramos(r.xColumnas, r.anchos, v.xColumnas, v.anchos);
+  tramos(r.yFilas, r.altos, v.yFilas, v.altos);
+  v.anchoTotal = aVista(r.anchoTotal, zoom);
+  v.altoTotal = aVista(r.altoTotal, zoom);
+  v.celdas.resize(r.celdas.size());
+  for (size_t f = 0; f < r.celdas.size(); ++f) {
+    v.celdas[f].resize(r.celdas[f].size());
+    for (size_t c = 0; c < r.celdas[f].size(); ++c) {
+      if (!r.celdas[f][c].lineas.empty()) v.celdas[f][c] = escalar(r.celdas[f][c], zoom);
+    }
+  }
+  return v;
+}
+
+}  // namespace interno
+
+Renderizador::LayoutTabla Renderizador::tablaRef(const nucleo::NodoTabla& t, int ancho) {
   const int C = std::max(1, t.columnas), R = std::max(1, t.filas);
-  const Relleno pad = relleno(zoom);
+  const Relleno pad{interno::ref(4.0f), interno::ref(3.0f)};
   LayoutTabla lt;
   if (t.anchos.size() == size_t(C)) {
     int64_t suma = 0;
     for (float a : t.anchos) {
-      lt.anchos.push_back(std::max(8, interno::px(a, zoom)));
+      lt.anchos.push_back(std::max(interno::ref(8.0f), interno::ref(a)));
       suma += lt.anchos.back();
     }
     const int64_t disponible = std::max(0, ancho);
     if (suma > disponible) {
-      for (int& w : lt.anchos) w = int(std::max<int64_t>(8, int64_t(w) * disponible / suma));
+      for (int& w : lt.anchos) w = int(std::max<int64_t>(interno::ref(8.0f), int64_t(w) * disponible / suma));
     }
   } else {
-    lt.anchos.assign(size_t(C), std::max(8, ancho / C));
+    lt.anchos.assign(size_t(C), std::max(interno::ref(8.0f), ancho / C));
   }
   lt.xColumnas.push_back(0);
-  for (int w : lt.anchos) lt.xColumnas.push_back(lt.xColumnas.back() + w);
+  for (int w : lt.anchos) lt.xColumnas.push_back(interno::sumar(lt.xColumnas.back(), w));
   lt.xColumnas.pop_back();
-  for (int w : lt.anchos) lt.anchoTotal += w;
+  for (int w : lt.anchos) lt.anchoTotal = interno::sumar(lt.anchoTotal, w);
 
   for (int r = 0; r < R; ++r) {
     const float punto = size_t(r) < t.altos.size() ? std::max(t.altos[size_t(r)], t.altoMinimo) : t.altoMinimo;
-    lt.altos.push_back(std::max(1, interno::px(punto, zoom)));
+    lt.altos.push_back(std::max(1, interno::ref(punto)));
   }
   lt.celdas.assign(size_t(R), std::vector<LayoutP>(size_t(C)));
   for (int r = 0; r < R; ++r) {
@@ -102,31 +135,35 @@ Renderizador::LayoutTabla Renderizador::calcularLayoutTabla(const nucleo::NodoTa
       if (!k || k->cubierta) continue;
       const int w = sumaTramo(lt.anchos, c, k->columnasAbarcadas);
       LayoutP& l = lt.celdas[size_t(r)][size_t(c)];
-      l = calcularLayout(k->parrafo, std::max(8, w - 2 * pad.h));
-      if (k->filasAbarcadas < 2) lt.altos[size_t(r)] = std::max(lt.altos[size_t(r)], altoTexto(l) + 2 * pad.v);
+      l = layoutRef(k->parrafo, std::max(interno::ref(8.0f), w - 2 * pad.h), ContextoFlotante{});
+      if (k->filasAbarcadas < 2) lt.altos[size_t(r)] = std::max(lt.altos[size_t(r)], interno::sumar(altoTexto(l), 2 * pad.v));
     }
   }
   for (int r = 0; r < R; ++r) {
     for (int c = 0; c < C; ++c) {
       const nucleo::CeldaTabla* k = celda(t, r, c);
       if (!k || k->cubierta || k->filasAbarcadas < 2) continue;
-      const int necesita = altoTexto(lt.celdas[size_t(r)][size_t(c)]) + 2 * pad.v;
+      const int necesita = interno::sumar(altoTexto(lt.celdas[size_t(r)][size_t(c)]), 2 * pad.v);
       const int tiene = sumaTramo(lt.altos, r, k->filasAbarcadas);
       if (tiene < necesita) {
         const int ultima = int(std::min<int64_t>(int64_t(r) + k->filasAbarcadas, R) - 1);
-        lt.altos[size_t(ultima)] += necesita - tiene;
+        lt.altos[size_t(ultima)] = interno::sumar(lt.altos[size_t(ultima)], int64_t(necesita) - tiene);
       }
     }
   }
   lt.yFilas.push_back(0);
-  for (int h : lt.altos) lt.yFilas.push_back(lt.yFilas.back() + h);
+  for (int h : lt.altos) lt.yFilas.push_back(interno::sumar(lt.yFilas.back(), h));
   lt.yFilas.pop_back();
-  for (int h : lt.altos) lt.altoTotal += h;
+  for (int h : lt.altos) lt.altoTotal = interno::sumar(lt.altoTotal, h);
   return lt;
 }
 
 void Renderizador::dibujarTabla(const nucleo::NodoTabla& t, int x, int y, int ancho, int seccion, int bloque) {
-  const LayoutTabla lt = calcularLayoutTabla(t, ancho);
+  dibujarTablaCon(t, calcularLayoutTabla(t, ancho), x, y, seccion, bloque);
+}
+
+void Renderizador::dibujarTablaCon(const nucleo::NodoTabla& t, const LayoutTabla& lt, int x, int y, int seccion,
+                                   int bloque) {
   const Relleno pad = relleno(zoom);
   // A cell range: both ends in this table, in different cells. The renderer orders the ends by
   // offset and the editor by row, so the range takes the smaller and larger row and column.
@@ -225,7 +262,7 @@ bool Renderizador::geometriaTabla(const nucleo::Documento& doc, int seccion, int
   if (bloque < 0 || size_t(bloque) >= s.nodos.size()) return false;
   const auto* t = std::get_if<nucleo::NodoTabla>(&s.nodos[size_t(bloque)]);
   if (!t) return false;
-  const LayoutTabla lt = calcularLayoutTabla(*t, interno::geometria(s, zoom).anchoContenido);
+  const LayoutTabla lt = interno::escalar(tablaRef(*t, interno::geometria(s, interno::kRef).anchoContenido), zoom);
   anchos = lt.anchos;
   altos = lt.altos;
   return true;

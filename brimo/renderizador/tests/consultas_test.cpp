@@ -104,8 +104,8 @@ TEST(Consultas, BordesDeImagenesYFlotantes) {
   EXPECT_EQ(b, 0);
   EXPECT_EQ(forma, 0);
   EXPECT_FALSE(r.elementoEnPixel(d, kXContenido + 101, kYContenido + 10, s, b, forma));
-  // The float stands at the right edge of the content box, beside the paragraph at y 56.
-  const int fx = kXContenido + 455 - 60, fy = kYContenido + 56;
+  // The float stands at the right edge of the 453.5-point content box, beside the paragraph at y 56.
+  const int fx = kXContenido + 393, fy = kYContenido + 56;
   EXPECT_TRUE(r.elementoEnPixel(d, fx, fy, s, b, forma));
   EXPECT_EQ(b, 1);
   int x = 0, y = 0, w = 0, h = 0;

@@ -110,29 +110,36 @@ TEST(Dibujo, SeleccionQueSigueEnLaLineaSiguiente) {
   EXPECT_EQ(vacio(16, 3), kFondo);
 }
 
-TEST(Dibujo, MarcaOnduladaAlternaFilas) {
-  Lienzo l;
-  renderizador::MarcaSubrayado m;
-  m.inicio = 1;
-  m.fin = 5;
-  m.color = 0xFFFF0000u;
-  l.r.marcas = {m};
-  const nucleo::Formato f = formato(12);
-  // Without fonts xDeOffset gives each token's left edge: "a" at 10 and the end of "bcdefgh" at 17.
-  LineaL ln = linea(f, {{"a", 0}, {"bcdefgh", 7}}, 20);
-  ln.x = 10;
-  ln.hasta = 8;
-  ln.tokens[1].offset = 1;
-  ln.tokens[1].ancho = 7;
-  l.r.marcas[0].fin = 8;
-  l.r.dibujarLinea(ln, 0, 0, 8, -1, -1, -1, true, 0, 0, -1, -1);
-  const int yb = 20 - 2;
-  EXPECT_EQ(l.filas(10), (std::vector<int>{yb, yb + 1}));
-  EXPECT_EQ(l.filas(12), (std::vector<int>{yb - 2, yb - 1}));
-  EXPECT_EQ(l.filas(14), (std::vector<int>{yb, yb + 1}));
-  EXPECT_EQ(l.filas(16), (std::vector<int>{yb - 2, yb - 1}));
-  EXPECT_TRUE(l.filas(17).empty());
-  EXPECT_TRUE(l.filas(11).empty());
+TEST(Dibujo, MarcaOnduladaAlternaFilasBajoLaLineaBase) {
+  // The wave keeps just under the baseline (ascent 15): double spacing adds room below the words,
+  // not distance between them and their marks.
+  const struct {
+    int alto;
+    int yb;
+  } casos[] = {{20, 16}, {40, 16}, {16, 15}};
+  for (const auto& c : casos) {
+    Lienzo l;
+    renderizador::MarcaSubrayado m;
+    m.inicio = 1;
+    m.fin = 8;
+    m.color = 0xFFFF0000u;
+    l.r.marcas = {m};
+    const nucleo::Formato f = formato(12);
+    // Without fonts xDeOffset gives each token's left edge: "a" at 10 and the end of "bcdefgh" at 17.
+    LineaL ln = linea(f, {{"a", 0}, {"bcdefgh", 7}}, c.alto);
+    ln.x = 10;
+    ln.hasta = 8;
+    ln.tokens[1].offset = 1;
+    ln.tokens[1].ancho = 7;
+    l.r.dibujarLinea(ln, 0, 0, 8, -1, -1, -1, true, 0, 0, -1, -1);
+    const int yb = c.yb;
+    EXPECT_EQ(l.filas(10), (std::vector<int>{yb, yb + 1})) << c.alto;
+    EXPECT_EQ(l.filas(12), (std::vector<int>{yb - 2, yb - 1})) << c.alto;
+    EXPECT_EQ(l.filas(14), (std::vector<int>{yb, yb + 1})) << c.alto;
+    EXPECT_EQ(l.filas(16), (std::vector<int>{yb - 2, yb - 1})) << c.alto;
+    EXPECT_TRUE(l.filas(17).empty()) << c.alto;
+    EXPECT_TRUE(l.filas(11).empty()) << c.alto;
+  }
 }
 
 TEST(Dibujo, CursorNormalYDeSobrescritura) {

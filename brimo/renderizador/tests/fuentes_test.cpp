@@ -30,15 +30,20 @@ TEST(Fuentes, UnArchivoQueNoAbreDejaElRenderizadorComoEstaba) {
 TEST(Fuentes, MedidasDeLiberationSerif) {
   Renderizador r;
   iniciarConSerif(r);
-  // Glyph advances are truncated one by one, so a word is the sum of its letters here.
-  EXPECT_EQ(r.medirTexto("Hola", formato(12)), r.medirTexto("H", formato(12)) + r.medirTexto("o", formato(12)) +
-                                                   r.medirTexto("l", formato(12)) + r.medirTexto("a", formato(12)));
-  EXPECT_GT(r.medirTexto("Hola", formato(12)), 15);
-  EXPECT_EQ(r.alturaLinea(formato(12)), 14);
-  EXPECT_EQ(r.ascenderDe(formato(12)), 11);
+  // Unhinted advances scale with the zoom: a word at 200 % is twice its width at 100 %, give or
+  // take the pixel each rounds down.
+  const int hola = r.medirTexto("Hola", formato(12));
+  EXPECT_GT(hola, 15);
+  r.setZoom(2.0f);
+  EXPECT_GE(r.medirTexto("Hola", formato(12)), 2 * hola);
+  EXPECT_LE(r.medirTexto("Hola", formato(12)), 2 * hola + 1);
+  r.setZoom(1.0f);
+  // Unhinted metrics of a 12-point line: 13.8 points high, ascent 10.7.
+  EXPECT_EQ(r.alturaLinea(formato(12)), 13);
+  EXPECT_EQ(r.ascenderDe(formato(12)), 10);
   // Sub- and superscripts keep the line of full-size text but measure smaller.
   EXPECT_EQ(r.alturaLinea(formato(12, false, 2)), r.alturaLinea(formato(12)));
-  EXPECT_EQ(r.medirTexto("Hola", formato(12, false, 2)), r.medirTexto("Hola", formato(7)));
+  EXPECT_EQ(r.medirTexto("Hola", formato(12, false, 2)), r.medirTexto("Hola", formato(12 * 0.65f)));
 }
 
 TEST(Fuentes, LaNegritaSumaUnExtraPorGlifoSegunElTamano) {

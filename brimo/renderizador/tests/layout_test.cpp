@@ -24,11 +24,11 @@ TEST(Layout, UnParrafoVacioEsUnaLineaDelFormatoBase) {
 }
 
 TEST(Layout, ElInterlineadoMultiplicaLaAlturaNatural) {
-  Renderizador r;  // 16 points without fonts: natural height 19
+  Renderizador r;  // 16 points without fonts: natural height 19.2 points
   const struct {
     float interlineado;
     int alto;
-  } casos[] = {{1.15f, 21}, {0.5f, 9}, {1.0f, 19}, {5.0f, 95}};
+  } casos[] = {{1.15f, 22}, {0.5f, 9}, {1.0f, 19}, {5.0f, 95}};
   for (const auto& c : casos) {
     nucleo::Parrafo p = parrafo("uno dos", 16);
     p.interlineado = c.interlineado;
@@ -104,9 +104,11 @@ TEST(Layout, JustificadoEstiraTodasMenosLaUltima) {
     const LineaL& linea = l.lineas[i];
     int espacios = 0;
     for (const auto& tk : linea.tokens) espacios += tk.esEspacio;
+    // Stretched in reference units: the line reaches the right edge to within the pixel its
+    // scaled width rounds away.
     const float e = float(150 - linea.ancho) / float(espacios);
-    EXPECT_FLOAT_EQ(linea.extraEspacio, e > 0 && e < 0.25f * 150 ? e : 0.0f) << i;
-    if (e > 0) EXPECT_GT(linea.extraEspacio, 0.0f) << i;
+    EXPECT_NEAR(linea.extraEspacio, e, 1.0f / float(espacios)) << i;
+    EXPECT_NEAR(float(linea.x + linea.ancho) + float(espacios) * linea.extraEspacio, 150.0f, 1.0f) << i;
   }
   EXPECT_EQ(l.lineas.back().extraEspacio, 0.0f);
 }

@@ -247,6 +247,15 @@ TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
       [&] { std::get<nucleo::Parrafo>(d.secciones[0].nodos[0]).fragmentos[0].formato.tamano = 20; },
       [&] { d.secciones[0].nodos.erase(d.secciones[0].nodos.begin()); },
       [&] { r.setZoom(1.5f); },
+      // Blocks come and go in the middle: the ones after keep their layouts under new indices.
+      [&] { d.secciones[0].nodos.insert(d.secciones[0].nodos.begin() + 2, parrafo("nuevo " + texto)); },
+      [&] { d.secciones[0].nodos.insert(d.secciones[0].nodos.begin() + 1, nucleo::tablaNueva(3, 2, 200)); },
+      [&] { std::get<nucleo::NodoTabla>(d.secciones[0].nodos[1]).celdas[1][1].parrafo = parrafo(texto); },
+      [&] { d.secciones[0].nodos.erase(d.secciones[0].nodos.begin() + 3, d.secciones[0].nodos.begin() + 5); },
+      [&] { d.secciones[0].margenIzquierdo = 100; },
+      [&] { d.secciones.push_back(d.secciones[0]); },
+      [&] { std::get<nucleo::Parrafo>(d.secciones[1].nodos.back()).fragmentos[0].texto = "fin"; },
+      [&] { r.setZoom(1.0f); },
   };
   for (size_t i = 0; i < std::size(cambios); ++i) {
     cambios[i]();
@@ -258,4 +267,32 @@ TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
     nuevo.renderizarEnBuffer(d);
     EXPECT_EQ(r.buffer, nuevo.buffer) << i;
   }
+}
+
+TEST(Pintura, LasMarcasSeDibujanIgualEnCualquierOrden) {
+  nucleo::Documento d = documentoCon({parrafo("uno dos tres"), parrafo("cuatro cinco"), parrafo("seis siete")});
+  auto marca = [](int bloque, int inicio, int fin) {
+    renderizador::MarcaSubrayado m;
+    m.bloque = bloque;
+    m.inicio = inicio;
+    m.fin = fin;
+    return m;
+  };
+  const std::vector<renderizador::MarcaSubrayado> enOrden = {marca(0, 4, 7), marca(0, 8, 12), marca(2, 0, 4)};
+  const std::vector<renderizador::MarcaSubrayado> desordenadas = {marca(2, 0, 4), marca(0, 8, 12), marca(0, 4, 7)};
+  std::vector<uint32_t> pixeles[2];
+  for (int i = 0; i < 2; ++i) {
+    Renderizador r;
+    iniciarConSerif(r);
+    r.redimensionar(700, 300);
+    r.marcas = i == 0 ? enOrden : desordenadas;
+    r.renderizarEnBuffer(d);
+    pixeles[i] = r.buffer;
+  }
+  EXPECT_EQ(pixeles[0], pixeles[1]);
+  Renderizador sin;
+  iniciarConSerif(sin);
+  sin.redimensionar(700, 300);
+  sin.renderizarEnBuffer(d);
+  EXPECT_NE(sin.buffer, pixeles[0]);
 }

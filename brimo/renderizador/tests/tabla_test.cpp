@@ -24,18 +24,23 @@ TEST(Tabla, AnchosDeColumna) {
     int esperado;
   } casos[] = {
       {{100, 100, 100}, 3, 1.0f, 455, 100},
-      {{300, 300, 300}, 3, 1.0f, 455, 151},
+      {{300, 300, 300}, 3, 1.0f, 455, 151},  // 151.67 each, borders scaled: 151, 152, 151
       {{300, 300}, 3, 1.0f, 455, 151},
-      {{}, 64, 0.25f, 114, 8},
+      {{}, 64, 0.25f, 114, 2},  // at least 8 points: 2 pixels at 25 %
   };
   for (const auto& c : casos) {
     Renderizador r;
     r.setZoom(c.zoom);
     const auto lt = r.calcularLayoutTabla(tabla(2, c.columnas, c.anchos), c.ancho);
     ASSERT_EQ(lt.anchos.size(), size_t(c.columnas));
-    for (int w : lt.anchos) EXPECT_EQ(w, c.esperado) << c.columnas << " " << c.anchos.size();
+    int suma = 0;
+    for (int w : lt.anchos) {
+      EXPECT_GE(w, c.esperado) << c.columnas << " " << c.anchos.size();
+      EXPECT_LE(w, c.esperado + 1) << c.columnas << " " << c.anchos.size();
+      suma += w;
+    }
     EXPECT_EQ(lt.xColumnas[1], c.esperado);
-    EXPECT_EQ(lt.anchoTotal, c.esperado * c.columnas);
+    EXPECT_EQ(lt.anchoTotal, suma);
   }
 }
 
@@ -53,9 +58,11 @@ TEST(Tabla, AltosDeFilaYCeldasCombinadas) {
   t.celdas[1][0].filasAbarcadas = 2;
   t.celdas[2][0].cubierta = true;
   lt = r.calcularLayoutTabla(t, 455);
-  EXPECT_EQ(lt.altos[1], 22);
-  EXPECT_EQ(lt.altos[2], 58);
-  EXPECT_EQ(lt.altoTotal, 22 + 22 + 58);
+  // Rows of empty cells are 22.56 points (a 12-point line at 1.15 and the padding): the borders
+  // fall at 22.56, 45.1 and 102.5 points.
+  EXPECT_EQ(lt.altos[1], 23);
+  EXPECT_EQ(lt.altos[2], 57);
+  EXPECT_EQ(lt.altoTotal, 22 + 23 + 57);
 }
 
 TEST(Tabla, FilasSinCeldasEnElModelo) {
