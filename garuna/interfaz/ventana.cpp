@@ -147,6 +147,7 @@ void VentanaPrincipal::alElegirDiapositiva(size_t indice) {
   motor.buscarLocal(editor.diapositivaActual, 0);
   panelDiapositivas->sincronizarSeleccion();
   inspector->sincronizar();
+  barraTiempo->repintar();
   vistaDiapositiva->update();
 }
 

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <functional>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -10,6 +11,7 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include "interfaz/barra_tiempo.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos.h"
@@ -194,6 +196,44 @@ TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
   ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
   EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
   v.presentacion.modificado = false;
+}
+
+TEST(Ventana, UnDocumentoNuevoAbiertoOImportadoEmpiezaEnCeroSegundos) {
+  const QString datos = QString(VELMORA_DATOS);
+  const QString guardado = QDir::tempPath() + "/tres.grz";
+  {
+    nucleo::Presentacion p;
+    p.agregarDiapositiva();
+    p.agregarDiapositiva();
+    ASSERT_EQ(nucleo::Serializador::guardar(p, guardado.toStdString()), 0);
+  }
+  const struct {
+    const char* caso;
+    std::function<void(VentanaPrincipal&)> reemplazar;
+  } casos[] = {
+      {"Nuevo", [](VentanaPrincipal& v) { v.nuevo(); }},
+      {"Abrir", [&](VentanaPrincipal& v) { ASSERT_TRUE(v.cargarArchivo(guardado)); }},
+      {"Importar",
+       [&](VentanaPrincipal& v) {
+         enOrden({boton(QMessageBox::Yes), archivo(datos + "/sin_omisiones.pptx")});
+         v.importarPowerPoint();
+       }},
+  };
+  for (const auto& c : casos) {
+    VentanaPrincipal v;
+    v.presentacion.agregarDiapositiva();
+    v.presentacion.modificado = false;
+    // The playhead at the end of the second slide, as a played show leaves it.
+    v.motor.buscarAbsoluto(10);
+    v.editor.irADiapositiva(v.motor.actual);
+    v.alBuscarTiempo();
+    ASSERT_GT(v.motor.tiempoAbsoluto(), 9.9) << c.caso;
+    c.reemplazar(v);
+    EXPECT_EQ(v.motor.actual, 0u) << c.caso;
+    EXPECT_EQ(v.motor.tiempoAbsoluto(), 0.0) << c.caso;
+    EXPECT_EQ(s(v.barraTiempo->etiqueta->text()), "0,0 s") << c.caso;
+    v.presentacion.modificado = false;
+  }
 }
 
 TEST(Exportar, CancelarElVideoNoDejaNiElArchivoNiSuTemporal) {

@@ -146,3 +146,15 @@ TEST(Preview, ElSonidoVaConElPlayheadDesdeElComienzoYTrasUnaBusqueda) {
   EXPECT_NEAR(desfaseMs, 0, tickMs) << "after the seek";
   v.alternarPlayLocal();
 }
+
+TEST(Preview, LaEtiquetaSigueALaDiapositivaElegida) {
+  VentanaPrincipal v;
+  for (int i = 0; i < 4; ++i) v.presentacion.agregarDiapositiva();
+  for (int i : {2, 4, 0}) {
+    v.alElegirDiapositiva(size_t(i));
+    const QString esperado = QString::number(v.motor.tiempoAbsoluto(), 'f', 1).replace('.', ',') + " s";
+    EXPECT_EQ(v.barraTiempo->etiqueta->text().toStdString(), esperado.toStdString()) << "slide " << i + 1;
+  }
+  EXPECT_GT(v.presentacion.inicioDiapositiva(4), 0.0);
+  v.presentacion.modificado = false;
+}
