@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include "imagenes/imagenes.h"
+#include "importacion/pptx.h"
 #include "interfaz/barra_tiempo.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
@@ -196,6 +198,36 @@ TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
   ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
   EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
   v.presentacion.modificado = false;
+}
+
+TEST(Importar, CadaImagenTieneElTamanoEnPixelesQueDaInsertarla) {
+  // Made by the peer suite from imagenes_pixeles.fodp: PNG, JPEG, GIF and BMP pictures in boxes of
+  // other sizes, two of them in a group, one PNG used twice.
+  nucleo::Presentacion p;
+  importacion::Informe informe;
+  ASSERT_TRUE(importacion::importarPptx(VELMORA_DATOS "/imagenes_pixeles.pptx", p, informe)) << informe.error;
+  QTemporaryDir dir;
+  size_t imagenes = 0;
+  for (const nucleo::Diapositiva& d : p.diapositivas) {
+    for (const nucleo::Elemento& e : d.elementos) {
+      const nucleo::ContenidoImagen* img = e.imagen();
+      if (!img) continue;
+      ++imagenes;
+      const QString ruta = dir.filePath(QString("imagen%1.%2").arg(imagenes).arg(QString::fromStdString(img->formato)));
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      const std::vector<uint8_t> bytes = img->datos.copia();
+      f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+      f.close();
+      nucleo::ContenidoImagen insertada;
+      QString error;
+      ASSERT_TRUE(imagenes::cargarArchivo(ruta, insertada, error)) << s(error);
+      EXPECT_EQ(img->ancho, insertada.ancho) << img->formato << " in a box of " << e.ancho;
+      EXPECT_EQ(img->alto, insertada.alto) << img->formato << " in a box of " << e.alto;
+      EXPECT_NE(uint32_t(e.ancho), img->ancho) << "the box has another size";
+    }
+  }
+  EXPECT_EQ(imagenes, 5u);
 }
 
 TEST(Ventana, UnDocumentoNuevoAbiertoOImportadoEmpiezaEnCeroSegundos) {
