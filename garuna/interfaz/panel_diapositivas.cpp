@@ -20,6 +20,7 @@ namespace interfaz {
 namespace {
 
 constexpr QSize kMiniatura(148, 83);
+constexpr int kRellenoFila = 4;  // the style sheets' QListWidget::item padding
 
 // Uniform rows are measured on the first one, "1": every row is measured for the widest number
 // instead, or "53" would be cut to "5".
@@ -31,7 +32,9 @@ public:
     initStyleOption(&o, indice);
     o.text = QString(QString::number(std::max(1, lista->count())).size(), u'0');
     const QWidget* w = opcion.widget;
-    return (w ? w->style() : QApplication::style())->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w);
+    const QStyle* estilo = w ? w->style() : QApplication::style();
+    // The current row draws the style sheet's item padding inside itself once more: it gets that room.
+    return estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w) + QSize(2 * kRellenoFila, 0);
   }
 
 private:

@@ -156,12 +156,13 @@ TEST(PanelDiapositivas, MiniaturasSegunElAspecto) {
 }
 
 TEST(PanelDiapositivas, LosNumerosDeDosCifrasSeLeenEnteros) {
-  // 60 slides, scrolled to the end, at the column's narrowest and widest and with the style sheet:
+  // 60 slides, the last one current, scrolled to the end, at the column's narrowest and widest and with the style sheet:
   // the ink of each number beside its picture is as wide as the number itself, and within the list.
   qApp->setStyleSheet(interfaz::QSS_OSCURO());
   nucleo::Presentacion p;
   while (p.diapositivas.size() < 60) p.agregarDiapositiva();
   editor::Editor ed(&p);
+  ed.irADiapositiva(59);
   renderizador::Renderizador r;
   r.inicializar();
   interfaz::PanelDiapositivas panel(&p, &ed, &r);
@@ -177,7 +178,7 @@ TEST(PanelDiapositivas, LosNumerosDeDosCifrasSeLeenEnteros) {
     int vistas = 0;
     for (int i = 0; i < lista->count(); ++i) {
       const QRect fila = lista->visualItemRect(lista->item(i));
-      if (fila.top() < 0 || fila.bottom() >= foto.height() || i == lista->currentRow()) continue;
+      if (fila.top() < 0 || fila.bottom() >= foto.height()) continue;
       ++vistas;
       EXPECT_LE(fila.right(), foto.width()) << ancho << " px, slide " << i + 1;
       // Columns right of the picture holding ink, against the row's background at its right end.
