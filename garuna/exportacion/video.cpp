@@ -15,7 +15,10 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,21 +43,27 @@ struct Recursos {
   AVCodecContext* audio = nullptr;
   AVFrame* cuadroVideo = nullptr;
   AVFrame* cuadroAudio = nullptr;
-  AVFrame* origen = nullptr;  // the cairo surface's pixels, not owned
   AVPacket* paquete = nullptr;
   SwsContext* conversor = nullptr;
-  cairo_surface_t* superficie = nullptr;
-  cairo_t* cr = nullptr;
+  // The pictures being drawn and converted: while one is converted and encoded the next is drawn.
+  struct Lienzo {
+    cairo_surface_t* superficie = nullptr;
+    cairo_t* cr = nullptr;
+    AVFrame* origen = nullptr;  // the surface's pixels, not owned
+  };
+  Lienzo lienzos[3];
   bool abierto = false;
   ~Recursos() {
-    if (cr) cairo_destroy(cr);
-    if (superficie) cairo_surface_destroy(superficie);
+    for (Lienzo& l : lienzos) {
+      if (l.cr) cairo_destroy(l.cr);
+      if (l.superficie) cairo_surface_destroy(l.superficie);
+      if (l.origen) l.origen->data[0] = nullptr;
+      av_frame_free(&l.origen);
+    }
     sws_freeContext(conversor);
     av_packet_free(&paquete);
     av_frame_free(&cuadroVideo);
     av_frame_free(&cuadroAudio);
-    if (origen) origen->data[0] = nullptr;
-    av_frame_free(&origen);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     if (salida && abierto) avio_closep(&salida->pb);
@@ -215,21 +224,27 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   x.paquete = av_packet_alloc();
   if (!x.paquete) return fallar(error, "Sin memoria (video).");
 
-  x.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-  x.cr = cairo_create(x.superficie);
-  if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
+  for (Recursos::Lienzo& l : x.lienzos) {
+    l.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    l.cr = cairo_create(l.superficie);
+    if (cairo_status(l.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
+    l.origen = av_frame_alloc();
+    if (!l.origen) return fallar(error, "Sin memoria (video).");
+    l.origen->format = AV_PIX_FMT_BGRA;
+    l.origen->width = W;
+    l.origen->height = H;
+    l.origen->data[0] = cairo_image_surface_get_data(l.superficie);
+    l.origen->linesize[0] = cairo_image_surface_get_stride(l.superficie);
+  }
   x.conversor = crearConversor(W, H);
   if (!x.conversor) return fallar(error, "No se pudo crear el conversor de color.");
-  x.origen = av_frame_alloc();
-  if (!x.origen) return fallar(error, "Sin memoria (video).");
-  x.origen->format = AV_PIX_FMT_BGRA;
-  x.origen->width = W;
-  x.origen->height = H;
-  x.origen->data[0] = cairo_image_surface_get_data(x.superficie);
-  x.origen->linesize[0] = cairo_image_surface_get_stride(x.superficie);
 
-  const int64_t F = int64_t(std::ceil(total * fps));
-  int64_t f = 0;
+  // The frames whose start lies before the end. The sum of the durations may land a hair above a
+  // whole frame (102.80000000000001 s): that frame would start at the very end, outside the
+  // file's edit list, and players would drop it.
+  const double cuadrosExactos = total * fps;
+  int64_t F = std::llround(cuadrosExactos);
+  if (std::abs(cuadrosExactos - double(F)) > 1e-6) F = int64_t(std::ceil(cuadrosExactos));
   int64_t a = 0;
 
   // A still stretch of a slide gives the same picture frame after frame: it is drawn and converted
@@ -246,7 +261,8 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     return igual;
   };
 
-  auto escribirVideo = [&](int64_t cuadro) {
+  // Draws frame `cuadro` into `l` unless it repeats the previous picture; tells which.
+  auto dibujar = [&](int64_t cuadro, Recursos::Lienzo& l) {
     // Integer frame times: frame f starts at f / fps exactly, with no rounding drift.
     const double t = double(cuadro) / fps;
     size_t k = 0;
@@ -265,30 +281,25 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     bool repetido = false;
     if (s.transicion) segmentoPrevio = SIZE_MAX;
     else repetido = mismoCuadro(k, d, local);
-    if (av_frame_make_writable(x.cuadroVideo) < 0) return false;
-    if (!repetido) {
-      // A background that is not opaque must not let the previous frame show through.
-      cairo_save(x.cr);
-      cairo_set_source_rgb(x.cr, 1, 1, 1);
-      cairo_paint(x.cr);
-      cairo_restore(x.cr);
-      if (s.transicion) {
-        r.dibujarTransicion(x.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion,
-                            local / std::max(s.duracion, 0.01));
-      } else {
-        r.dibujarFrame(x.cr, p, d, local);
-      }
-      cairo_surface_flush(x.superficie);
-      // Should drawing ever leave the context in error, the next frame starts from a fresh one.
-      if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(x.cr);
-        x.cr = cairo_create(x.superficie);
-        segmentoPrevio = SIZE_MAX;
-      }
-      if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
+    if (repetido) return true;
+    // A background that is not opaque must not let the previous frame show through.
+    cairo_save(l.cr);
+    cairo_set_source_rgb(l.cr, 1, 1, 1);
+    cairo_paint(l.cr);
+    cairo_restore(l.cr);
+    if (s.transicion) {
+      r.dibujarTransicion(l.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion, local / std::max(s.duracion, 0.01));
+    } else {
+      r.dibujarFrame(l.cr, p, d, local);
     }
-    x.cuadroVideo->pts = cuadro;
-    return escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete);
+    cairo_surface_flush(l.superficie);
+    // Should drawing ever leave the context in error, the next frame starts from a fresh one.
+    if (cairo_status(l.cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(l.cr);
+      l.cr = cairo_create(l.superficie);
+      segmentoPrevio = SIZE_MAX;
+    }
+    return false;
   };
   auto escribirAudio = [&] {
     if (av_frame_make_writable(x.cuadroAudio) < 0) return false;
@@ -304,16 +315,98 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     return escribirFrame(x.salida, x.audio, flujoAudio, x.cuadroAudio, x.paquete);
   };
 
-  while (f < F) {
-    // Audio first, until it reaches the next video frame's time: a / 44100 < f / fps, in integers.
-    if (a * fps < f * kMuestreo && a < largoMezcla) {
-      if (!escribirAudio()) return fallar(error, "Falló la codificación.");
-    } else {
-      if (!escribirVideo(f)) return fallar(error, "Falló la codificación.");
-      ++f;
+  // The renderer stays on this thread (the progress callback runs the window's events here); a
+  // second thread converts and encodes each drawn frame, with the audio that comes before it, in
+  // the order a single thread would, so the file is the same.
+  struct Pedido {
+    int64_t cuadro;
+    int lienzo;  // -1: the previous picture again
+  };
+  struct Cola {
+    std::mutex m;
+    std::condition_variable cambio;
+    std::deque<Pedido> pedidos;
+    int64_t enUso = 0;  // drawn pictures not yet converted
+    bool fin = false, parar = false, fallo = false;
+  } cola;
+  auto codificar = [&] {
+    for (;;) {
+      Pedido pedido{};
+      {
+        std::unique_lock<std::mutex> bloqueo(cola.m);
+        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fin || !cola.pedidos.empty(); });
+        if (cola.parar || cola.pedidos.empty()) return;
+        pedido = cola.pedidos.front();
+        cola.pedidos.pop_front();
+      }
+      // Audio first, until it reaches this frame's time: a / 44100 < f / fps, in integers.
+      bool bien = true;
+      while (bien && a * fps < pedido.cuadro * kMuestreo && a < largoMezcla) bien = escribirAudio();
+      bien = bien && av_frame_make_writable(x.cuadroVideo) >= 0;
+      if (bien && pedido.lienzo >= 0)
+        bien = sws_scale_frame(x.conversor, x.cuadroVideo, x.lienzos[pedido.lienzo].origen) >= 0;
+      {
+        std::lock_guard<std::mutex> bloqueo(cola.m);
+        if (pedido.lienzo >= 0) --cola.enUso;
+        if (!bien) cola.fallo = true;
+      }
+      cola.cambio.notify_all();
+      if (!bien) return;
+      x.cuadroVideo->pts = pedido.cuadro;
+      if (!escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete)) {
+        std::lock_guard<std::mutex> bloqueo(cola.m);
+        cola.fallo = true;
+        cola.cambio.notify_all();
+        return;
+      }
     }
-    if (!progreso(std::min(0.05 + 0.95 * double(f) / double(std::max<int64_t>(F, 1)), 0.999))) return false;
+  };
+  // Whatever the way out, the encoding thread ends before the resources it uses.
+  struct Hilo {
+    Cola& cola;
+    std::thread hilo;
+    void terminar(bool parar) {
+      if (!hilo.joinable()) return;
+      {
+        std::lock_guard<std::mutex> bloqueo(cola.m);
+        (parar ? cola.parar : cola.fin) = true;
+      }
+      cola.cambio.notify_all();
+      hilo.join();
+    }
+    ~Hilo() { terminar(true); }
+  } hilo{cola, std::thread(codificar)};
+
+  constexpr int64_t kLienzos = int64_t(std::size(x.lienzos));
+  int64_t dibujados = 0;
+  // The callback is called as often as when one thread wrote each audio and video frame in turn:
+  // once for each audio frame the encoding thread writes before frame f, then once for f.
+  int64_t aAvisado = 0;
+  auto avance = [&](int64_t hechos) {
+    return progreso(std::min(0.05 + 0.95 * double(hechos) / double(std::max<int64_t>(F, 1)), 0.999));
+  };
+  for (int64_t f = 0; f < F; ++f) {
+    for (; aAvisado * fps < f * kMuestreo && aAvisado < largoMezcla; aAvisado += A)
+      if (!avance(f)) return false;
+    Recursos::Lienzo& l = x.lienzos[dibujados % kLienzos];
+    {
+      // The picture drawn three frames ago must have been converted before its surface is reused.
+      std::unique_lock<std::mutex> bloqueo(cola.m);
+      cola.cambio.wait(bloqueo, [&] { return cola.fallo || cola.enUso < kLienzos; });
+      if (cola.fallo) break;
+    }
+    const bool repetido = dibujar(f, l);
+    {
+      std::lock_guard<std::mutex> bloqueo(cola.m);
+      cola.pedidos.push_back({f, repetido ? -1 : int(dibujados % kLienzos)});
+      if (!repetido) ++cola.enUso;
+    }
+    cola.cambio.notify_all();
+    if (!repetido) ++dibujados;
+    if (!avance(f + 1)) return false;
   }
+  hilo.terminar(false);
+  if (cola.fallo) return fallar(error, "Falló la codificación.");
   while (a < largoMezcla) {
     if (!escribirAudio()) return fallar(error, "Falló la codificación.");
     if (!progreso(0.999)) return false;
