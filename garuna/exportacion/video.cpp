@@ -36,22 +36,25 @@ struct Segmento {
   double duracion;
 };
 
+// Pictures in flight between drawing, conversion and encoding.
+constexpr int kRanuras = 4;
+
 // Everything one export holds, released in one place whatever the way out.
 struct Recursos {
   AVFormatContext* salida = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
-  AVFrame* cuadroVideo = nullptr;
+  AVFrame* cuadrosVideo[kRanuras] = {};  // converted pictures waiting for, or in, the encoder
   AVFrame* cuadroAudio = nullptr;
   AVPacket* paquete = nullptr;
-  SwsContext* conversor = nullptr;
+  SwsContext* conversores[2] = {};  // one per converting thread
   // The pictures being drawn and converted: while one is converted and encoded the next is drawn.
   struct Lienzo {
     cairo_surface_t* superficie = nullptr;
     cairo_t* cr = nullptr;
     AVFrame* origen = nullptr;  // the surface's pixels, not owned
   };
-  Lienzo lienzos[3];
+  Lienzo lienzos[kRanuras];
   bool abierto = false;
   ~Recursos() {
     for (Lienzo& l : lienzos) {
@@ -60,9 +63,9 @@ struct Recursos {
       if (l.origen) l.origen->data[0] = nullptr;
       av_frame_free(&l.origen);
     }
-    sws_freeContext(conversor);
+    for (SwsContext* c : conversores) sws_freeContext(c);
     av_packet_free(&paquete);
-    av_frame_free(&cuadroVideo);
+    for (AVFrame*& c : cuadrosVideo) av_frame_free(&c);
     av_frame_free(&cuadroAudio);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
@@ -98,12 +101,12 @@ std::string crearTemporal(const std::string& ruta) {
   return {};
 }
 
-// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: one thread converting a 1280×720
-// frame took longer than x264 took to encode it.
+// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: converting a 1280×720 frame takes longer
+// than x264 takes to encode it, so two of these convert alternate frames.
 SwsContext* crearConversor(int W, int H) {
   SwsContext* c = sws_alloc_context();
   if (!c) return nullptr;
-  const unsigned nucleos = std::thread::hardware_concurrency();
+  const unsigned nucleos = std::thread::hardware_concurrency() / 2;
   av_opt_set_int(c, "srcw", W, 0);
   av_opt_set_int(c, "srch", H, 0);
   av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
@@ -111,7 +114,7 @@ SwsContext* crearConversor(int W, int H) {
   av_opt_set_int(c, "dsth", H, 0);
   av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
   av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 8), 0);
+  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 4), 0);
   if (sws_init_context(c, nullptr, nullptr) < 0) {
     sws_freeContext(c);
     return nullptr;
@@ -208,12 +211,14 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   x.abierto = true;
   if (avformat_write_header(x.salida, nullptr) < 0) return fallar(error, "No se pudo escribir el encabezado MP4.");
 
-  x.cuadroVideo = av_frame_alloc();
-  if (!x.cuadroVideo) return fallar(error, "Sin memoria (video).");
-  x.cuadroVideo->format = AV_PIX_FMT_YUV420P;
-  x.cuadroVideo->width = W;
-  x.cuadroVideo->height = H;
-  if (av_frame_get_buffer(x.cuadroVideo, 0) < 0) return fallar(error, "Sin memoria (video).");
+  for (AVFrame*& c : x.cuadrosVideo) {
+    c = av_frame_alloc();
+    if (!c) return fallar(error, "Sin memoria (video).");
+    c->format = AV_PIX_FMT_YUV420P;
+    c->width = W;
+    c->height = H;
+    if (av_frame_get_buffer(c, 0) < 0) return fallar(error, "Sin memoria (video).");
+  }
   x.cuadroAudio = av_frame_alloc();
   if (!x.cuadroAudio) return fallar(error, "Sin memoria (audio).");
   x.cuadroAudio->format = AV_SAMPLE_FMT_FLTP;
@@ -236,8 +241,10 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     l.origen->data[0] = cairo_image_surface_get_data(l.superficie);
     l.origen->linesize[0] = cairo_image_surface_get_stride(l.superficie);
   }
-  x.conversor = crearConversor(W, H);
-  if (!x.conversor) return fallar(error, "No se pudo crear el conversor de color.");
+  for (SwsContext*& c : x.conversores) {
+    c = crearConversor(W, H);
+    if (!c) return fallar(error, "No se pudo crear el conversor de color.");
+  }
 
   // The frames whose start lies before the end. The sum of the durations may land a hair above a
   // whole frame (102.80000000000001 s): that frame would start at the very end, outside the
@@ -315,69 +322,96 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     return escribirFrame(x.salida, x.audio, flujoAudio, x.cuadroAudio, x.paquete);
   };
 
-  // The renderer stays on this thread (the progress callback runs the window's events here); a
-  // second thread converts and encodes each drawn frame, with the audio that comes before it, in
-  // the order a single thread would, so the file is the same.
+  // The stages on threads of their own, in the order one thread would do them, so the file is the
+  // same: this thread draws (the renderer and the progress callback, which runs the window's
+  // events, stay here), two threads convert the colours of alternate pictures, and one encodes
+  // each frame after the audio that comes before it. Pictures are numbered as drawn; picture c
+  // lives in lienzo c mod 4 until converted and in converted frame c mod 4 until the encoder has
+  // moved past it.
   struct Pedido {
     int64_t cuadro;
-    int lienzo;  // -1: the previous picture again
+    int64_t imagen;  // the picture it shows
+    bool nueva;      // false: the previous picture again
   };
+  constexpr int64_t kLienzos = kRanuras;
+  constexpr int64_t kConvertidos = kRanuras;
   struct Cola {
     std::mutex m;
     std::condition_variable cambio;
-    std::deque<Pedido> pedidos;
-    int64_t enUso = 0;  // drawn pictures not yet converted
-    bool fin = false, parar = false, fallo = false;
+    std::deque<int64_t> aConvertir;  // new pictures
+    std::deque<Pedido> aCodificar;   // every frame
+    int64_t hecha[kRanuras];  // the picture each converted frame holds
+    int64_t enCodificador = -1;  // the picture the encoder is at
+    bool dibujoTerminado = false, parar = false, fallo = false;
   } cola;
+  std::fill(std::begin(cola.hecha), std::end(cola.hecha), int64_t(-1));
+  auto fallar_ = [&] {
+    std::lock_guard<std::mutex> bloqueo(cola.m);
+    cola.fallo = true;
+    cola.cambio.notify_all();
+  };
+  auto convertir = [&](SwsContext* conversor) {
+    for (;;) {
+      int64_t c = 0;
+      {
+        std::unique_lock<std::mutex> bloqueo(cola.m);
+        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fallo || cola.dibujoTerminado || !cola.aConvertir.empty(); });
+        if (cola.parar || cola.fallo || cola.aConvertir.empty()) return;
+        c = cola.aConvertir.front();
+        cola.aConvertir.pop_front();
+        // Its frame must not be the one the encoder still sends.
+        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fallo || c < cola.enCodificador + kConvertidos; });
+        if (cola.parar || cola.fallo) return;
+      }
+      AVFrame* destino = x.cuadrosVideo[c % kConvertidos];
+      if (av_frame_make_writable(destino) < 0 || sws_scale_frame(conversor, destino, x.lienzos[c % kLienzos].origen) < 0)
+        return fallar_();
+      std::lock_guard<std::mutex> bloqueo(cola.m);
+      cola.hecha[c % kConvertidos] = c;
+      cola.cambio.notify_all();
+    }
+  };
   auto codificar = [&] {
     for (;;) {
       Pedido pedido{};
       {
         std::unique_lock<std::mutex> bloqueo(cola.m);
-        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fin || !cola.pedidos.empty(); });
-        if (cola.parar || cola.pedidos.empty()) return;
-        pedido = cola.pedidos.front();
-        cola.pedidos.pop_front();
+        cola.cambio.wait(bloqueo, [&] {
+          return cola.parar || cola.fallo || (cola.dibujoTerminado && cola.aCodificar.empty()) ||
+                 (!cola.aCodificar.empty() &&
+                  cola.hecha[cola.aCodificar.front().imagen % kConvertidos] == cola.aCodificar.front().imagen);
+        });
+        if (cola.parar || cola.fallo || cola.aCodificar.empty()) return;
+        pedido = cola.aCodificar.front();
+        cola.aCodificar.pop_front();
+        cola.enCodificador = pedido.imagen;
+        cola.cambio.notify_all();
       }
       // Audio first, until it reaches this frame's time: a / 44100 < f / fps, in integers.
-      bool bien = true;
-      while (bien && a * fps < pedido.cuadro * kMuestreo && a < largoMezcla) bien = escribirAudio();
-      bien = bien && av_frame_make_writable(x.cuadroVideo) >= 0;
-      if (bien && pedido.lienzo >= 0)
-        bien = sws_scale_frame(x.conversor, x.cuadroVideo, x.lienzos[pedido.lienzo].origen) >= 0;
-      {
-        std::lock_guard<std::mutex> bloqueo(cola.m);
-        if (pedido.lienzo >= 0) --cola.enUso;
-        if (!bien) cola.fallo = true;
-      }
-      cola.cambio.notify_all();
-      if (!bien) return;
-      x.cuadroVideo->pts = pedido.cuadro;
-      if (!escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete)) {
-        std::lock_guard<std::mutex> bloqueo(cola.m);
-        cola.fallo = true;
-        cola.cambio.notify_all();
-        return;
-      }
+      while (a * fps < pedido.cuadro * kMuestreo && a < largoMezcla)
+        if (!escribirAudio()) return fallar_();
+      AVFrame* cuadro = x.cuadrosVideo[pedido.imagen % kConvertidos];
+      cuadro->pts = pedido.cuadro;
+      if (!escribirFrame(x.salida, x.video, flujoVideo, cuadro, x.paquete)) return fallar_();
     }
   };
-  // Whatever the way out, the encoding thread ends before the resources it uses.
-  struct Hilo {
+  // Whatever the way out, the threads end before the resources they use.
+  struct Hilos {
     Cola& cola;
-    std::thread hilo;
+    std::thread conversores[2], codificador;
     void terminar(bool parar) {
-      if (!hilo.joinable()) return;
       {
         std::lock_guard<std::mutex> bloqueo(cola.m);
-        (parar ? cola.parar : cola.fin) = true;
+        (parar ? cola.parar : cola.dibujoTerminado) = true;
       }
       cola.cambio.notify_all();
-      hilo.join();
+      for (std::thread& h : conversores)
+        if (h.joinable()) h.join();
+      if (codificador.joinable()) codificador.join();
     }
-    ~Hilo() { terminar(true); }
-  } hilo{cola, std::thread(codificar)};
+    ~Hilos() { terminar(true); }
+  } hilos{cola, {std::thread(convertir, x.conversores[0]), std::thread(convertir, x.conversores[1])}, std::thread(codificar)};
 
-  constexpr int64_t kLienzos = int64_t(std::size(x.lienzos));
   int64_t dibujados = 0;
   // The callback is called as often as when one thread wrote each audio and video frame in turn:
   // once for each audio frame the encoding thread writes before frame f, then once for f.
@@ -390,22 +424,22 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
       if (!avance(f)) return false;
     Recursos::Lienzo& l = x.lienzos[dibujados % kLienzos];
     {
-      // The picture drawn three frames ago must have been converted before its surface is reused.
+      // The picture drawn four pictures ago must have been converted before its surface is reused.
       std::unique_lock<std::mutex> bloqueo(cola.m);
-      cola.cambio.wait(bloqueo, [&] { return cola.fallo || cola.enUso < kLienzos; });
+      cola.cambio.wait(bloqueo, [&] { return cola.fallo || cola.hecha[dibujados % kLienzos] >= dibujados - kLienzos; });
       if (cola.fallo) break;
     }
-    const bool repetido = dibujar(f, l);
+    const bool repetido = dibujar(f, l) && dibujados > 0;
+    if (!repetido) ++dibujados;
     {
       std::lock_guard<std::mutex> bloqueo(cola.m);
-      cola.pedidos.push_back({f, repetido ? -1 : int(dibujados % kLienzos)});
-      if (!repetido) ++cola.enUso;
+      if (!repetido) cola.aConvertir.push_back(dibujados - 1);
+      cola.aCodificar.push_back({f, dibujados - 1, !repetido});
     }
     cola.cambio.notify_all();
-    if (!repetido) ++dibujados;
     if (!avance(f + 1)) return false;
   }
-  hilo.terminar(false);
+  hilos.terminar(false);
   if (cola.fallo) return fallar(error, "Falló la codificación.");
   while (a < largoMezcla) {
     if (!escribirAudio()) return fallar(error, "Falló la codificación.");
