@@ -114,7 +114,7 @@ SwsContext* crearConversor(int W, int H) {
   av_opt_set_int(c, "dsth", H, 0);
   av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
   av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 4), 0);
+  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 2), 0);
   if (sws_init_context(c, nullptr, nullptr) < 0) {
     sws_freeContext(c);
     return nullptr;
