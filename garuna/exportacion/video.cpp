@@ -424,9 +424,14 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
       if (!avance(f)) return false;
     Recursos::Lienzo& l = x.lienzos[dibujados % kLienzos];
     {
-      // The picture drawn four pictures ago must have been converted before its surface is reused.
+      // The picture drawn four pictures ago must have been converted before its surface is reused,
+      // and the encoder stays a few frames behind at most, so that the progress (and a cancel)
+      // follows the encoding even through still stretches that cost nothing to draw.
       std::unique_lock<std::mutex> bloqueo(cola.m);
-      cola.cambio.wait(bloqueo, [&] { return cola.fallo || cola.hecha[dibujados % kLienzos] >= dibujados - kLienzos; });
+      cola.cambio.wait(bloqueo, [&] {
+        return cola.fallo || (cola.hecha[dibujados % kLienzos] >= dibujados - kLienzos &&
+                              int64_t(cola.aCodificar.size()) < 2 * kRanuras);
+      });
       if (cola.fallo) break;
     }
     const bool repetido = dibujar(f, l) && dibujados > 0;
