@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, run and test. Quick when all are there.
-# Usage: scripts/dependencias.sh [--pruebas] [--fuzz] [--bench]
+# Usage: scripts/dependencias.sh [--pruebas] [--fuzz] [--bench] [--datos]
 set -euo pipefail
 
 paquetes=(
@@ -20,6 +20,7 @@ for arg in "$@"; do
     --pruebas) paquetes+=(xvfb xauth poppler-utils locales unzip) ;;
     --fuzz) paquetes+=(clang libclang-rt-14-dev) ;;
     --bench) paquetes+=(libreoffice-calc time ffmpeg) ;;  # comparar.py; the video benchmark makes its MP3 with ffmpeg
+    --datos) paquetes+=(libreoffice-impress ffmpeg) ;;  # remaking the .pptx test files from their .fodp and pictures
   esac
 done
 

@@ -15,7 +15,10 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,28 +36,37 @@ struct Segmento {
   double duracion;
 };
 
+// Pictures in flight between drawing, conversion and encoding.
+constexpr int kRanuras = 4;
+
 // Everything one export holds, released in one place whatever the way out.
 struct Recursos {
   AVFormatContext* salida = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
-  AVFrame* cuadroVideo = nullptr;
+  AVFrame* cuadrosVideo[kRanuras] = {};  // converted pictures waiting for, or in, the encoder
   AVFrame* cuadroAudio = nullptr;
-  AVFrame* origen = nullptr;  // the cairo surface's pixels, not owned
   AVPacket* paquete = nullptr;
-  SwsContext* conversor = nullptr;
-  cairo_surface_t* superficie = nullptr;
-  cairo_t* cr = nullptr;
+  SwsContext* conversores[2] = {};  // one per converting thread
+  // The pictures being drawn and converted: while one is converted and encoded the next is drawn.
+  struct Lienzo {
+    cairo_surface_t* superficie = nullptr;
+    cairo_t* cr = nullptr;
+    AVFrame* origen = nullptr;  // the surface's pixels, not owned
+  };
+  Lienzo lienzos[kRanuras];
   bool abierto = false;
   ~Recursos() {
-    if (cr) cairo_destroy(cr);
-    if (superficie) cairo_surface_destroy(superficie);
-    sws_freeContext(conversor);
+    for (Lienzo& l : lienzos) {
+      if (l.cr) cairo_destroy(l.cr);
+      if (l.superficie) cairo_surface_destroy(l.superficie);
+      if (l.origen) l.origen->data[0] = nullptr;
+      av_frame_free(&l.origen);
+    }
+    for (SwsContext* c : conversores) sws_freeContext(c);
     av_packet_free(&paquete);
-    av_frame_free(&cuadroVideo);
+    for (AVFrame*& c : cuadrosVideo) av_frame_free(&c);
     av_frame_free(&cuadroAudio);
-    if (origen) origen->data[0] = nullptr;
-    av_frame_free(&origen);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     if (salida && abierto) avio_closep(&salida->pb);
@@ -89,12 +101,12 @@ std::string crearTemporal(const std::string& ruta) {
   return {};
 }
 
-// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: one thread converting a 1280×720
-// frame took longer than x264 took to encode it.
+// BGRA to YUV 4:2:0, bilinear, in slices on a few threads: converting a 1280×720 frame takes longer
+// than x264 takes to encode it, so two of these convert alternate frames.
 SwsContext* crearConversor(int W, int H) {
   SwsContext* c = sws_alloc_context();
   if (!c) return nullptr;
-  const unsigned nucleos = std::thread::hardware_concurrency();
+  const unsigned nucleos = std::thread::hardware_concurrency() / 2;
   av_opt_set_int(c, "srcw", W, 0);
   av_opt_set_int(c, "srch", H, 0);
   av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
@@ -102,7 +114,7 @@ SwsContext* crearConversor(int W, int H) {
   av_opt_set_int(c, "dsth", H, 0);
   av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0);
   av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 8), 0);
+  av_opt_set_int(c, "threads", std::clamp<unsigned>(nucleos, 1, 2), 0);
   if (sws_init_context(c, nullptr, nullptr) < 0) {
     sws_freeContext(c);
     return nullptr;
@@ -199,12 +211,14 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   x.abierto = true;
   if (avformat_write_header(x.salida, nullptr) < 0) return fallar(error, "No se pudo escribir el encabezado MP4.");
 
-  x.cuadroVideo = av_frame_alloc();
-  if (!x.cuadroVideo) return fallar(error, "Sin memoria (video).");
-  x.cuadroVideo->format = AV_PIX_FMT_YUV420P;
-  x.cuadroVideo->width = W;
-  x.cuadroVideo->height = H;
-  if (av_frame_get_buffer(x.cuadroVideo, 0) < 0) return fallar(error, "Sin memoria (video).");
+  for (AVFrame*& c : x.cuadrosVideo) {
+    c = av_frame_alloc();
+    if (!c) return fallar(error, "Sin memoria (video).");
+    c->format = AV_PIX_FMT_YUV420P;
+    c->width = W;
+    c->height = H;
+    if (av_frame_get_buffer(c, 0) < 0) return fallar(error, "Sin memoria (video).");
+  }
   x.cuadroAudio = av_frame_alloc();
   if (!x.cuadroAudio) return fallar(error, "Sin memoria (audio).");
   x.cuadroAudio->format = AV_SAMPLE_FMT_FLTP;
@@ -215,21 +229,29 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
   x.paquete = av_packet_alloc();
   if (!x.paquete) return fallar(error, "Sin memoria (video).");
 
-  x.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-  x.cr = cairo_create(x.superficie);
-  if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
-  x.conversor = crearConversor(W, H);
-  if (!x.conversor) return fallar(error, "No se pudo crear el conversor de color.");
-  x.origen = av_frame_alloc();
-  if (!x.origen) return fallar(error, "Sin memoria (video).");
-  x.origen->format = AV_PIX_FMT_BGRA;
-  x.origen->width = W;
-  x.origen->height = H;
-  x.origen->data[0] = cairo_image_surface_get_data(x.superficie);
-  x.origen->linesize[0] = cairo_image_surface_get_stride(x.superficie);
+  for (Recursos::Lienzo& l : x.lienzos) {
+    l.superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    l.cr = cairo_create(l.superficie);
+    if (cairo_status(l.cr) != CAIRO_STATUS_SUCCESS) return fallar(error, "Sin memoria (video).");
+    l.origen = av_frame_alloc();
+    if (!l.origen) return fallar(error, "Sin memoria (video).");
+    l.origen->format = AV_PIX_FMT_BGRA;
+    l.origen->width = W;
+    l.origen->height = H;
+    l.origen->data[0] = cairo_image_surface_get_data(l.superficie);
+    l.origen->linesize[0] = cairo_image_surface_get_stride(l.superficie);
+  }
+  for (SwsContext*& c : x.conversores) {
+    c = crearConversor(W, H);
+    if (!c) return fallar(error, "No se pudo crear el conversor de color.");
+  }
 
-  const int64_t F = int64_t(std::ceil(total * fps));
-  int64_t f = 0;
+  // The frames whose start lies before the end. The sum of the durations may land a hair above a
+  // whole frame (102.80000000000001 s): that frame would start at the very end, outside the
+  // file's edit list, and players would drop it.
+  const double cuadrosExactos = total * fps;
+  int64_t F = std::llround(cuadrosExactos);
+  if (std::abs(cuadrosExactos - double(F)) > 1e-6) F = int64_t(std::ceil(cuadrosExactos));
   int64_t a = 0;
 
   // A still stretch of a slide gives the same picture frame after frame: it is drawn and converted
@@ -246,7 +268,8 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     return igual;
   };
 
-  auto escribirVideo = [&](int64_t cuadro) {
+  // Draws frame `cuadro` into `l` unless it repeats the previous picture; tells which.
+  auto dibujar = [&](int64_t cuadro, Recursos::Lienzo& l) {
     // Integer frame times: frame f starts at f / fps exactly, with no rounding drift.
     const double t = double(cuadro) / fps;
     size_t k = 0;
@@ -265,30 +288,25 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     bool repetido = false;
     if (s.transicion) segmentoPrevio = SIZE_MAX;
     else repetido = mismoCuadro(k, d, local);
-    if (av_frame_make_writable(x.cuadroVideo) < 0) return false;
-    if (!repetido) {
-      // A background that is not opaque must not let the previous frame show through.
-      cairo_save(x.cr);
-      cairo_set_source_rgb(x.cr, 1, 1, 1);
-      cairo_paint(x.cr);
-      cairo_restore(x.cr);
-      if (s.transicion) {
-        r.dibujarTransicion(x.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion,
-                            local / std::max(s.duracion, 0.01));
-      } else {
-        r.dibujarFrame(x.cr, p, d, local);
-      }
-      cairo_surface_flush(x.superficie);
-      // Should drawing ever leave the context in error, the next frame starts from a fresh one.
-      if (cairo_status(x.cr) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(x.cr);
-        x.cr = cairo_create(x.superficie);
-        segmentoPrevio = SIZE_MAX;
-      }
-      if (sws_scale_frame(x.conversor, x.cuadroVideo, x.origen) < 0) return false;
+    if (repetido) return true;
+    // A background that is not opaque must not let the previous frame show through.
+    cairo_save(l.cr);
+    cairo_set_source_rgb(l.cr, 1, 1, 1);
+    cairo_paint(l.cr);
+    cairo_restore(l.cr);
+    if (s.transicion) {
+      r.dibujarTransicion(l.cr, p, d, p.diapositivas[s.diapositiva + 1], d.transicion, local / std::max(s.duracion, 0.01));
+    } else {
+      r.dibujarFrame(l.cr, p, d, local);
     }
-    x.cuadroVideo->pts = cuadro;
-    return escribirFrame(x.salida, x.video, flujoVideo, x.cuadroVideo, x.paquete);
+    cairo_surface_flush(l.superficie);
+    // Should drawing ever leave the context in error, the next frame starts from a fresh one.
+    if (cairo_status(l.cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(l.cr);
+      l.cr = cairo_create(l.superficie);
+      segmentoPrevio = SIZE_MAX;
+    }
+    return false;
   };
   auto escribirAudio = [&] {
     if (av_frame_make_writable(x.cuadroAudio) < 0) return false;
@@ -304,16 +322,130 @@ bool exportarVideo(const nucleo::Presentacion& p, renderizador::Renderizador& r,
     return escribirFrame(x.salida, x.audio, flujoAudio, x.cuadroAudio, x.paquete);
   };
 
-  while (f < F) {
-    // Audio first, until it reaches the next video frame's time: a / 44100 < f / fps, in integers.
-    if (a * fps < f * kMuestreo && a < largoMezcla) {
-      if (!escribirAudio()) return fallar(error, "Falló la codificación.");
-    } else {
-      if (!escribirVideo(f)) return fallar(error, "Falló la codificación.");
-      ++f;
+  // The stages on threads of their own, in the order one thread would do them, so the file is the
+  // same: this thread draws (the renderer and the progress callback, which runs the window's
+  // events, stay here), two threads convert the colours of alternate pictures, and one encodes
+  // each frame after the audio that comes before it. Pictures are numbered as drawn; picture c
+  // lives in lienzo c mod 4 until converted and in converted frame c mod 4 until the encoder has
+  // moved past it.
+  struct Pedido {
+    int64_t cuadro;
+    int64_t imagen;  // the picture it shows
+    bool nueva;      // false: the previous picture again
+  };
+  constexpr int64_t kLienzos = kRanuras;
+  constexpr int64_t kConvertidos = kRanuras;
+  struct Cola {
+    std::mutex m;
+    std::condition_variable cambio;
+    std::deque<int64_t> aConvertir;  // new pictures
+    std::deque<Pedido> aCodificar;   // every frame
+    int64_t hecha[kRanuras];  // the picture each converted frame holds
+    int64_t enCodificador = -1;  // the picture the encoder is at
+    bool dibujoTerminado = false, parar = false, fallo = false;
+  } cola;
+  std::fill(std::begin(cola.hecha), std::end(cola.hecha), int64_t(-1));
+  auto fallar_ = [&] {
+    std::lock_guard<std::mutex> bloqueo(cola.m);
+    cola.fallo = true;
+    cola.cambio.notify_all();
+  };
+  auto convertir = [&](SwsContext* conversor) {
+    for (;;) {
+      int64_t c = 0;
+      {
+        std::unique_lock<std::mutex> bloqueo(cola.m);
+        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fallo || cola.dibujoTerminado || !cola.aConvertir.empty(); });
+        if (cola.parar || cola.fallo || cola.aConvertir.empty()) return;
+        c = cola.aConvertir.front();
+        cola.aConvertir.pop_front();
+        // Its frame must not be the one the encoder still sends.
+        cola.cambio.wait(bloqueo, [&] { return cola.parar || cola.fallo || c < cola.enCodificador + kConvertidos; });
+        if (cola.parar || cola.fallo) return;
+      }
+      AVFrame* destino = x.cuadrosVideo[c % kConvertidos];
+      if (av_frame_make_writable(destino) < 0 || sws_scale_frame(conversor, destino, x.lienzos[c % kLienzos].origen) < 0)
+        return fallar_();
+      std::lock_guard<std::mutex> bloqueo(cola.m);
+      cola.hecha[c % kConvertidos] = c;
+      cola.cambio.notify_all();
     }
-    if (!progreso(std::min(0.05 + 0.95 * double(f) / double(std::max<int64_t>(F, 1)), 0.999))) return false;
+  };
+  auto codificar = [&] {
+    for (;;) {
+      Pedido pedido{};
+      {
+        std::unique_lock<std::mutex> bloqueo(cola.m);
+        cola.cambio.wait(bloqueo, [&] {
+          return cola.parar || cola.fallo || (cola.dibujoTerminado && cola.aCodificar.empty()) ||
+                 (!cola.aCodificar.empty() &&
+                  cola.hecha[cola.aCodificar.front().imagen % kConvertidos] == cola.aCodificar.front().imagen);
+        });
+        if (cola.parar || cola.fallo || cola.aCodificar.empty()) return;
+        pedido = cola.aCodificar.front();
+        cola.aCodificar.pop_front();
+        cola.enCodificador = pedido.imagen;
+        cola.cambio.notify_all();
+      }
+      // Audio first, until it reaches this frame's time: a / 44100 < f / fps, in integers.
+      while (a * fps < pedido.cuadro * kMuestreo && a < largoMezcla)
+        if (!escribirAudio()) return fallar_();
+      AVFrame* cuadro = x.cuadrosVideo[pedido.imagen % kConvertidos];
+      cuadro->pts = pedido.cuadro;
+      if (!escribirFrame(x.salida, x.video, flujoVideo, cuadro, x.paquete)) return fallar_();
+    }
+  };
+  // Whatever the way out, the threads end before the resources they use.
+  struct Hilos {
+    Cola& cola;
+    std::thread conversores[2], codificador;
+    void terminar(bool parar) {
+      {
+        std::lock_guard<std::mutex> bloqueo(cola.m);
+        (parar ? cola.parar : cola.dibujoTerminado) = true;
+      }
+      cola.cambio.notify_all();
+      for (std::thread& h : conversores)
+        if (h.joinable()) h.join();
+      if (codificador.joinable()) codificador.join();
+    }
+    ~Hilos() { terminar(true); }
+  } hilos{cola, {std::thread(convertir, x.conversores[0]), std::thread(convertir, x.conversores[1])}, std::thread(codificar)};
+
+  int64_t dibujados = 0;
+  // The callback is called as often as when one thread wrote each audio and video frame in turn:
+  // once for each audio frame the encoding thread writes before frame f, then once for f.
+  int64_t aAvisado = 0;
+  auto avance = [&](int64_t hechos) {
+    return progreso(std::min(0.05 + 0.95 * double(hechos) / double(std::max<int64_t>(F, 1)), 0.999));
+  };
+  for (int64_t f = 0; f < F; ++f) {
+    for (; aAvisado * fps < f * kMuestreo && aAvisado < largoMezcla; aAvisado += A)
+      if (!avance(f)) return false;
+    Recursos::Lienzo& l = x.lienzos[dibujados % kLienzos];
+    {
+      // The picture drawn four pictures ago must have been converted before its surface is reused,
+      // and the encoder stays a few frames behind at most, so that the progress (and a cancel)
+      // follows the encoding even through still stretches that cost nothing to draw.
+      std::unique_lock<std::mutex> bloqueo(cola.m);
+      cola.cambio.wait(bloqueo, [&] {
+        return cola.fallo || (cola.hecha[dibujados % kLienzos] >= dibujados - kLienzos &&
+                              int64_t(cola.aCodificar.size()) < 2 * kRanuras);
+      });
+      if (cola.fallo) break;
+    }
+    const bool repetido = dibujar(f, l) && dibujados > 0;
+    if (!repetido) ++dibujados;
+    {
+      std::lock_guard<std::mutex> bloqueo(cola.m);
+      if (!repetido) cola.aConvertir.push_back(dibujados - 1);
+      cola.aCodificar.push_back({f, dibujados - 1, !repetido});
+    }
+    cola.cambio.notify_all();
+    if (!avance(f + 1)) return false;
   }
+  hilos.terminar(false);
+  if (cola.fallo) return fallar(error, "Falló la codificación.");
   while (a < largoMezcla) {
     if (!escribirAudio()) return fallar(error, "Falló la codificación.");
     if (!progreso(0.999)) return false;

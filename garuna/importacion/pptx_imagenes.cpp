@@ -1,5 +1,8 @@
 // Pictures and groups of the PowerPoint import.
+#include <QBuffer>
+#include <QImageReader>
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "importacion/pptx_lectura.h"
@@ -27,6 +30,16 @@ std::string formatoDeMedio(const std::string& parte) {
 }
 
 uint32_t pixelesEnteros(double lado) { return uint32_t(std::clamp(lado, 0.0, double(INT32_MAX))); }
+
+// The picture's own pixel size, from its header as the insertion reads it (nothing is decoded);
+// an empty size when the bytes do not say.
+QSize tamanoEnPixeles(const nucleo::BytesCompartidos& datos) {
+  if (datos.empty() || datos.size() > size_t(INT_MAX)) return QSize();
+  QBuffer buffer;
+  buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(datos.data()), qsizetype(datos.size())));
+  if (!buffer.open(QIODevice::ReadOnly)) return QSize();
+  return QImageReader(&buffer).size();
+}
 
 }  // namespace
 
@@ -59,8 +72,12 @@ void parsearPic(QXmlStreamReader& r, ContextoDiapositiva& ctx) {
     return;
   }
   nucleo::Elemento e = colocarElemento(ctx, xfrm.x, xfrm.y, xfrm.cx, xfrm.cy, xfrm.rot);
-  imagen.ancho = pixelesEnteros(e.ancho);
-  imagen.alto = pixelesEnteros(e.alto);
+  // The model keeps the picture's pixel size, not its box's; a header that cannot be read keeps the
+  // box's, so the element still has a size to show.
+  const QSize pixeles = tamanoEnPixeles(imagen.datos);
+  const bool conTamano = pixeles.width() > 0 && pixeles.height() > 0;
+  imagen.ancho = conTamano ? uint32_t(pixeles.width()) : pixelesEnteros(e.ancho);
+  imagen.alto = conTamano ? uint32_t(pixeles.height()) : pixelesEnteros(e.alto);
   e.opacidad = 1.0;
   e.contenido = std::move(imagen);
   agregarElemento(ctx, std::move(e));

@@ -43,8 +43,12 @@ void GarunaWidget::abrirEdicionTexto(nucleo::Elemento* elemento) {
   editorTexto->setGeometry(int(std::lround(escala * elemento->x + desplazamiento.x())),
                            int(std::lround(escala * elemento->y + desplazamiento.y())),
                            int(escala * elemento->ancho) + 8, int(escala * elemento->alto) + 8);
-  editorTexto->setStyleSheet(modoOscuro ? "QTextEdit { background: rgba(11,23,35,230); border: 1px solid #1A6BAF; }"
-                                        : "QTextEdit { background: rgba(255,255,255,235); border: 1px solid #1A6BAF; }");
+  // The application's style sheet sets every widget's font size, which outranks setFont: the size
+  // goes into the overlay's own sheet as well.
+  editorTexto->setStyleSheet(
+      QString(modoOscuro ? "QTextEdit { background: rgba(11,23,35,230); border: 1px solid #1A6BAF; font-size: %1pt; }"
+                         : "QTextEdit { background: rgba(255,255,255,235); border: 1px solid #1A6BAF; font-size: %1pt; }")
+          .arg(fuente.pointSizeF(), 0, 'f', 3));
   editorTexto->installEventFilter(this);
   editorTexto->show();
   editorTexto->setFocus();

@@ -54,11 +54,19 @@ QWidget#fila_btns, QWidget#slot_btn { background: transparent; }
 
 QLabel { font-size: 11px; color: @etiqueta@; }
 QComboBox { min-height: 22px; padding: 1px 6px; border-radius: 4px; background: @campo@; color: @texto@; border: 1px solid @campoBorde@; }
-QComboBox::drop-down { width: 14px; border: none; }
+QComboBox::drop-down { width: 16px; border: none; }
 QComboBox QAbstractItemView { background: @campo@; color: @texto@; border: 1px solid #1A6BAF; selection-background-color: #1A6BAF; selection-color: #FFFFFF; }
 QComboBox:disabled { color: @tbDeshabilitado@; border-color: @comboDeshabilitadoBorde@; }
 QLineEdit, QSpinBox, QDoubleSpinBox, QTextEdit { min-height: 22px; padding: 1px 6px; border-radius: 4px; background: @campo@; color: @texto@; border: 1px solid @campoBorde@; selection-background-color: #1A6BAF; }
 QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QTextEdit:focus { border-color: #1A6BAF; }
+QSpinBox, QDoubleSpinBox { padding-right: 18px; }
+QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 16px; border: none; border-left: 1px solid @campoBorde@; border-top-right-radius: 4px; }
+QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 16px; border: none; border-left: 1px solid @campoBorde@; border-bottom-right-radius: 4px; }
+QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: @tbHover@; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { width: 9px; height: 5px; image: url(:/flecha_arriba_@tema@.png); }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QComboBox::down-arrow { width: 9px; height: 5px; image: url(:/flecha_abajo_@tema@.png); }
+QProgressBar { min-height: 18px; border: 1px solid @campoBorde@; border-radius: 4px; background: @campo@; color: @texto@; text-align: center; }
+QProgressBar::chunk { border-radius: 3px; background: @progreso@; }
 QPushButton { padding: 4px 12px; border-radius: 4px; background: @campo@; color: @texto@; border: 1px solid @campoBorde@; }
 QPushButton:hover { background: #1A6BAF; border-color: @botonSobreBorde@; color: #FFFFFF; }
 QPushButton:pressed { background: #15588F; color: #FFFFFF; }
@@ -109,7 +117,7 @@ const Paleta kOscura = {
     {"etiqueta", "#9FC2E0"}, {"botonSobreBorde", "#2E7FC2"}, {"botonDeshabilitado", "#16283A"},
     {"menuDeshabilitado2", "#607A94"}, {"listaFondo", ""}, {"panel", "#0F1E2E"}, {"pestana", "#0B1723"},
     {"pestanaElegida", "#FFFFFF"}, {"grupoTitulo", "#7FB3E0"}, {"pista", "#0B1723"},
-    {"modo", "#16304A"}, {"modoTexto", "#D8E1EA"},
+    {"modo", "#16304A"}, {"modoTexto", "#D8E1EA"}, {"progreso", "#1A6BAF"}, {"tema", "oscuro"},
 };
 
 const Paleta kClara = {
@@ -126,7 +134,7 @@ const Paleta kClara = {
     {"etiqueta", "#33567A"}, {"botonSobreBorde", "#15588F"}, {"botonDeshabilitado", "#E4EEF8"},
     {"menuDeshabilitado2", "#A4B8CC"}, {"listaFondo", "background: #FFFFFF;"}, {"panel", "#EBF2FA"},
     {"pestana", "#DEEAF6"}, {"pestanaElegida", "#1A2E42"}, {"grupoTitulo", "#15588F"}, {"pista", "#E4EEF8"},
-    {"modo", "#FFFFFF"}, {"modoTexto", "#15588F"},
+    {"modo", "#FFFFFF"}, {"modoTexto", "#15588F"}, {"progreso", "#85BDE8"}, {"tema", "claro"},
 };
 
 QString rellenar(const Paleta& paleta) {

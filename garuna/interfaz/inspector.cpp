@@ -120,7 +120,10 @@ QWidget* Inspector::construirPropiedades() {
   fd->addRow(u("Transición"), transicion);
   fd->addRow(u("Dirección"), direccion);
   fd->addRow("Fondo", fondo);
-  fd->addRow("Transiciones (todo el proyecto)", transiciones);
+  // The longest label wraps, so the fields beside the labels keep room for "Deslizamiento".
+  auto* etiquetaTransiciones = new QLabel("Transiciones (todo el proyecto)", grupoDiapositiva);
+  etiquetaTransiciones->setWordWrap(true);
+  fd->addRow(etiquetaTransiciones, transiciones);
 
   grupoTexto = grupo("Texto");
   auto* ft = formulario(grupoTexto);

@@ -1,9 +1,13 @@
 #include "interfaz/panel_diapositivas.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -13,6 +17,31 @@
 #include "interfaz/util_render.h"
 
 namespace interfaz {
+namespace {
+
+constexpr QSize kMiniatura(148, 83);
+constexpr int kRellenoFila = 4;  // the style sheets' QListWidget::item padding
+
+// Uniform rows are measured on the first one, "1": every row is measured for the widest number
+// instead, or "53" would be cut to "5".
+class FilaNumerada : public QStyledItemDelegate {
+public:
+  explicit FilaNumerada(QListWidget* lista) : QStyledItemDelegate(lista), lista(lista) {}
+  QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    QStyleOptionViewItem o(opcion);
+    initStyleOption(&o, indice);
+    o.text = QString(QString::number(std::max(1, lista->count())).size(), u'0');
+    const QWidget* w = opcion.widget;
+    const QStyle* estilo = w ? w->style() : QApplication::style();
+    // The current row draws the style sheet's item padding inside itself once more: it gets that room.
+    return estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w) + QSize(2 * kRellenoFila, 0);
+  }
+
+private:
+  QListWidget* lista;
+};
+
+}  // namespace
 
 PanelDiapositivas::PanelDiapositivas(nucleo::Presentacion* presentacion, editor::Editor* editor,
                                      renderizador::Renderizador* renderizador, QWidget* padre)
@@ -21,8 +50,12 @@ PanelDiapositivas::PanelDiapositivas(nucleo::Presentacion* presentacion, editor:
   capa->setContentsMargins(6, 6, 6, 6);
   capa->setSpacing(6);
   lista = new QListWidget(this);
-  lista->setIconSize(QSize(148, 83));
+  lista->setIconSize(kMiniatura);
   lista->setUniformItemSizes(true);
+  lista->setItemDelegate(new FilaNumerada(lista));
+  // The pictures shrink to the column instead, and the vertical bar's room is always kept for them.
+  lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lista->installEventFilter(this);
   lista->setSelectionMode(QAbstractItemView::SingleSelection);
   lista->setContextMenuPolicy(Qt::CustomContextMenu);
   capa->addWidget(lista, 1);
@@ -55,6 +88,21 @@ PanelDiapositivas::PanelDiapositivas(nucleo::Presentacion* presentacion, editor:
 }
 
 PanelDiapositivas::~PanelDiapositivas() = default;
+
+bool PanelDiapositivas::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == lista && evento->type() == QEvent::Resize) ajustarMiniaturas();
+  return QWidget::eventFilter(objeto, evento);
+}
+
+void PanelDiapositivas::ajustarMiniaturas() {
+  if (lista->count() == 0) return;
+  const int disponible =
+      lista->width() - 2 * lista->frameWidth() - lista->verticalScrollBar()->sizeHint().width();
+  const int resto = lista->sizeHintForColumn(0) - lista->iconSize().width();
+  const int ancho = std::clamp(disponible - resto, kMiniatura.width() / 4, kMiniatura.width());
+  const QSize tam(ancho, (kMiniatura.height() * ancho + kMiniatura.width() / 2) / kMiniatura.width());
+  if (tam != lista->iconSize()) lista->setIconSize(tam);
+}
 
 QIcon PanelDiapositivas::miniatura(uint64_t indice) const {
   const QImage imagen = renderizarFrame(*renderizador, *presentacion, presentacion->diapositivas[indice], -1, 296);
@@ -92,6 +140,7 @@ void PanelDiapositivas::refrescar() {
   }
   lista->setCurrentRow(int(actual));
   lista->blockSignals(antes);
+  ajustarMiniaturas();
 }
 
 void PanelDiapositivas::refrescarActual() {

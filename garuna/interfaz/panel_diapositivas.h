@@ -46,6 +46,9 @@ signals:
   // Right before a slide edit: the window commits an open text overlay into its slide.
   void edicionPorEmpezar();
 
+protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
   // The thumbnails of the last rebuild with the slides they show: a rebuild draws only the slides
   // that changed, so adding one slide to a long deck costs one thumbnail.
@@ -56,6 +59,8 @@ private:
   };
   QIcon miniaturaGuardada(uint64_t indice, const std::vector<Miniatura>& anteriores);
   void terminarEdicion(uint64_t actual);
+  // Shrinks the pictures, never past their drawn size, so that a row with its number fits the list.
+  void ajustarMiniaturas();
   std::vector<Miniatura> miniaturas;
 };
 

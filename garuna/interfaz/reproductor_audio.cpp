@@ -5,6 +5,8 @@
 #include <QMediaPlayer>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "nucleo/presentacion.h"
 
@@ -45,8 +47,18 @@ void ReproductorAudio::preparar(const nucleo::Presentacion& p) {
   }
 }
 
+bool ReproductorAudio::medioCargado(int estadoMedio) {
+  switch (QMediaPlayer::MediaStatus(estadoMedio)) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia: return true;
+    default: return false;
+  }
+}
+
 ReproductorAudio::Accion ReproductorAudio::decidir(ClipPreparado& c, double t, bool reproduciendo, bool suena,
-                                                   bool termino) {
+                                                   bool termino, bool cargado) {
   const bool dentro = c.inicio <= t && t < c.inicio + c.duracion;
   if (!dentro) {
     const bool pausar = c.sonando && suena;
@@ -55,6 +67,9 @@ ReproductorAudio::Accion ReproductorAudio::decidir(ClipPreparado& c, double t, b
   }
   if (!reproduciendo) return c.sonando && suena ? Accion::Pausar : Accion::Nada;
   if (!c.sonando) {
+    // A player still loading drops a seek and starts late from 0: wait for the load, then start at
+    // wherever the playhead is by that tick.
+    if (!cargado) return Accion::Nada;
     c.sonando = true;
     return Accion::BuscarYReproducir;
   }
@@ -62,19 +77,41 @@ ReproductorAudio::Accion ReproductorAudio::decidir(ClipPreparado& c, double t, b
   return !suena && !termino ? Accion::Reproducir : Accion::Nada;
 }
 
+void ReproductorAudio::alinear(ClipPreparado& c, double t) {
+  // The output answers a start some milliseconds late; once the position has settled after a start,
+  // a clip more than a tick away from the playhead is sought again, ahead by the lag it showed, and
+  // the lag is kept for the clips that start later.
+  if (t - c.desde < kAsentarS) return;
+  const double esperadoMs = (t - c.inicio) * 1000;
+  const qint64 duracionMs = c.reproductor->duration();
+  if (duracionMs > 0 && esperadoMs + kToleranciaMs >= double(duracionMs)) return;
+  const double errorMs = double(c.reproductor->position()) - esperadoMs;
+  if (std::abs(errorMs) <= kToleranciaMs) return;
+  adelantoMs = std::clamp(adelantoMs - errorMs, 0.0, kAdelantoMaxMs);
+  c.reproductor->setPosition(qint64(esperadoMs + adelantoMs));
+  c.desde = t;
+}
+
 void ReproductorAudio::tick(double t, bool reproduciendo) {
   for (ClipPreparado& c : clips) {
     if (!c.reproductor) continue;
     const bool suena = c.sonando && c.reproductor->playbackState() == QMediaPlayer::PlayingState;
-    const bool termino = c.sonando && c.reproductor->mediaStatus() == QMediaPlayer::EndOfMedia;
-    switch (decidir(c, t, reproduciendo, suena, termino)) {
+    const QMediaPlayer::MediaStatus medio = c.reproductor->mediaStatus();
+    const bool termino = c.sonando && medio == QMediaPlayer::EndOfMedia;
+    switch (decidir(c, t, reproduciendo, suena, termino, medioCargado(medio))) {
       case Accion::BuscarYReproducir:
-        c.reproductor->setPosition(qint64((t - c.inicio) * 1000));
+        c.reproductor->setPosition(qint64((t - c.inicio) * 1000 + adelantoMs));
         c.reproductor->play();
+        c.desde = t;
         break;
-      case Accion::Reproducir: c.reproductor->play(); break;
+      case Accion::Reproducir:
+        c.reproductor->play();
+        c.desde = t;
+        break;
       case Accion::Pausar: c.reproductor->pause(); break;
-      case Accion::Nada: break;
+      case Accion::Nada:
+        if (suena && reproduciendo && !termino) alinear(c, t);
+        break;
     }
   }
 }

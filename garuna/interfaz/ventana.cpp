@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -159,6 +160,7 @@ void VentanaPrincipal::alElegirDiapositiva(size_t indice) {
   motor.buscarLocal(editor.diapositivaActual, 0);
   panelDiapositivas->sincronizarSeleccion();
   inspector->sincronizar();
+  barraTiempo->repintar();
   vistaDiapositiva->update();
 }
 
@@ -217,6 +219,12 @@ void VentanaPrincipal::trasDeshacerORehacer(bool hecho, size_t diapositivasAntes
     barraTiempo->refrescar();
   }
   alCambiarDocumento();
+}
+
+bool VentanaPrincipal::event(QEvent* e) {
+  // A menu entry without a tip would blank the status bar as the pointer passes: "Listo" stays.
+  if (e->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(e)->tip().isEmpty()) return true;
+  return QMainWindow::event(e);
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent* e) {

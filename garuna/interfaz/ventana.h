@@ -120,6 +120,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
 
 private:
   void conectar();

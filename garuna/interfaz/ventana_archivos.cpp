@@ -60,6 +60,9 @@ void VentanaPrincipal::instalarPresentacion(nucleo::Presentacion&& nueva) {
   editor.fijarPresentacion(&presentacion);
   motor.presentacion = &presentacion;
   motor.detener();
+  // The playhead's old time means nothing in another document: it starts over at 0 s.
+  motor.actual = motor.destino = 0;
+  motor.tiempo = motor.tiempoTransicion = 0;
   renderizador.limpiarCacheImagenes();
   panelDiapositivas->refrescar();
   barraTiempo->documentoReemplazado();

@@ -2,7 +2,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QCursor>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -128,6 +131,16 @@ void VentanaPrincipal::configurarBarra1() {
   btnTitulo->setPopupMode(QToolButton::InstantPopup);
   btnForma->setMenu(menuForma);
   btnForma->setPopupMode(QToolButton::InstantPopup);
+  for (QToolButton* b : {btnTitulo, btnForma}) {
+    // While its menu is open the button never hears the pointer leave: it would stay lit.
+    connect(b->menu(), &QMenu::aboutToHide, b, [b] {
+      QTimer::singleShot(0, b, [b] {
+        if (b->rect().contains(b->mapFromGlobal(QCursor::pos()))) return;
+        b->setAttribute(Qt::WA_UnderMouse, false);
+        b->update();
+      });
+    });
+  }
   for (int i = 0; i < grupos.size(); ++i) {
     if (i > 0) barra->addSeparator();
     barra->addWidget(grupos[i]);

@@ -24,6 +24,7 @@ struct Sonda {
   int ancho = 0, alto = 0, muestreo = 0, canales = 0;
   AVRational cadencia{0, 1};
   int paquetesVideo = 0;
+  int64_t cuadrosDeclarados = 0;  // the video stream's frame count in the container
   std::vector<int> lumas;  // of pixel (10, 10), every frame in display order
 };
 
@@ -42,6 +43,7 @@ Sonda sondear(const std::string& ruta) {
       s.ancho = par->width;
       s.alto = par->height;
       s.cadencia = f->streams[i]->r_frame_rate;
+      s.cuadrosDeclarados = f->streams[i]->nb_frames;
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       s.codecAudio = par->codec_id;
       s.muestreo = par->sample_rate;
@@ -220,3 +222,26 @@ TEST(Video, FallosConMensaje) {
 }
 
 }  // namespace
+
+TEST(Video, ElContenedorDeclaraLosCuadrosQueDaElDecodificador) {
+  // Three 1 s slides with 0.2 s fades: the durations add up to 3.4000000000000004 s, a hair above
+  // frame 102's start. Such a frame would start at the very end, outside the edit list: declared,
+  // and dropped by players.
+  nucleo::Presentacion p;
+  p.diapositivas.resize(3);
+  for (nucleo::Diapositiva& d : p.diapositivas) {
+    d.duracion = 1;
+    d.transicion.tipo = 1;
+  }
+  p.duracionTransicion = 0.2;
+  QTemporaryDir dir;
+  const std::string ruta = dir.filePath("corto.mp4").toStdString();
+  renderizador::Renderizador r;
+  ASSERT_TRUE(r.inicializar());
+  std::string error;
+  ASSERT_TRUE(exportacion::exportarVideo(p, r, ruta, 30, [](double) { return true; }, error)) << error;
+  const Sonda s = sondear(ruta);
+  ASSERT_TRUE(s.abierto);
+  EXPECT_EQ(s.cuadrosDeclarados, 102);
+  EXPECT_EQ(int64_t(s.lumas.size()), s.cuadrosDeclarados);
+}

@@ -156,8 +156,9 @@ TEST(ImportarPptx, PresentacionDeLibreOffice16x9) {
   const Elemento& imagen = d.elementos[4];
   ASSERT_TRUE(imagen.imagen());
   EXPECT_EQ(imagen.imagen()->formato, "png");
-  EXPECT_EQ(imagen.imagen()->ancho, 151u);
-  EXPECT_EQ(imagen.imagen()->alto, 113u);
+  // The picture's own pixels, not its 151 × 113 box.
+  EXPECT_EQ(imagen.imagen()->ancho, 40u);
+  EXPECT_EQ(imagen.imagen()->alto, 30u);
   importacion::ArchivoZip zip;
   ASSERT_TRUE(zip.cargar(VELMORA_DATOS "/presentacion_16x9.pptx"));
   std::vector<uint8_t> png;
@@ -508,6 +509,7 @@ TEST(ImportarPptx, ImagenesYFormatos) {
     EXPECT_EQ(e[i].imagen()->formato, esperadas[i].first);
     const std::vector<uint8_t> datos = e[i].imagen()->datos.copia();
     EXPECT_EQ(std::string(datos.begin(), datos.end()), esperadas[i].second);
+    // Bytes without a readable header keep their box's size.
     EXPECT_EQ(e[i].imagen()->ancho, 20u);
     EXPECT_EQ(e[i].imagen()->alto, 30u);
   }

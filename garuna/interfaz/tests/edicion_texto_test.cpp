@@ -1,10 +1,13 @@
+#include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
@@ -120,6 +123,33 @@ TEST(EdicionTexto, FuenteYLugarDelCampo) {
   EXPECT_EQ(w.editorTexto, nullptr);
   EXPECT_EQ(ed.seleccion.count(id), 1u);
   EXPECT_EQ(ed.historial.nombreDeshacer(), "Editar texto");
+}
+
+TEST(EdicionTexto, ConLaHojaDeEstilosElCampoTieneElTamanoDelTextoPorElZoom) {
+  // The application's sheet gives every widget 13 px; the overlay must keep the run's size × zoom.
+  qApp->setStyleSheet(interfaz::QSS_CLARO());
+  nucleo::Presentacion p;
+  editor::Editor ed(&p);
+  renderizador::Renderizador r;
+  GarunaWidget w(&p, &ed, &r);
+  w.show();
+  const uint64_t id = agregarTexto(ed, {fragmento("Título", 44, 0xFF000000)});
+  const struct {
+    int ancho, alto;
+  } lienzos[] = {{320, 240}, {1300, 760}};
+  for (const auto& c : lienzos) {
+    w.resize(c.ancho, c.alto);
+    w.actualizarTransformacion();
+    w.abrirEdicionTexto(p.diapositivas[0].buscarElemento(id));
+    ASSERT_NE(w.editorTexto, nullptr);
+    w.editorTexto->ensurePolished();
+    const double puntos = std::max(4.0, 44 * w.escala);
+    EXPECT_NEAR(w.editorTexto->font().pointSizeF(), puntos, 0.01) << c.ancho;
+    EXPECT_NEAR(QFontInfo(w.editorTexto->font()).pointSizeF(), puntos, 0.5) << c.ancho;
+    EXPECT_EQ(w.editorTexto->font().family().toStdString(), "Liberation Serif") << c.ancho;
+    w.confirmarEdicionTexto();
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST(EdicionTexto, LoEscritoLlegaASuDiapositivaAntesDeCadaCambio) {

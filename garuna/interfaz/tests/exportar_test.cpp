@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <functional>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -10,6 +11,9 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include "imagenes/imagenes.h"
+#include "importacion/pptx.h"
+#include "interfaz/barra_tiempo.h"
 #include "interfaz/ventana.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos.h"
@@ -194,6 +198,74 @@ TEST(Importar, PreguntasInformeYCopiaSinTitulo) {
   ASSERT_EQ(v.presentacion.diapositivas.size(), 1u);
   EXPECT_EQ(v.presentacion.diapositivas[0].elementos.size(), 2u);
   v.presentacion.modificado = false;
+}
+
+TEST(Importar, CadaImagenTieneElTamanoEnPixelesQueDaInsertarla) {
+  // Made by the peer suite from imagenes_pixeles.fodp: PNG, JPEG, GIF and BMP pictures in boxes of
+  // other sizes, two of them in a group, one PNG used twice.
+  nucleo::Presentacion p;
+  importacion::Informe informe;
+  ASSERT_TRUE(importacion::importarPptx(VELMORA_DATOS "/imagenes_pixeles.pptx", p, informe)) << informe.error;
+  QTemporaryDir dir;
+  size_t imagenes = 0;
+  for (const nucleo::Diapositiva& d : p.diapositivas) {
+    for (const nucleo::Elemento& e : d.elementos) {
+      const nucleo::ContenidoImagen* img = e.imagen();
+      if (!img) continue;
+      ++imagenes;
+      const QString ruta = dir.filePath(QString("imagen%1.%2").arg(imagenes).arg(QString::fromStdString(img->formato)));
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      const std::vector<uint8_t> bytes = img->datos.copia();
+      f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+      f.close();
+      nucleo::ContenidoImagen insertada;
+      QString error;
+      ASSERT_TRUE(imagenes::cargarArchivo(ruta, insertada, error)) << s(error);
+      EXPECT_EQ(img->ancho, insertada.ancho) << img->formato << " in a box of " << e.ancho;
+      EXPECT_EQ(img->alto, insertada.alto) << img->formato << " in a box of " << e.alto;
+      EXPECT_NE(uint32_t(e.ancho), img->ancho) << "the box has another size";
+    }
+  }
+  EXPECT_EQ(imagenes, 5u);
+}
+
+TEST(Ventana, UnDocumentoNuevoAbiertoOImportadoEmpiezaEnCeroSegundos) {
+  const QString datos = QString(VELMORA_DATOS);
+  const QString guardado = QDir::tempPath() + "/tres.grz";
+  {
+    nucleo::Presentacion p;
+    p.agregarDiapositiva();
+    p.agregarDiapositiva();
+    ASSERT_EQ(nucleo::Serializador::guardar(p, guardado.toStdString()), 0);
+  }
+  const struct {
+    const char* caso;
+    std::function<void(VentanaPrincipal&)> reemplazar;
+  } casos[] = {
+      {"Nuevo", [](VentanaPrincipal& v) { v.nuevo(); }},
+      {"Abrir", [&](VentanaPrincipal& v) { ASSERT_TRUE(v.cargarArchivo(guardado)); }},
+      {"Importar",
+       [&](VentanaPrincipal& v) {
+         enOrden({boton(QMessageBox::Yes), archivo(datos + "/sin_omisiones.pptx")});
+         v.importarPowerPoint();
+       }},
+  };
+  for (const auto& c : casos) {
+    VentanaPrincipal v;
+    v.presentacion.agregarDiapositiva();
+    v.presentacion.modificado = false;
+    // The playhead at the end of the second slide, as a played show leaves it.
+    v.motor.buscarAbsoluto(10);
+    v.editor.irADiapositiva(v.motor.actual);
+    v.alBuscarTiempo();
+    ASSERT_GT(v.motor.tiempoAbsoluto(), 9.9) << c.caso;
+    c.reemplazar(v);
+    EXPECT_EQ(v.motor.actual, 0u) << c.caso;
+    EXPECT_EQ(v.motor.tiempoAbsoluto(), 0.0) << c.caso;
+    EXPECT_EQ(s(v.barraTiempo->etiqueta->text()), "0,0 s") << c.caso;
+    v.presentacion.modificado = false;
+  }
 }
 
 TEST(Exportar, CancelarElVideoNoDejaNiElArchivoNiSuTemporal) {

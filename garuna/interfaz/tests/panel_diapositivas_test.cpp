@@ -1,12 +1,15 @@
+#include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "interfaz/estilos.h"
 #include "interfaz/garuna_widget.h"
 #include "interfaz/panel_diapositivas.h"
 #include "interfaz/ventana.h"
+#include "renderizador/renderizador.h"
 
 using interfaz::VentanaPrincipal;
 
@@ -150,6 +153,53 @@ TEST(PanelDiapositivas, MiniaturasSegunElAspecto) {
     const QSize tam = v.panelDiapositivas->miniatura(0).availableSizes().value(0);
     EXPECT_EQ(tam, QSize(148, c.alto));
   }
+}
+
+TEST(PanelDiapositivas, LosNumerosDeDosCifrasSeLeenEnteros) {
+  // 60 slides, the last one current, scrolled to the end, at the column's narrowest and widest and with the style sheet:
+  // the ink of each number beside its picture is as wide as the number itself, and within the list.
+  qApp->setStyleSheet(interfaz::QSS_OSCURO());
+  nucleo::Presentacion p;
+  while (p.diapositivas.size() < 60) p.agregarDiapositiva();
+  editor::Editor ed(&p);
+  ed.irADiapositiva(59);
+  renderizador::Renderizador r;
+  r.inicializar();
+  interfaz::PanelDiapositivas panel(&p, &ed, &r);
+  panel.show();
+  for (int ancho : {150, 190, 240}) {
+    panel.resize(ancho, 480);
+    panel.refrescar();
+    QListWidget* lista = panel.lista;
+    lista->scrollToBottom();
+    QApplication::processEvents();
+    const QImage foto = lista->viewport()->grab().toImage();
+    const QFontMetrics fm(lista->font());
+    int vistas = 0;
+    for (int i = 0; i < lista->count(); ++i) {
+      const QRect fila = lista->visualItemRect(lista->item(i));
+      if (fila.top() < 0 || fila.bottom() >= foto.height()) continue;
+      ++vistas;
+      EXPECT_LE(fila.right(), foto.width()) << ancho << " px, slide " << i + 1;
+      // Columns right of the picture holding ink, against the row's background at its right end.
+      const QColor fondo = foto.pixelColor(std::min(fila.right(), foto.width() - 1) - 1, fila.top() + 2);
+      int primera = -1, ultima = -1;
+      for (int x = fila.left() + lista->iconSize().width() + 8; x < std::min(fila.right(), foto.width()); ++x) {
+        for (int y = fila.top(); y <= fila.bottom(); ++y) {
+          const QColor c = foto.pixelColor(x, y);
+          if (std::abs(c.red() - fondo.red()) + std::abs(c.green() - fondo.green()) + std::abs(c.blue() - fondo.blue()) > 120) {
+            if (primera < 0) primera = x;
+            ultima = x;
+            break;
+          }
+        }
+      }
+      const int tinta = primera < 0 ? 0 : ultima - primera + 1;
+      EXPECT_NEAR(tinta, fm.boundingRect(lista->item(i)->text()).width(), 3) << ancho << " px, slide " << i + 1;
+    }
+    EXPECT_GE(vistas, 2) << ancho;
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST(PanelDiapositivas, LaDiapositivaElegidaConservaSusColores) {

@@ -101,3 +101,60 @@ TEST(Preview, UnaBusquedaDuranteLaReproduccionLaDetieneEnElMomentoBuscado) {
   EXPECT_NEAR(v.vistaDiapositiva->tiempoPreview, v.motor.tiempo, 1e-9) << "the sought frame, not the editing view";
   EXPECT_EQ(v.barraTiempo->etiqueta->text().left(3).toStdString(), "4,0");
 }
+
+#include <QMediaPlayer>
+
+#include "wav.h"
+
+TEST(Preview, ElSonidoVaConElPlayheadDesdeElComienzoYTrasUnaBusqueda) {
+  // A 10 s clip at 0 s on a 10 s slide, played by the preview with real players. Right after each
+  // tick the clip's position must be where the timeline is, within one tick; a player that is still
+  // loading when the clip begins would otherwise start late or drop the seek.
+  VentanaPrincipal v;
+  v.presentacion.diapositivas[0].duracion = 10;
+  nucleo::ClipAudio clip;
+  clip.nombre = "tono.wav";
+  const QByteArray bytes = wavSilencioso(10);
+  clip.datos = nucleo::BytesCompartidos(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  clip.duracion = 10;
+  v.presentacion.canales[0].clips.push_back(clip);
+  double desfaseMs = 1e9;
+  QObject::connect(v.timerPlay, &QTimer::timeout, [&] {
+    if (v.audio.clips.empty() || !v.audio.clips[0].sonando) return;
+    desfaseMs = double(v.audio.clips[0].reproductor->position()) - v.motor.tiempoAbsoluto() * 1000;
+  });
+  const double tickMs = v.timerPlay->interval();
+  auto esperarHasta = [&](double t) {
+    return QTest::qWaitFor([&] { return v.motor.tiempoAbsoluto() >= t && desfaseMs < 1e9; }, 8000);
+  };
+  v.alternarPlayLocal();
+  ASSERT_EQ(v.audio.clips.size(), 1u);
+  QMediaPlayer* jugador = v.audio.clips[0].reproductor;
+  QTest::qWaitFor([&] { return jugador->mediaStatus() != QMediaPlayer::LoadingMedia; }, 5000);
+  if (!jugador->isAvailable() || jugador->mediaStatus() == QMediaPlayer::InvalidMedia)
+    GTEST_SKIP() << "no media backend in this session";
+  for (double t : {1.0, 3.0}) {
+    ASSERT_TRUE(esperarHasta(t)) << t;
+    EXPECT_NEAR(desfaseMs, 0, tickMs) << "after " << t << " s";
+  }
+  // A seek stops the preview; playing on from 7.7 s starts fresh players that must load first.
+  v.motor.buscarLocal(0, 7.7);
+  v.alBuscarTiempo();
+  desfaseMs = 1e9;
+  v.alternarPlayLocal();
+  ASSERT_TRUE(esperarHasta(8.5));
+  EXPECT_NEAR(desfaseMs, 0, tickMs) << "after the seek";
+  v.alternarPlayLocal();
+}
+
+TEST(Preview, LaEtiquetaSigueALaDiapositivaElegida) {
+  VentanaPrincipal v;
+  for (int i = 0; i < 4; ++i) v.presentacion.agregarDiapositiva();
+  for (int i : {2, 4, 0}) {
+    v.alElegirDiapositiva(size_t(i));
+    const QString esperado = QString::number(v.motor.tiempoAbsoluto(), 'f', 1).replace('.', ',') + " s";
+    EXPECT_EQ(v.barraTiempo->etiqueta->text().toStdString(), esperado.toStdString()) << "slide " << i + 1;
+  }
+  EXPECT_GT(v.presentacion.inicioDiapositiva(4), 0.0);
+  v.presentacion.modificado = false;
+}

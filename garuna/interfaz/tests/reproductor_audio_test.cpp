@@ -15,29 +15,30 @@ TEST(ReproductorAudio, TablaDeTicks) {
   const struct {
     const char* caso;
     double t;
-    bool reproduciendo, suena, termino;
+    bool reproduciendo, suena, termino, cargado;
     Accion accion;
     bool sonandoDespues;
   } pasos[] = {
-      {"antes", 1.984, true, false, false, Accion::Nada, false},
-      {"entra", 2.000, true, false, false, Accion::BuscarYReproducir, true},
-      {"sigue", 2.5, true, true, false, Accion::Nada, true},
-      {"espera una tecla", 3.0, false, true, false, Accion::Pausar, true},
-      {"reanuda sin buscar", 3.1, true, false, false, Accion::Reproducir, true},
-      {"terminó antes de su duración", 4.5, true, false, true, Accion::Nada, true},
-      {"sale", 5.0, true, true, false, Accion::Pausar, false},
+      {"antes", 1.984, true, false, false, true, Accion::Nada, false},
+      {"entra mientras carga: espera", 2.000, true, false, false, false, Accion::Nada, false},
+      {"cargado: entra donde va el playhead", 2.016, true, false, false, true, Accion::BuscarYReproducir, true},
+      {"sigue", 2.5, true, true, false, true, Accion::Nada, true},
+      {"espera una tecla", 3.0, false, true, false, true, Accion::Pausar, true},
+      {"reanuda sin buscar", 3.1, true, false, false, true, Accion::Reproducir, true},
+      {"terminó antes de su duración", 4.5, true, false, true, true, Accion::Nada, true},
+      {"sale", 5.0, true, true, false, true, Accion::Pausar, false},
   };
   ReproductorAudio::ClipPreparado c;
   c.inicio = 2;
   c.duracion = 3;
   for (const auto& p : pasos) {
-    EXPECT_EQ(ReproductorAudio::decidir(c, p.t, p.reproduciendo, p.suena, p.termino), p.accion) << p.caso;
+    EXPECT_EQ(ReproductorAudio::decidir(c, p.t, p.reproduciendo, p.suena, p.termino, p.cargado), p.accion) << p.caso;
     EXPECT_EQ(c.sonando, p.sonandoDespues) << p.caso;
   }
   ReproductorAudio::ClipPreparado d;
   d.inicio = 2;
   d.duracion = 3;
-  EXPECT_EQ(ReproductorAudio::decidir(d, 3.5, true, false, false), Accion::BuscarYReproducir)
+  EXPECT_EQ(ReproductorAudio::decidir(d, 3.5, true, false, false, true), Accion::BuscarYReproducir)
       << "a first tick inside seeks (to 1500 ms)";
 }
 

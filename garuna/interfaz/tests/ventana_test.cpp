@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -188,6 +190,18 @@ TEST(Ventana, TemaConBotonYMenu) {
   EXPECT_NE(interfaz::QSS_OSCURO().indexOf("#081420"), -1);
   EXPECT_EQ(interfaz::QSS_CLARO().indexOf('@'), -1) << "every colour of the light sheet is filled";
   EXPECT_EQ(interfaz::QSS_OSCURO().indexOf('@'), -1);
+}
+
+TEST(Ventana, ListoSigueTrasPasarPorUnaEntradaDeMenu) {
+  VentanaPrincipal v;
+  ASSERT_EQ(s(v.statusBar()->currentMessage()), "Listo");
+  // What a menu entry without a tip sends as the pointer passes over it.
+  QAction* nuevo = accion(v, "&Nuevo");
+  ASSERT_NE(nuevo, nullptr);
+  nuevo->hover();
+  QStatusTipEvent vacio{QString()};
+  QApplication::sendEvent(&v, &vacio);
+  EXPECT_EQ(s(v.statusBar()->currentMessage()), "Listo");
 }
 
 // A file named on the command line that is missing or no file (the launcher's recent files come
