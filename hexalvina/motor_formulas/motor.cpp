@@ -294,25 +294,26 @@ struct Motor::EsperaRangos {
     const size_t n = celdas.size();
     grupoDe.assign(n, kSin);
     hojaDe.assign(n, 0);
-    std::vector<uint32_t> orden;
-    for (size_t i = 0; i < n; ++i)
-      if (celdas[i]) orden.push_back(uint32_t(i));
-    auto clave = [&indice](uint32_t i) {
+    // Sheet, column and row packed in one key (sheet index below 2^15, row below 2^24).
+    std::vector<std::pair<uint64_t, uint32_t>> orden;
+    for (size_t i = 0; i < n; ++i) {
+      if (!celdas[i]) continue;
       const uint64_t id = indice[i].id;
-      return std::make_tuple(nucleo::hojaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id),
-                             nucleo::filaDeClaveCelda(id));
-    };
-    std::sort(orden.begin(), orden.end(), [&](uint32_t a, uint32_t b) { return clave(a) < clave(b); });
+      orden.emplace_back((uint64_t(nucleo::hojaDeClaveCelda(id)) << 48) |
+                             (uint64_t(uint32_t(nucleo::columnaDeClaveCelda(id))) << 24) |
+                             uint64_t(uint32_t(nucleo::filaDeClaveCelda(id))),
+                         uint32_t(i));
+    }
+    std::sort(orden.begin(), orden.end());
     size_t nodos = 0;
     for (size_t k = 0; k < orden.size();) {
-      const auto [h, c, f] = clave(orden[k]);
-      (void)f;
-      Grupo g{h, c, filas.size(), 0, 1, 0};
-      for (; k < orden.size() && std::get<0>(clave(orden[k])) == h && std::get<1>(clave(orden[k])) == c; ++k) {
-        grupoDe[orden[k]] = uint32_t(grupos.size());
-        hojaDe[orden[k]] = uint32_t(filas.size() - g.desde);
-        filas.push_back(std::get<2>(clave(orden[k])));
-        nodoDe.push_back(orden[k]);
+      const uint64_t linea = orden[k].first >> 24;
+      Grupo g{int32_t(linea >> 24), int32_t(linea & 0xFFFFFF), filas.size(), 0, 1, 0};
+      for (; k < orden.size() && (orden[k].first >> 24) == linea; ++k) {
+        grupoDe[orden[k].second] = uint32_t(grupos.size());
+        hojaDe[orden[k].second] = uint32_t(filas.size() - g.desde);
+        filas.push_back(int32_t(orden[k].first & 0xFFFFFF));
+        nodoDe.push_back(orden[k].second);
       }
       g.hasta = filas.size();
       while (g.ancho < g.hasta - g.desde) g.ancho *= 2;
@@ -481,7 +482,8 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
   }
 
   EsperaRangos rangos;
-  if (todas) {
+  const bool esperanRangos = todas && !rangos_.empty();  // else nobody waits on a rectangle
+  if (esperanRangos) {
     rangos.agrupar(celdas, indice);
     std::vector<std::pair<uint32_t, uint32_t>> pares;
     for (size_t i = 0; i < n; ++i) {
@@ -526,7 +528,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     vecinos(k, [&](uint32_t d) {
       if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
     });
-    if (todas) {
+    if (esperanRangos) {
       rangos.evaluada(k, [&](uint32_t d) {
         if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
       });
