@@ -74,6 +74,10 @@ public:
   static std::string ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
                                           const std::string& hojaFormula, bool esFila,
                                           int32_t pos, int32_t delta);
+  // ajustarPorEstructura appending to `salida`.
+  static void ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
+                                     const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
+                                     std::string& salida);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
