@@ -10,9 +10,8 @@
 
 namespace {
 
-void BM_InsertarFilaConMuchasFormulas(benchmark::State& estado) {
-  const int n = int(estado.range(0));
-  nucleo::Libro libro;
+// n numbers down columns A, C, E … and beside each a formula reading it and a small range.
+void llenar(nucleo::Libro& libro, int n) {
   for (int i = 0; i < n; ++i) {
     const int fila = i % 65536, col = 2 * (i / 65536);
     nucleo::Celda& a = libro.hoja(0).celdaMut(fila, col);
@@ -22,6 +21,12 @@ void BM_InsertarFilaConMuchasFormulas(benchmark::State& estado) {
     b.tipo = nucleo::TipoCelda::Formula;
     b.entrada = "=" + nucleo::nombreRef(fila, col) + "*2+SUMA($A$1:A3)";
   }
+}
+
+void BM_InsertarFilaConMuchasFormulas(benchmark::State& estado) {
+  const int n = int(estado.range(0));
+  nucleo::Libro libro;
+  llenar(libro, n);
   motor_formulas::Motor motor(&libro);
   motor.recalcularTodo();
   bool insertar = true;
@@ -39,15 +44,7 @@ BENCHMARK(BM_InsertarFilaConMuchasFormulas)->Arg(100000)->Arg(200000)->Unit(benc
 void BM_InsertarFilaEnElEditor(benchmark::State& estado) {
   const int n = int(estado.range(0));
   nucleo::Libro libro;
-  for (int i = 0; i < n; ++i) {
-    const int fila = i % 65536, col = 2 * (i / 65536);
-    nucleo::Celda& a = libro.hoja(0).celdaMut(fila, col);
-    a.tipo = nucleo::TipoCelda::Numero;
-    a.numero = i;
-    nucleo::Celda& b = libro.hoja(0).celdaMut(fila, col + 1);
-    b.tipo = nucleo::TipoCelda::Formula;
-    b.entrada = "=" + nucleo::nombreRef(fila, col) + "*2+SUMA($A$1:A3)";
-  }
+  llenar(libro, n);
   motor_formulas::Motor motor(&libro);
   editor::Editor ed(&libro, &motor);
   motor.recalcularTodo();
