@@ -66,4 +66,31 @@ BENCHMARK(PintarGrillaEnLaFila60000)->Unit(benchmark::kMillisecond);
 void PintarGrillaEnLaFila(benchmark::State& estado) { pintarEn(estado, int(estado.range(0))); }
 BENCHMARK(PintarGrillaEnLaFila)->Arg(0)->Arg(30000)->Arg(65500)->Unit(benchmark::kMillisecond);
 
+// Paging down a sheet full of numbers: every paint shows cells the painter has not drawn yet.
+void PintarGrillaPaginaAPagina(benchmark::State& estado) {
+  aplicacion();
+  nucleo::Hoja hoja;
+  constexpr int kFilas = 6000;
+  for (int f = 0; f < kFilas; ++f) {
+    for (int c = 0; c < 30; ++c) {
+      nucleo::Celda& celda = hoja.celdaMut(f, c);
+      celda.tipo = nucleo::TipoCelda::Numero;
+      celda.numero = f * 100 + c + 0.5;  // no two cells show the same text
+    }
+  }
+  const renderizador::Tema tema = renderizador::temaOscuro();
+  renderizador::Renderizador r;
+  r.hoja = &hoja;
+  r.tema = &tema;
+  QImage imagen(1920, 1080, QImage::Format_RGB32);
+  renderizador::SeleccionVista sel;
+  int fila = 0;
+  for (auto _ : estado) {
+    r.scrollY = r.yDeFila(fila);
+    pintarVista(r, imagen, sel);
+    fila = (fila + 45) % (kFilas - 45);
+  }
+}
+BENCHMARK(PintarGrillaPaginaAPagina)->Unit(benchmark::kMillisecond);
+
 }  // namespace
