@@ -2,7 +2,8 @@
 """Hexalvina's engine side by side with LibreOffice Calc (headless, a black box).
 
 Generates each workload as .hxv (through hexalvina_calc, the project's own API) and as .fods,
-runs both engines alternately (one warm-up, then three runs each), checks that every value agrees,
+runs both engines alternately (one warm-up, then three runs each; the peer on a profile prepared
+once, so that it starts as it does on a desk), checks that every value agrees,
 and prints the times and memory with each engine's start-up (an almost empty workbook) subtracted.
 
 Usage: bench/hexalvina/comparar.py [--calc build/bench/hexalvina_calc] [--cargas a,b,...]
@@ -206,6 +207,33 @@ def comparar_csv(a, b):
     return malas
 
 
+PRUEBA_GRAFICA = "GraphicsRenderTests.log"  # written by the peer's graphics self-test
+
+
+def preparar_perfil(soffice, carpeta, primera_corrida):
+    """Creates the peer's profile with one run, then stamps it with the running version. A headless
+    first start never writes that stamp, and without it every start takes itself for the first one
+    after an update and runs the graphics self-test (seconds and a hundred MB more each time)."""
+    primera_corrida()
+    salida = subprocess.run([soffice, "--version"], capture_output=True, text=True).stdout
+    partes = salida.split()
+    version = ".".join(partes[1].split(".")[:2]) if len(partes) > 1 else ""
+    xcu = os.path.join(carpeta, "user", "registrymodifications.xcu")
+    if not version or not os.path.exists(xcu):
+        sys.exit(f"could not prepare LibreOffice's profile ({salida.strip() or 'no version'})")
+    with open(xcu, encoding="utf-8") as f:
+        texto = f.read()
+    if "ooSetupLastVersion" not in texto:
+        sello = ('<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" '
+                 f'oor:op="fuse"><value>{version}</value></prop></item>\n')
+        texto = texto.replace("</oor:items>", sello + "</oor:items>")
+        with open(xcu, "w", encoding="utf-8") as f:
+            f.write(texto)
+    prueba = os.path.join(carpeta, "user", PRUEBA_GRAFICA)
+    if os.path.exists(prueba):
+        os.remove(prueba)  # so that a self-test during the runs shows
+
+
 def main():
     raiz = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     ap = argparse.ArgumentParser()
@@ -216,7 +244,8 @@ def main():
     args = ap.parse_args()
 
     tmp = tempfile.mkdtemp(prefix="hexalvina_comparar_")
-    perfil = "file://" + os.path.join(tmp, "perfil")  # a profile of its own: no other instance is reused
+    carpeta_perfil = os.path.join(tmp, "perfil")
+    perfil = "file://" + carpeta_perfil  # a profile of its own: no other instance is reused
 
     def oficina(fods):
         salida = os.path.join(tmp, "lo")
@@ -248,6 +277,7 @@ def main():
                 (mediana(hx, 0), mediana(hx, 1), mediana(hx, 2), hx[-1][3]))
 
     hxv0, fods0 = preparar("vacio", 1)
+    preparar_perfil(args.soffice, carpeta_perfil, lambda: oficina(fods0))
     # Memory: each run's peak resident size, and what it adds to the peak of the almost empty run
     # (LibreOffice's own start-up peak hides a workbook that needs less than it).
     (lo_t0, lo_m0, _, _), (hx_t0, hx_m0, _, _) = medir(hxv0, fods0)
@@ -270,6 +300,8 @@ def main():
         nota = "" if malas == 0 else f" **{malas} values differ**"
         print(f"| {etiqueta} | {lo_t:.3f} s, peak {lo_m:.0f} MB (+{lo_d:.0f}) | {hx_t:.3f} s, peak {hx_m:.0f} MB "
               f"(+{hx_d:.0f}) | {lo_t / hx_t:.1f}× | {hx_d * 1024 / n:.2f} KB |{nota}", flush=True)
+    if os.path.exists(os.path.join(carpeta_perfil, "user", PRUEBA_GRAFICA)):
+        print("warning: LibreOffice ran its graphics self-test during the runs; its figures include it")
     shutil.rmtree(tmp, ignore_errors=True)
     return 1 if fallos else 0
 

@@ -1,9 +1,11 @@
 #include "interfaz/renderizador.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QPoint>
 #include <QRegion>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,7 +95,106 @@ private:
 constexpr int kAncho = Renderizador::kAnchoEncabezadoFilas;
 constexpr int kAlto = Renderizador::kAltoEncabezadoColumnas;
 
+// Characters every Latin font has and that lay out as one line: printable ASCII and Latin-1 (no
+// controls, which drawText would turn into spaces or line breaks).
+bool lineaLatina(const QString& t) {
+  for (const QChar ch : t) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return false;
+  }
+  return !t.isEmpty();
+}
+
+// Cell texts laid out once, as drawText lays out one unwrapped line, and drawn again from the
+// layout on every repaint: shaping a text costs about as much as drawing its glyphs. Keyed by the
+// text, the font and the device's resolution; emptied when full.
+class LineasCelda {
+public:
+  const QTextLine& linea(const QString& texto, const QFont& fuente, QPaintDevice* dispositivo,
+                         Qt::LayoutDirection direccion) {
+    const Clave clave{texto, fuente.pointSizeF(), fuente.weight(), fuente.italic(),
+                      dispositivo ? dispositivo->logicalDpiY() : 0, direccion};
+    auto it = lineas_.find(clave);
+    if (it != lineas_.end() && it->second->fuente == fuente) return it->second->linea;
+    if (it != lineas_.end()) lineas_.erase(it);  // the same text in a font that differs otherwise
+    if (lineas_.size() >= kMaximo) lineas_.clear();
+    auto entrada = std::make_unique<Entrada>(texto, fuente, dispositivo);
+    QTextOption opcion(Qt::AlignLeft);
+    opcion.setTextDirection(direccion);
+    opcion.setFlags(QTextOption::IncludeTrailingSpaces);
+    entrada->disposicion.setTextOption(opcion);
+    entrada->disposicion.setCacheEnabled(true);
+    entrada->disposicion.beginLayout();
+    entrada->linea = entrada->disposicion.createLine();
+    entrada->linea.setLineWidth(0x01000000);
+    entrada->disposicion.endLayout();
+    return lineas_.emplace(clave, std::move(entrada)).first->second->linea;
+  }
+
+private:
+  static constexpr size_t kMaximo = 4096;  // a few screens of cells
+  struct Clave {
+    QString texto;
+    qreal puntos;
+    int peso;
+    bool cursiva;
+    int dpi;
+    Qt::LayoutDirection direccion;
+    bool operator==(const Clave& o) const {
+      return puntos == o.puntos && peso == o.peso && cursiva == o.cursiva && dpi == o.dpi &&
+             direccion == o.direccion && texto == o.texto;
+    }
+  };
+  struct Hash {
+    size_t operator()(const Clave& c) const {
+      return qHash(c.texto, size_t(c.peso) * 31 + size_t(c.cursiva) * 7 + size_t(c.dpi) + qHash(c.puntos));
+    }
+  };
+  struct Entrada {
+    Entrada(const QString& t, const QFont& f, QPaintDevice* d) : fuente(f), disposicion(t, f, d) {}
+    QFont fuente;
+    QTextLayout disposicion;
+    QTextLine linea;
+  };
+  std::unordered_map<Clave, std::unique_ptr<Entrada>, Hash> lineas_;
+};
+
 }  // namespace
+
+void dibujarTextoCelda(QPainter& p, const QRect& clip, const QRect& rectTexto, int alineacion,
+                       const QString& texto) {
+  const QFont& fuente = p.font();
+  // Lines drawn across the text are left to drawText, which draws them after all the glyphs.
+  const bool simple = lineaLatina(texto) && !fuente.underline() && !fuente.strikeOut() && !fuente.overline() &&
+                      p.layoutDirection() != Qt::RightToLeft && rectTexto.width() > 0 &&
+                      rectTexto.height() > 0 && (alineacion & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) == 0 &&
+                      !(alineacion & (Qt::AlignJustify | Qt::AlignAbsolute | Qt::AlignBaseline));
+  p.save();
+  p.setClipRect(clip, Qt::IntersectClip);
+  if (!simple) {
+    p.drawText(rectTexto, alineacion, texto);
+    p.restore();
+    return;
+  }
+  static LineasCelda lineas;
+  const QTextLine& linea = lineas.linea(texto, fuente, p.device(), p.layoutDirection());
+  // Placed as drawText places its line: its box (natural width by ascent plus descent) aligned
+  // in the rectangle, cut at the rectangle only when the box does not fit in it; then drawn
+  // aligned by its advance.
+  const QRectF r(rectTexto);
+  const qreal alto = linea.ascent() + linea.descent();
+  const qreal ancho = linea.naturalTextWidth();
+  qreal dx = 0, dy = 0;
+  if (alineacion & Qt::AlignBottom) dy = r.height() - alto;
+  else if (alineacion & Qt::AlignVCenter) dy = (r.height() - alto) / 2;
+  if (alineacion & Qt::AlignRight) dx = r.width() - ancho;
+  else if (alineacion & Qt::AlignHCenter) dx = (r.width() - ancho) / 2;
+  if (!r.contains(QRectF(r.x() + dx, r.y() + dy, ancho, alto))) p.setClipRect(rectTexto, Qt::IntersectClip);
+  if (alineacion & Qt::AlignRight) dx = r.width() - linea.horizontalAdvance();
+  else if (alineacion & Qt::AlignHCenter) dx = (r.width() - linea.horizontalAdvance()) / 2;
+  linea.draw(&p, QPointF(r.x() + dx, r.y() + dy));
+  p.restore();
+}
 
 // Both axes of one sheet at one zoom and scroll, built once per query or paint.
 struct Renderizador::Geometria {
@@ -322,18 +423,25 @@ void Renderizador::dibujarCeldas(QPainter& p, const QSize& vista, const Seleccio
       {QRect(QPoint(kAncho, yF), QPoint(xF - 1, h - 1)), false, true},
       {QRect(QPoint(kAncho, kAlto), QPoint(xF - 1, yF - 1)), true, true},
   };
+  // Every visible line's position once: summing the sizes before it per cell walks every
+  // resized line above the view again.
+  std::vector<QRect> franjasFila(filas.size()), franjasCol(cols.size());
+  for (size_t i = 0; i < filas.size(); ++i) franjasFila[i] = QRect(0, geo.y(filas[i]), 1, geo.filas.tam(filas[i]));
+  for (size_t j = 0; j < cols.size(); ++j) franjasCol[j] = QRect(geo.x(cols[j]), 0, geo.columnas.tam(cols[j]), 1);
   for (const Panel& panel : paneles) {
     if (panel.clip.left() > panel.clip.right() || panel.clip.top() > panel.clip.bottom()) continue;
     p.save();
     p.setClipRect(panel.clip);
     std::unordered_set<uint64_t> fusiones;
-    for (int r : filas) {
+    for (size_t i = 0; i < filas.size(); ++i) {
+      const int r = filas[i];
       if ((r < g) != panel.filasFijas) continue;
-      for (int c : cols) {
+      for (size_t j = 0; j < cols.size(); ++j) {
+        const int c = cols[j];
         if ((c < f) != panel.colsFijas) continue;
         const nucleo::Fusion* fu = hoja->fusionEn(r, c);
         if (!fu) {
-          dibujarCelda(p, r, c, geo.rect(r, c));
+          dibujarCelda(p, r, c, QRect(franjasCol[j].x(), franjasFila[i].y(), franjasCol[j].width(), franjasFila[i].height()));
         } else if (fusiones.insert((uint64_t(uint32_t(fu->fila1)) << 32) + uint32_t(fu->col1)).second) {
           dibujarCelda(p, fu->fila1, fu->col1, geo.rectConFusion(hoja, r, c));
         }
@@ -348,8 +456,9 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
   const nucleo::Celda* celda = hoja->celda(r, c);
   if (celda && celda->formato.colorFondo != 0) p.fillRect(rect, desdeArgb(celda->formato.colorFondo));
   p.setPen(lapiz(tema->lineaGrilla, 1));
-  p.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-  p.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  const QLine lineas[] = {QLine(rect.right(), rect.top(), rect.right(), rect.bottom()),
+                          QLine(rect.left(), rect.bottom(), rect.right(), rect.bottom())};
+  p.drawLines(lineas, 2);
   if (!celda) return;
   const nucleo::Formato& fmt = celda->formato;
   if (fmt.contorno) {
@@ -401,10 +510,8 @@ void Renderizador::dibujarCelda(QPainter& p, int r, int c, const QRect& rect) co
   else if (fmt.colorTexto != 0) p.setPen(desdeArgb(fmt.colorTexto));
   else p.setPen(tema->textoCelda);
 
-  p.save();
-  p.setClipRect(rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
-  p.drawText(rectTexto, alineacion, QString::fromStdString(numerales.empty() ? texto : numerales));
-  p.restore();
+  dibujarTextoCelda(p, rect.adjusted(1, 1, -1, -1), rectTexto, alineacion,
+                    QString::fromStdString(numerales.empty() ? texto : numerales));
 
   fuente.setWeight(QFont::Normal);
   fuente.setItalic(false);

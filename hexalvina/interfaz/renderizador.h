@@ -39,6 +39,12 @@ struct Tema {
 Tema temaClaro();
 Tema temaOscuro();
 
+// Paints `texto` exactly as p.drawText(rectTexto, alineacion, texto) would with the clip narrowed
+// to `clip`. A single line of Latin text is drawn from a layout kept for repaints, sparing the
+// shaping that costs half of a grid's paint; anything else goes through drawText.
+void dibujarTextoCelda(QPainter& p, const QRect& clip, const QRect& rectTexto, int alineacion,
+                       const QString& texto);
+
 struct SeleccionVista {
   int fila1 = 0;
   int col1 = 0;

@@ -52,22 +52,19 @@ void IndiceColumnas::contar(const nucleo::Hoja* hoja, uint64_t pasos) {
   h.indexada = true;
 }
 
-const IndiceColumnas::Prefijos* IndiceColumnas::prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c) {
+IndiceColumnas::Prefijos* IndiceColumnas::prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c) {
   auto [it, nueva] = hojas_[hoja].prefijos.try_emplace(col);
   Prefijos& p = it->second;
   if (nueva) {
-    p.sumas.reserve(c.size() + 1);
     p.formulas.reserve(c.size() + 1);
-    double s = 0;
     uint32_t f = 0;
-    p.sumas.push_back(s);
     p.formulas.push_back(f);
-    for (const auto& [fila, celda] : c) {
-      if (celda->tipo == nucleo::TipoCelda::Numero) s += celda->numero;
-      else if (celda->tipo == nucleo::TipoCelda::Formula) ++f;
-      p.sumas.push_back(s);
+    for (const auto& e : c) {
+      if (e.second->tipo == nucleo::TipoCelda::Formula) ++f;
       p.formulas.push_back(f);
     }
+    p.sumas.assign(1, 0.0);
+    p.errores.assign(1, nucleo::ErrorCelda::Ninguno);
   }
   return &p;
 }
@@ -86,14 +83,25 @@ size_t posicionEn(const IndiceColumnas::Columna& c, int32_t fila, bool despues) 
 }  // namespace
 
 bool IndiceColumnas::sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2,
-                                     double& suma) {
+                                     double& suma, nucleo::ErrorCelda& error) {
   const Columna* c = columna(hoja, col);
   if (!c) return false;
   if (!c->empty() && c->front().first < fila1) return false;
-  const Prefijos* p = prefijosDe(hoja, col, *c);
+  Prefijos* p = prefijosDe(hoja, col, *c);
   const size_t k = posicionEn(*c, fila2, true);
-  if (p->formulas[k] != 0) return false;
+  nucleo::Valor provisional;
+  for (size_t j = p->sumas.size() - 1; j < k; ++j) {
+    double s = p->sumas.back();
+    nucleo::ErrorCelda e = p->errores.back();
+    if (const nucleo::Valor* v = valorDeCelda(*(*c)[j].second, provisional)) {
+      if (v->tipo == nucleo::TipoValor::Numero) s += v->numero;
+      else if (v->tipo == nucleo::TipoValor::Error && e == nucleo::ErrorCelda::Ninguno) e = v->error;
+    }
+    p->sumas.push_back(s);
+    p->errores.push_back(e);
+  }
   suma = p->sumas[k];
+  error = p->errores[k];
   return true;
 }
 

@@ -67,10 +67,14 @@ public:
 
   // What adding the numbers of column `col` from row fila1 to fila2, in row order from 0, gives:
   // the same additions in the same order, done once per column for the whole recalculation (a
-  // column of running totals then costs one pass, not one per total). Only when the range starts
-  // at or above the column's first cell and holds no formula (whose value may change during the
-  // recalculation); false otherwise, and for a sheet not indexed yet.
-  bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma);
+  // column of running totals then costs one pass, not one per total); `error` is the first error
+  // value among them (Ninguno when none), where such a walk stops. Only when the range starts at
+  // or above the column's first cell; false otherwise, and for a sheet not indexed yet. The sums
+  // reach each row when first asked for: a formula reading the range is evaluated after every
+  // formula in it, and the range holds every cell of the column above its last row, so the values
+  // summed are final by then.
+  bool sumaDesdeArriba(const nucleo::Hoja* hoja, int32_t col, int32_t fila1, int32_t fila2, double& suma,
+                       nucleo::ErrorCelda& error);
 
   // What valorDeCelda gives for the cell at (fila, col), read from the column's list: a binary
   // search over adjacent entries instead of a descent of the sheet's tree. False for a sheet not
@@ -85,11 +89,13 @@ public:
   ClavesLinea* clavesDe(const nucleo::Hoja* hoja, bool enColumna, int32_t linea, int32_t desde, int32_t hasta);
 
 private:
-  // The running sums and formula counts of a column, built once per recalculation.
+  // The running sums and formula counts of a column, built once per recalculation (the sums as
+  // far as they have been asked for).
   struct Prefijos;
-  const Prefijos* prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c);
+  Prefijos* prefijosDe(const nucleo::Hoja* hoja, int32_t col, const Columna& c);
   struct Prefijos {
     std::vector<double> sumas;        // sumas[k]: the numbers of the first k cells, added in order
+    std::vector<nucleo::ErrorCelda> errores;  // errores[k]: the first error among them
     std::vector<uint32_t> formulas;   // formulas[k]: formula cells among the first k
   };
   struct PorHoja {

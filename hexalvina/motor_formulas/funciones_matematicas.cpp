@@ -52,9 +52,11 @@ Valor suma(std::vector<Arg>& args, Evaluador&) {
   // additions the walk below would make, in the same order, from the same 0.
   if (!args.empty()) {
     const Arg& a = args.front();
+    nucleo::ErrorCelda error = nucleo::ErrorCelda::Ninguno;
     if (a.esRango && !a.propios && a.hoja && a.indice && a.columnas == 1 && a.filaInicio >= 0 &&
         a.colInicio >= 0 &&
-        a.indice->sumaDesdeArriba(a.hoja, a.colInicio, a.filaInicio, a.filaInicio + a.filas - 1, s)) {
+        a.indice->sumaDesdeArriba(a.hoja, a.colInicio, a.filaInicio, a.filaInicio + a.filas - 1, s, error)) {
+      if (error != nucleo::ErrorCelda::Ninguno) return Valor::deError(error);
       std::vector<Arg> resto;
       if (args.size() == 1) return Valor::deNumero(s);
       resto.reserve(args.size() - 1);

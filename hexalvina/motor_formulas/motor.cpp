@@ -251,13 +251,161 @@ void Motor::dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const {
   leenPorRango(id, salida);
 }
 
+void Motor::dependientesPorId(uint64_t id, std::vector<uint64_t>& salida, bool soloGrafo) const {
+  if (!soloGrafo) {
+    dependientesDe(id, salida);
+    return;
+  }
+  salida.clear();
+  libro_->dependientes.de(id).anexarOrdenados(salida);
+}
+
 // ---- Recalculation ----
+
+// The wait of rectangle readers in a full recalculation. The pass's formula cells are grouped by
+// (sheet, column) and sorted by row; over each group a tree counts the cells not yet evaluated in
+// each span of rows. A reader waits on the few tree nodes that cover the rows of its rectangle in
+// each column, as on one edge, and is released from it when all of them reach zero. Which
+// formulas are evaluated, and after what, is the same as with an edge from every cell; the cost
+// is that of the cells and rectangles times the trees' depth.
+struct Motor::EsperaRangos {
+  struct Grupo {
+    int32_t hoja;
+    int32_t col;
+    size_t desde;   // its rows in filas_, ascending
+    size_t hasta;
+    size_t ancho;   // leaves of its tree (a power of two)
+    size_t arbol;   // its tree's first node in cuenta_ (node 1 of the tree)
+  };
+  std::vector<Grupo> grupos;
+  std::vector<int32_t> filas;
+  std::vector<uint32_t> nodoDe;      // node index of each row's formula
+  std::vector<uint32_t> grupoDe;     // per node: group, or kSin
+  std::vector<uint32_t> hojaDe;      // per node: leaf position within its group
+  std::vector<int32_t> cuenta;       // per tree node: formulas below it not yet evaluated
+  std::vector<uint32_t> inicio;      // per tree node: its waits in esperas[inicio .. inicio+1)
+  std::vector<uint32_t> esperas;     // wait indices
+  std::vector<uint32_t> lector;      // per wait: the formula's node
+  std::vector<uint32_t> pendientes;  // per wait: its tree nodes not yet at zero
+  static constexpr uint32_t kSin = UINT32_MAX;
+
+  // Groups the nodes that are formula cells (`celdas` not null).
+  void agrupar(const std::vector<nucleo::Celda*>& celdas, const TablaIds<char>& indice) {
+    const size_t n = celdas.size();
+    grupoDe.assign(n, kSin);
+    hojaDe.assign(n, 0);
+    // Sheet, column and row packed in one key (sheet index below 2^15, row below 2^24).
+    std::vector<std::pair<uint64_t, uint32_t>> orden;
+    for (size_t i = 0; i < n; ++i) {
+      if (!celdas[i]) continue;
+      const uint64_t id = indice[i].id;
+      orden.emplace_back((uint64_t(nucleo::hojaDeClaveCelda(id)) << 48) |
+                             (uint64_t(uint32_t(nucleo::columnaDeClaveCelda(id))) << 24) |
+                             uint64_t(uint32_t(nucleo::filaDeClaveCelda(id))),
+                         uint32_t(i));
+    }
+    std::sort(orden.begin(), orden.end());
+    size_t nodos = 0;
+    for (size_t k = 0; k < orden.size();) {
+      const uint64_t linea = orden[k].first >> 24;
+      Grupo g{int32_t(linea >> 24), int32_t(linea & 0xFFFFFF), filas.size(), 0, 1, 0};
+      for (; k < orden.size() && (orden[k].first >> 24) == linea; ++k) {
+        grupoDe[orden[k].second] = uint32_t(grupos.size());
+        hojaDe[orden[k].second] = uint32_t(filas.size() - g.desde);
+        filas.push_back(int32_t(orden[k].first & 0xFFFFFF));
+        nodoDe.push_back(orden[k].second);
+      }
+      g.hasta = filas.size();
+      while (g.ancho < g.hasta - g.desde) g.ancho *= 2;
+      g.arbol = nodos;
+      nodos += 2 * g.ancho;
+      grupos.push_back(g);
+    }
+    cuenta.assign(nodos, 0);
+    for (const Grupo& g : grupos) {
+      int32_t* t = cuenta.data() + g.arbol;  // t[1] is the root, t[ancho + j] leaf j
+      for (size_t j = 0; j < g.hasta - g.desde; ++j) t[g.ancho + j] = 1;
+      for (size_t v = g.ancho - 1; v >= 1; --v) t[v] = t[2 * v] + t[2 * v + 1];
+    }
+  }
+
+  // The waits of formula node `i` on its rectangles; the tree nodes of each are returned in
+  // `pares` as (tree node, wait). Returns how many waits it took, and whether a rectangle holds
+  // the formula's own cell (which it then does not wait on).
+  size_t esperar(uint32_t i, const std::vector<Rectangulo>& rangos,
+                 std::vector<std::pair<uint32_t, uint32_t>>& pares, bool& propia) {
+    size_t tomadas = 0;
+    for (const Rectangulo& r : rangos) {
+      auto g = std::lower_bound(grupos.begin(), grupos.end(), std::make_pair(r.hoja, r.col1),
+                                [](const Grupo& a, const std::pair<int32_t, int32_t>& b) {
+                                  return std::make_pair(a.hoja, a.col) < b;
+                                });
+      for (; g != grupos.end() && g->hoja == r.hoja && g->col <= r.col2; ++g) {
+        const auto primera = filas.begin() + ptrdiff_t(g->desde), ultima = filas.begin() + ptrdiff_t(g->hasta);
+        size_t lo = size_t(std::lower_bound(primera, ultima, r.fila1) - primera);
+        const size_t hi = size_t(std::upper_bound(primera, ultima, r.fila2) - primera);
+        if (lo >= hi) continue;
+        const size_t propio = grupoDe[i] == uint32_t(g - grupos.begin()) ? hojaDe[i] : SIZE_MAX;
+        if (propio >= lo && propio < hi) {
+          propia = true;
+          tomadas += cubrir(*g, lo, propio, i, pares);
+          lo = propio + 1;
+        }
+        tomadas += cubrir(*g, lo, hi, i, pares);
+      }
+    }
+    return tomadas;
+  }
+
+  // One wait of node i on leaves [lo, hi) of the group; 0 when the span is empty.
+  size_t cubrir(const Grupo& g, size_t lo, size_t hi, uint32_t i, std::vector<std::pair<uint32_t, uint32_t>>& pares) {
+    if (lo >= hi) return 0;
+    const uint32_t espera = uint32_t(lector.size());
+    lector.push_back(i);
+    uint32_t n = 0;
+    for (size_t a = lo + g.ancho, b = hi + g.ancho; a < b; a >>= 1, b >>= 1) {
+      if (a & 1) {
+        pares.emplace_back(uint32_t(g.arbol + a++), espera);
+        ++n;
+      }
+      if (b & 1) {
+        pares.emplace_back(uint32_t(g.arbol + --b), espera);
+        ++n;
+      }
+    }
+    pendientes.push_back(n);
+    return 1;
+  }
+
+  void indexar(std::vector<std::pair<uint32_t, uint32_t>>& pares) {
+    std::sort(pares.begin(), pares.end());
+    inicio.assign(cuenta.size() + 1, 0);
+    for (const auto& [nodo, espera] : pares) ++inicio[nodo + 1];
+    for (size_t v = 0; v < cuenta.size(); ++v) inicio[v + 1] += inicio[v];
+    esperas.resize(pares.size());
+    for (size_t k = 0; k < pares.size(); ++k) esperas[k] = pares[k].second;
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(pares);
+  }
+
+  // Node k has been evaluated: calls listo(reader) for every wait this releases.
+  template <class F>
+  void evaluada(uint32_t k, F&& listo) {
+    if (grupoDe.empty() || grupoDe[k] == kSin) return;
+    const Grupo& g = grupos[grupoDe[k]];
+    for (size_t v = g.ancho + hojaDe[k]; v >= 1; v >>= 1) {
+      const size_t nodo = g.arbol + v;
+      if (--cuenta[nodo] != 0) continue;
+      for (uint32_t e = inicio[nodo]; e < inicio[nodo + 1]; ++e)
+        if (--pendientes[esperas[e]] == 0) listo(lector[esperas[e]]);
+    }
+  }
+};
 
 // One pass over the cells reachable from the origins: search, in-degrees among the affected
 // formulas, then evaluation in dependency order. Whatever is never ready lies on a cycle or
 // depends on one and shows "#¡CIRCULAR!".
 void Motor::recalcular(const std::vector<uint64_t>& origenes,
-                       const std::vector<Conocida>* conocidas) {
+                       const std::vector<Conocida>* conocidas, bool todas) {
   // Node numbers are the positions in this table: ids are only ever appended to it, so it also
   // lists the nodes in the order they were found.
   TablaIds<char> indice;
@@ -276,7 +424,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     if (guardadas) inicio.push_back(uint32_t(aristas.size()));
     propia.push_back(0);
     const uint64_t id = nodo(i);
-    dependientesDe(id, deps);
+    dependientesPorId(id, deps, todas);
     if (deps.size() > 64) indice.reservar(indice.size() + deps.size());
     for (uint64_t d : deps) {
       if (d == id) {
@@ -301,7 +449,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
       return;
     }
     const uint64_t id = nodo(i);
-    dependientesDe(id, deps);
+    dependientesPorId(id, deps, todas);
     for (uint64_t d : deps)
       if (d != id) f(uint32_t(indice.posicion(d)));
   };
@@ -331,6 +479,22 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
         if (d != c && nodo != TablaIds<char>::kNinguna && celdas[nodo]) ++grado[nodo];
       }
     }
+  }
+
+  EsperaRangos rangos;
+  const bool esperanRangos = todas && !rangos_.empty();  // else nobody waits on a rectangle
+  if (esperanRangos) {
+    rangos.agrupar(celdas, indice);
+    std::vector<std::pair<uint32_t, uint32_t>> pares;
+    for (size_t i = 0; i < n; ++i) {
+      if (!celdas[i]) continue;
+      const auto r = rangos_.find(nodo(i));
+      if (r == rangos_.end()) continue;
+      bool propiaPorRango = false;
+      grado[i] += int32_t(rangos.esperar(uint32_t(i), r->second, pares, propiaPorRango));
+      if (propiaPorRango) propia[i] = 1;
+    }
+    rangos.indexar(pares);
   }
 
   std::deque<uint32_t> listos;
@@ -364,6 +528,11 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
     vecinos(k, [&](uint32_t d) {
       if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
     });
+    if (esperanRangos) {
+      rangos.evaluada(k, [&](uint32_t d) {
+        if (celdas[d] && !hecho[d] && --grado[d] == 0) listos.push_back(d);
+      });
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     enCiclo_.erase(nodo(i));
@@ -420,7 +589,7 @@ void Motor::recalcularTodo() {
   }
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
-  recalcular(formulas, &conocidas);
+  recalcular(formulas, &conocidas, true);
 }
 
 // ---- Typed entries ----

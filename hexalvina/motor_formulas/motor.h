@@ -74,6 +74,10 @@ public:
   static std::string ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
                                           const std::string& hojaFormula, bool esFila,
                                           int32_t pos, int32_t delta);
+  // ajustarPorEstructura appending to `salida`.
+  static void ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
+                                     const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
+                                     std::string& salida);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
@@ -125,6 +129,8 @@ private:
   bool fijarDependencias(uint64_t id, Precedentes p);
   void quitarRangos(uint64_t id);
   void dependientesDe(uint64_t id, std::vector<uint64_t>& salida) const;
+  // The same, or with `soloGrafo` only those in the workbook's graph (not the rectangles' readers).
+  void dependientesPorId(uint64_t id, std::vector<uint64_t>& salida, bool soloGrafo) const;
   // Appends the formulas whose rectangles hold the cell (unsorted, maybe repeated).
   void leenPorRango(uint64_t celda, std::vector<uint64_t>& salida) const;
   // What a full recalculation already knows of each origin, saving the look-ups.
@@ -132,8 +138,12 @@ private:
     nucleo::Celda* celda;
     const NodoExpr* arbol;
   };
+  // With `todas` the origins are every formula of the workbook: no search for more is needed, and
+  // the rectangles' readers wait on the formulas inside them by column (see EsperaRangos) instead
+  // of taking one edge from each, which for running totals over formulas are n²/2.
   void recalcular(const std::vector<uint64_t>& origenes,
-                  const std::vector<Conocida>* conocidas = nullptr);
+                  const std::vector<Conocida>* conocidas = nullptr, bool todas = false);
+  struct EsperaRangos;
 
   nucleo::Libro* libro_;
   // Trees by shape, and each formula cell's shape, found again only when the entry changes. The

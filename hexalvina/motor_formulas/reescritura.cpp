@@ -33,10 +33,13 @@ struct Reemplazo {
 
 using Reescritor = std::function<Reemplazo(const Pieza&)>;
 
-std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
-  std::vector<Token> tokens;
+// Appends the rewritten text to `r`.
+void reescribirRefsEn(const std::string& texto, const Reescritor& f, std::string& r) {
+  // Scratch kept between calls: a structural edit rewrites every formula of the workbook.
+  static thread_local std::vector<Token> tokens;
+  static thread_local std::vector<Pieza> piezas;
   tokenizar(texto, tokens);  // complete with exact positions even when it reports a failure
-  std::vector<Pieza> piezas;
+  piezas.clear();
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].tipo != Token::Referencia) continue;
     Pieza p;
@@ -52,8 +55,7 @@ std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
     piezas.push_back(p);
   }
   // Built front to back in one pass, so a long formula costs its length, not length × references.
-  std::string r;
-  r.reserve(texto.size());
+  r.reserve(r.size() + texto.size());
   uint64_t copiado = 0;
   auto copiarHasta = [&](uint64_t pos) {
     r.append(texto, size_t(copiado), size_t(pos - copiado));
@@ -77,6 +79,14 @@ std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
     if (p.segunda) poner(p.segunda, nuevo.segunda);
   }
   copiarHasta(texto.size());
+  // A huge formula's scratch goes back rather than staying.
+  if (tokens.capacity() > 4096) std::vector<Token>().swap(tokens);
+  if (piezas.capacity() > 4096) std::vector<Pieza>().swap(piezas);
+}
+
+std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
+  std::string r;
+  reescribirRefsEn(texto, f, r);
   return r;
 }
 
@@ -147,6 +157,14 @@ std::string Motor::ajustarReferencias(const std::string& texto, int32_t dFila, i
 std::string Motor::ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
                                         const std::string& hojaFormula, bool esFila, int32_t pos,
                                         int32_t delta) {
+  std::string r;
+  ajustarPorEstructuraEn(texto, hojaEditada, hojaFormula, esFila, pos, delta, r);
+  return r;
+}
+
+void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
+                                   const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
+                                   std::string& salida) {
   const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
   auto hojaDe = [&](const RefCelda& r, const RefCelda* primeraEsquina) -> const std::string& {
     if (!r.hoja.empty()) return r.hoja;
@@ -163,7 +181,7 @@ std::string Motor::ajustarPorEstructura(const std::string& texto, const std::str
     coordenada(r) = int32_t(c);
     return textoReferencia(r);
   };
-  return reescribirRefs(texto, [&](const Pieza& p) {
+  reescribirRefsEn(texto, [&](const Pieza& p) {
     Reemplazo nuevo;
     const RefCelda& a = p.primera->ref;
     if (!p.segunda) {
@@ -210,17 +228,20 @@ std::string Motor::ajustarPorEstructura(const std::string& texto, const std::str
     nuevo.primera = textoReferencia(ra);
     nuevo.segunda = textoReferencia(rb);
     return nuevo;
-  });
+  }, salida);
 }
 
 void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                      int32_t delta) {
+  std::string cuerpo, nueva;
   for (auto& hoja : libro_->hojas) {
     if (!hoja) continue;
     for (auto& [clave, celda] : hoja->celdas) {
       if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
-      celda.entrada = "=" + ajustarPorEstructura(celda.entrada.substr(1), hojaEditada,
-                                                 hoja->nombre, esFila, pos, delta);
+      cuerpo.assign(celda.entrada, 1, std::string::npos);
+      nueva.assign(1, '=');
+      ajustarPorEstructuraEn(cuerpo, hojaEditada, hoja->nombre, esFila, pos, delta, nueva);
+      if (nueva != celda.entrada) celda.entrada = nueva;
     }
   }
   libro_->modificado = true;

@@ -388,3 +388,68 @@ TEST(Renderizador, ElEncabezadoFijoNoSeMezclaConElDesplazado) {
     EXPECT_EQ(movido.second, quieto.second) << "row header at scroll " << y;
   }
 }
+
+// The cells' text is drawn from kept layouts: every pixel must be the one drawText paints, for
+// numbers, texts, accents, errors, every alignment, weight, slant and underline, at several zooms,
+// in cells wide, narrow and too small for the text (where drawText cuts it at its rectangle).
+TEST(Renderizador, ElTextoDeUnaCeldaPintaLoMismoQueDrawText) {
+  const char* textos[] = {"1.234,56", "-0,5", "$ 12.500", "12,34%", "Desaprobado", "Año lectivo ñandú",
+                          "#¡DIV/0!", "VERDADERO", "  sangría", "fin  ", "###", "a", "Wjy(fg)|",
+                          "ÁÉÍÓÚ ÇÑ ¿¡«»", "x\ty", "línea\nsegunda", "中文", "ﬁ ligadura"};
+  const int alineaciones[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+  struct Celda {
+    int ancho;
+    int alto;
+  } celdas[] = {{88, 24}, {30, 24}, {8, 24}, {200, 12}, {88, 7}, {160, 48}};
+  for (const double zoom : {1.0, 0.5, 1.25, 2.0}) {
+    for (const int estilo : {0, 1, 2, 3, 4}) {
+      QFont fuente("Segoe UI");
+      fuente.setPointSizeF(10 * zoom);
+      fuente.setBold(estilo & 1);
+      fuente.setItalic(estilo & 2);
+      fuente.setUnderline(estilo & 4);
+      for (const Celda& c : celdas) {
+        const QRect rect(40, 30, int(c.ancho * zoom + 0.5), int(c.alto * zoom + 0.5));
+        const int margen = int(4 * zoom + 0.5);
+        const QRect rectTexto(QPoint(rect.left() + margen, rect.top()), QPoint(rect.right() - margen, rect.bottom()));
+        const QRect clip = rect.adjusted(1, 1, -1, -1);
+        for (const char* t : textos) {
+          for (const int h : alineaciones) {
+            const QString texto = QString::fromUtf8(t);
+            const int alineacion = h | Qt::AlignVCenter;
+            auto pintar = [&](bool rapido) {
+              QImage img(rect.right() + 60, rect.bottom() + 40, QImage::Format_RGB32);
+              img.fill(Qt::white);
+              QPainter p(&img);
+              const QRect panel(10, 20, img.width() - 25, img.height() - 30);
+              p.setClipRect(panel);
+              p.setFont(fuente);
+              p.setPen(QColor("#2C2C2C"));
+              if (!rapido) {
+                p.save();
+                p.setClipRect(clip, Qt::IntersectClip);
+                p.drawText(rectTexto, alineacion, texto);
+                p.restore();
+              } else {
+                renderizador::dibujarTextoCelda(p, clip, rectTexto, alineacion, texto);
+              }
+              // What comes after the text must see the clip as it was.
+              p.fillRect(0, 0, img.width(), 24, Qt::blue);
+              p.end();
+              return img;
+            };
+            const QImage esperada = pintar(false);
+            int tinta = 0;
+            for (int y = 24; y < esperada.height(); ++y)
+              for (int x = 0; x < esperada.width(); ++x) tinta += esperada.pixel(x, y) != QColor(Qt::white).rgb();
+            if (c.ancho == 88 && c.alto == 24 && texto == "1.234,56") EXPECT_GT(tinta, 20) << "the text is painted";
+            // Twice: laid out, then from the kept layout.
+            EXPECT_TRUE(pintar(true) == esperada && pintar(true) == esperada)
+                << t << " zoom " << zoom << " style " << estilo << " cell " << c.ancho << "x" << c.alto
+                << " alignment " << h;
+          }
+        }
+      }
+    }
+  }
+}

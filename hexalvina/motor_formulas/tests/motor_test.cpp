@@ -323,6 +323,56 @@ TEST(MotorTotales, LosTotalesAcumuladosSonLosDeLaSumaCeldaPorCelda) {
   }
 }
 
+// Running totals over a column of formulas: the sums reach each row as the recalculation gets
+// there, and every total must still be what the same SUMA evaluated alone gives once all values
+// are in, after a load (every formula at once) and after edits: numbers, errors (a total past one
+// shows it, SI.ERROR catches it), texts and booleans among the formulas, a gap, a formula of the
+// column that reads its own total (a cycle) and totals that start below the column's top.
+TEST(MotorTotales, LosTotalesSobreFormulasSonLosDeLaSumaCeldaPorCelda) {
+  nucleo::Libro libro;
+  {
+    Motor carga(&libro);
+    for (int32_t i = 0; i < 700; ++i) {
+      carga.establecerCelda(0, i, 0, std::to_string(i % 13) + ",25");
+      std::string b = "=A" + std::to_string(i + 1) + "*2";
+      if (i == 150) b = "=1/0";
+      if (i == 151) b = "=\"texto\"";
+      if (i == 152) b = "=A1>0";
+      if (i == 500) b = "=SUMA($B$1:B501)";  // reads itself
+      if (i != 200) carga.establecerCelda(0, i, 1, b);
+      const std::string fila = std::to_string(i + 1);
+      carga.establecerCelda(0, i, 2, "=SUMA($B$1:B" + fila + ")");
+      carga.establecerCelda(0, i, 3, "=SI.ERROR(SUMA($B$1:B" + fila + ";1);-1)");
+      carga.establecerCelda(0, i, 4, "=SUMA($B$160:B" + fila + ")");
+    }
+  }
+  auto comprobar = [&libro](Motor& motor, const char* cuando) {
+    for (int32_t i = 0; i < 700; ++i) {
+      for (int32_t col = 2; col <= 4; ++col) {
+        const nucleo::Celda* c = libro.hoja(0).celda(i, col);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->valor, motor.evaluarFormula(0, c->entrada)) << cuando << ": " << c->entrada;
+      }
+    }
+  };
+  // As a load leaves the workbook: no values, no graph.
+  for (auto& [clave, celda] : libro.hoja(0).celdas) celda.valor = nucleo::Valor();
+  libro.limpiarGrafo();
+  Motor motor(&libro);
+  motor.recalcularTodo();
+  comprobar(motor, "load");
+  EXPECT_EQ(libro.hoja(0).celda(149, 2)->valor.tipo, nucleo::TipoValor::Numero);
+  EXPECT_EQ(libro.hoja(0).celda(150, 2)->valor, nucleo::Valor::deError(nucleo::ErrorCelda::DivCero));
+  EXPECT_EQ(libro.hoja(0).celda(500, 1)->valor, nucleo::Valor::deError(nucleo::ErrorCelda::Circular));
+  motor.establecerCelda(0, 0, 0, "3");
+  motor.establecerCelda(0, 150, 1, "=A151");
+  comprobar(motor, "after edits");
+  motor.establecerCelda(0, 500, 1, "7");
+  comprobar(motor, "cycle broken");
+  motor.recalcularTodo();
+  comprobar(motor, "again");
+}
+
 }  // namespace
 
 namespace {
