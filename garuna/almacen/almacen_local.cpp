@@ -103,11 +103,19 @@ std::vector<InfoPresentacion> AlmacenLocal::listar() {
     const QFileInfo miniatura(rutaMiniatura);
     if (miniatura.exists() && miniatura.lastModified() >= info.modificacion) {
       // Only ever read as PNG: the cache is ours, and a file planted there must not pick a decoder.
-      QImageReader lector(rutaMiniatura, "png");
-      lector.setDecideFormatFromContent(false);
-      lector.setAllocationLimit(kLimiteLecturaMb);
-      lector.setAutoTransform(false);
-      info.miniatura = lector.read();
+      // The bytes come through the regular-file reader, so a FIFO planted there cannot block.
+      std::vector<uint8_t> bytes;
+      bool noAbre = false;
+      if (zorvani::leerArchivo(utf8(rutaMiniatura), bytes, noAbre, uint64_t(kLimiteLecturaMb) << 20)) {
+        QByteArray datos = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<qsizetype>(bytes.size()));
+        QBuffer buffer(&datos);
+        QImageReader lector(&buffer, "png");
+        lector.setDecideFormatFromContent(false);
+        lector.setAllocationLimit(kLimiteLecturaMb);
+        lector.setAutoTransform(false);
+        info.miniatura = lector.read();
+      }
       if (!info.miniatura.isNull())
         info.cantidadDiapositivas = cuentaDeTexto(info.miniatura.text(QString::fromLatin1(CLAVE_DIAPOSITIVAS)));
     } else {

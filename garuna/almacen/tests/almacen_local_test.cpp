@@ -230,6 +230,10 @@ TEST(AlmacenLocal, UnaTuberiaOUnEnlaceAUnaNoCuelgaLaLista) {
   ASSERT_EQ(mkfifo((carpeta + "/tuberia.grz").c_str(), 0600), 0);
   ASSERT_EQ(symlink((carpeta + "/tuberia.grz").c_str(), (carpeta + "/enlace.grz").c_str()), 0);
   ASSERT_EQ(symlink((carpeta + "/Clase.grz").c_str(), (carpeta + "/atajo.grz").c_str()), 0);
+  // A FIFO where the cached thumbnail of a listed presentation goes, newer than the presentation.
+  QDir().mkpath(almacen.carpeta + "/.miniaturas");
+  ASSERT_EQ(mkfifo(miniatura(almacen.carpeta, "Clase.grz").toStdString().c_str(), 0600), 0);
+  fijarFecha(miniatura(almacen.carpeta, "Clase.grz"), kOnce);
   const prueba::FinHijo fin = prueba::enHijoLimitado(
       [&almacen] {
         const auto lista = almacen.listar();
