@@ -340,9 +340,12 @@ bool VentanaPrincipal::guardarDocumentoComo() {
                                 ? GaleriaArchivos::carpetaBiblioteca(QStringLiteral("Brimo")) +
                                       QStringLiteral("/Sin título.brm")
                                 : QString::fromStdString(documento.ruta);
-  const QString ruta =
-      zorvani::pedirRutaGuardar(this, QStringLiteral("Guardar como"), propuesto, kFiltroDocumento, QStringLiteral("brm"));
+  // A Word name goes through the Word export and the window keeps its own file; any other
+  // foreign name gets the document suffix, so no other format's file is overwritten with ours.
+  const QString ruta = zorvani::pedirRutaGuardar(this, QStringLiteral("Guardar como"), propuesto, kFiltroDocumento,
+                                                 QStringLiteral("brm"), true, {QStringLiteral("docx")});
   if (ruta.isEmpty()) return false;
+  if (ruta.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) return exportarDocxEn(ruta);
   return guardarEn(ruta.toStdString());
 }
 

@@ -132,6 +132,9 @@ public:
   void guardarComoPlantilla();
   void importarDocx();
   void exportarDocx();
+  // The Word export to a name already chosen (Save As with a ".docx" name): the notice, then the
+  // file; the window's own document, path and modified flag stay as they were.
+  bool exportarDocxEn(const QString& ruta);
   void imprimir();
   bool exportarPDF();
   bool exportarPDFEn(const QString& ruta);
@@ -205,6 +208,7 @@ private:
   void contenidoReemplazado();
   void tomarCopiaAutosave();
   bool guardarEn(const std::string& ruta);
+  bool escribirDocx(const QString& ruta);
 
   // An indent drag on the ruler is one undo step: the nodes as they were at its first move.
   void sangriasArrastradas(float primeraCm, float izquierdaCm, float derechaCm);

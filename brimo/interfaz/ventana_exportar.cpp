@@ -129,18 +129,38 @@ bool VentanaPrincipal::cargarDocx(const QString& ruta, std::string& aviso) {
   return true;
 }
 
-void VentanaPrincipal::exportarDocx() {
-  QMessageBox::information(this, QStringLiteral("Exportar a Word"),
+namespace {
+
+void avisoExportarWord(QWidget* padre) {
+  QMessageBox::information(padre, QStringLiteral("Exportar a Word"),
                            QStringLiteral("El documento puede verse ligeramente diferente en Word debido a diferencias "
                                           "entre los programas. El archivo original de Brimo no se modificará."));
+}
+
+}  // namespace
+
+void VentanaPrincipal::exportarDocx() {
+  avisoExportarWord(this);
   const QString ruta = zorvani::pedirRutaGuardar(this, QStringLiteral("Exportar como Word"), QString(),
                                                  QStringLiteral("Documento de Word (*.docx)"), QStringLiteral("docx"),
                                                  true);
   if (ruta.isEmpty()) return;
-  if (exportacion::exportarDocx(documento, ruta.toStdString()))
-    QMessageBox::information(this, kTitulo, QStringLiteral("Documento exportado a Word."));
-  else
+  escribirDocx(ruta);
+}
+
+bool VentanaPrincipal::exportarDocxEn(const QString& ruta) {
+  // Reached from "Guardar como" with the name already chosen: the notice comes after it.
+  avisoExportarWord(this);
+  return escribirDocx(ruta);
+}
+
+bool VentanaPrincipal::escribirDocx(const QString& ruta) {
+  if (!exportacion::exportarDocx(documento, ruta.toStdString())) {
     QMessageBox::warning(this, kTitulo, QStringLiteral("No se pudo exportar el documento."));
+    return false;
+  }
+  QMessageBox::information(this, kTitulo, QStringLiteral("Documento exportado a Word."));
+  return true;
 }
 
 // ---- Templates ----

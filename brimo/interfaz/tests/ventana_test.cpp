@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
+#include "importacion/docx.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
 
@@ -102,6 +104,66 @@ TEST(Ventana, GuardarComoAgregaLaExtensionYElEstadoDiceGuardado) {
   EXPECT_FALSE(otra.abrirArchivo(basura.fileName()));
   EXPECT_EQ(error.textos.at(0), QStringLiteral("No se pudo abrir el archivo."));
   EXPECT_EQ(texto(otra.documento), "Hola");
+}
+
+// Save As never writes the document format under another format's name: a Word name is a real
+// Word package (the window keeps its own file), any other foreign name gets ".brm".
+TEST(Ventana, GuardarComoConNombreDeWordExportaYOtrosSufijosLlevanBrm) {
+  struct Caso {
+    const char* nombre;
+    bool existia;           // an earlier Word file sits under that name
+    const char* escrito;    // the file that holds the result
+    bool word;
+  };
+  const Caso casos[] = {
+      {"trabajo.docx", false, "trabajo.docx", true},
+      {"deberes.DOCX", true, "deberes.DOCX", true},
+      {"notas.txt", false, "notas.txt.brm", false},
+  };
+  VentanaPrincipal v;
+  escribir(v, "Hola");
+  R primera({R::archivo(carpeta() + "/propio")});
+  ASSERT_TRUE(v.guardarDocumentoComo());
+  escribir(v, " mundo");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = carpeta() + "/" + c.nombre;
+    if (c.existia) ASSERT_TRUE(QFile::copy(kDocx + "/formatos.docx", ruta));
+    std::deque<R::Respuesta> pasos{R::archivo(ruta)};
+    if (c.existia)
+      // The dialog asks before replacing from inside its accept, a box nested in the answer.
+      pasos.front() = [ruta](QWidget* d) {
+        QTimer::singleShot(50, [] {
+          if (auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            caja->button(QMessageBox::Yes)->click();
+        });
+        R::archivo(ruta)(d);
+      };
+    if (c.word) pasos.insert(pasos.end(), {R::boton(QMessageBox::Ok), R::boton(QMessageBox::Ok)});
+    R r(pasos);
+    ASSERT_TRUE(v.guardarDocumentoComo());
+    EXPECT_TRUE(r.todasUsadas());
+    QFile f(carpeta() + "/" + c.escrito);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cabeza = f.read(4);
+    if (c.word) {
+      EXPECT_EQ(cabeza, QByteArray("PK\x03\x04", 4));
+      EXPECT_EQ(r.textos.back(), QStringLiteral("Documento exportado a Word."));
+      importacion::ResultadoDocx leido;
+      ASSERT_TRUE(importacion::importarDocx(f.fileName().toStdString(), leido));
+      ASSERT_FALSE(leido.bloques.empty());
+      nucleo::Documento d;
+      d.secciones[0].nodos = std::move(leido.bloques);
+      EXPECT_EQ(texto(d), "Hola mundo");
+      // The window goes on editing its own file, still with unsaved changes.
+      EXPECT_EQ(QFileInfo(QString::fromStdString(v.documento.ruta)).fileName(), "propio.brm");
+      EXPECT_TRUE(v.documento.modificado);
+    } else {
+      EXPECT_EQ(cabeza, QByteArray("BRM\0", 4));
+      EXPECT_FALSE(QFile::exists(ruta));
+      EXPECT_EQ(QFileInfo(QString::fromStdString(v.documento.ruta)).fileName(), c.escrito);
+    }
+  }
 }
 
 TEST(Ventana, LaPreguntaDeCambiosSinGuardarGuardaCancelaODescarta) {
