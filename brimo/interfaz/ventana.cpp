@@ -108,6 +108,8 @@ void VentanaPrincipal::iniciarRenderizador() {
       {"Times New Roman", "times.ttf"}, {"Calibri", "calibri.ttf"}, {"Arial", "arial.ttf"}};
   for (const auto& [familia, archivo] : kRespaldos)
     if (ruta.empty()) ruta = localizador.buscar(familia, archivo);
+  localizadorFuentes = localizador;
+  rutaFuente = ruta;
   if (ruta.empty() || !renderizador.inicializar(ruta))
     QMessageBox::critical(nullptr, QStringLiteral("Brimo — Error"),
                           QStringLiteral("No se pudo inicializar el renderizador de texto."));

@@ -49,6 +49,9 @@ public:
   // Model and engines, in the order they are built.
   nucleo::Documento documento;
   renderizador::Renderizador renderizador;
+  // What the renderer was started with, for the export's own renderers.
+  renderizador::LocalizadorFuentes localizadorFuentes;
+  std::string rutaFuente;
   editor::Editor editor{documento};
   corrector::Corrector corrector;
   diccionario::Diccionario diccionario;
@@ -138,9 +141,10 @@ public:
   void imprimir();
   bool exportarPDF();
   bool exportarPDFEn(const QString& ruta);
-  // The work of the commands without their dialogs: pages written (0 on failure); the import's
-  // notice of what was left out.
-  int escribirPDF(const QString& ruta);
+  // The work of the commands without their dialogs: pages written (0 on failure, -1 when `avance`
+  // stopped it; it gets the pages written and the pages announced, on this thread, between
+  // pages); the import's notice of what was left out.
+  int escribirPDF(const QString& ruta, const std::function<bool(int hechas, int total)>& avance = {});
   bool cargarDocx(const QString& ruta, std::string& aviso);
   static QStringList fuentesFaltantes(const nucleo::Documento& plantilla);
 

@@ -265,6 +265,51 @@ TEST(Ventana, PdfConUnaImagenPorPaginaYElNumeroDePaginasEscritas) {
   EXPECT_EQ(fallo.textos.at(0), QStringLiteral("No se pudo exportar el PDF."));
 }
 
+// Exported pages are white paper, grey where they hold no colour, lossless (never JPEG), and
+// no heavier than their content; a cancelled export leaves no file.
+TEST(Ventana, PdfEnPapelBlancoGrisSinColorYLiviano) {
+  VentanaPrincipal v;
+  v.editor.insertarTexto("Una página de texto negro");
+  for (int i = 0; i < 60; ++i) v.editor.insertarParrafo();
+  std::vector<uint8_t> rojo;
+  for (int i = 0; i < 8 * 8; ++i) rojo.insert(rojo.end(), {220, 30, 30, 255});
+  v.editor.insertarImagen(rojo, 8, 8, 120, 120);
+  const QString ruta = carpeta() + "/papel.pdf";
+  R r({R::boton(QMessageBox::Ok)});
+  ASSERT_TRUE(v.exportarPDFEn(ruta));
+  ASSERT_EQ(r.textos.at(0), QStringLiteral("PDF exportado (2 páginas)."));
+
+  // page num type width height color comp bpc enc ...
+  const QStringList filas = ejecutar("pdfimages", {"-list", ruta}).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_EQ(filas.size(), 2);
+  struct Caso {
+    int pagina;
+    const char* color;
+  };
+  for (const Caso c : {Caso{1, "gray"}, Caso{2, "rgb"}}) {
+    const QStringList campos = filas.at(c.pagina - 1).simplified().split(' ');
+    EXPECT_EQ(campos.at(5), c.color) << filas.at(c.pagina - 1).toStdString();
+    EXPECT_EQ(campos.at(7), "8");
+    EXPECT_EQ(campos.at(8), "image") << "lossless, not JPEG";
+  }
+  // The page images as stored: white paper at the corners, not the view's cream.
+  ejecutar("pdfimages", {"-png", ruta, carpeta() + "/papel"});
+  for (const char* archivo : {"/papel-000.png", "/papel-001.png"}) {
+    const QImage p(carpeta() + archivo);
+    ASSERT_EQ(p.size(), QSize(1653, 2338)) << archivo;
+    EXPECT_EQ(p.pixel(0, 0), qRgb(255, 255, 255)) << archivo;
+    EXPECT_EQ(p.pixel(p.width() - 1, p.height() - 1), qRgb(255, 255, 255)) << archivo;
+  }
+  // Two light pages at 200 dots per inch: a few kilobytes each, not the megabyte of a JPEG page.
+  EXPECT_LT(QFileInfo(ruta).size() / 2, 40 * 1024);
+
+  // Stopped between pages: nothing at the target.
+  const QString cancelado = carpeta() + "/cancelado.pdf";
+  EXPECT_EQ(v.escribirPDF(cancelado, [](int, int) { return false; }), -1);
+  EXPECT_FALSE(QFile::exists(cancelado));
+  EXPECT_TRUE(QDir(carpeta()).entryList({"cancelado.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(Ventana, ImportarWordPreguntaAntesYDejaUnDocumentoSinTituloModificado) {
   VentanaPrincipal v;
   escribir(v, "mio");
