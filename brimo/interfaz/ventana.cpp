@@ -259,6 +259,7 @@ void VentanaPrincipal::autoguardar() {
 void VentanaPrincipal::contenidoReemplazado() {
   editor.historial.limpiar();
   editor.irInicioDoc();
+  renderizador.scrollY = 0;  // the new content from its first page, not at the old one's offset
   refrescarDocumento();
   actualizarTitulo();
   actualizarBarraInferior();

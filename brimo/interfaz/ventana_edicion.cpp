@@ -33,6 +33,7 @@ void VentanaPrincipal::cortar() {
   QApplication::clipboard()->setText(QString::fromStdString(t), QClipboard::Clipboard);
   editor.eliminarSeleccion();
   refrescarDocumento();
+  renderizador.asegurarCursorVisible(documento);
   actualizarTitulo();
   actualizarBarraInferior();
 }
@@ -49,6 +50,8 @@ void VentanaPrincipal::pegar() {
     if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c.isPrint()) limpio += c;
   editor.insertarTexto(limpio.toStdString());
   refrescarDocumento();
+  // The caret may now be pages further on: the view follows it, as after typing.
+  renderizador.asegurarCursorVisible(documento);
   actualizarTitulo();
   actualizarBarraInferior();
 }

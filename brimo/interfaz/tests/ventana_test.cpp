@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStandardPaths>
@@ -502,6 +503,41 @@ TEST(Ventana, PegarLimpiaElTextoDelPortapapeles) {
   v.cortar();
   EXPECT_EQ(QApplication::clipboard()->text(), "a b");
   EXPECT_EQ(texto(v.documento, 0), "");
+  v.documento.modificado = false;
+}
+
+// The view shows the caret after a paste, and a new or opened document from its first page.
+TEST(Ventana, PegarMuestraElCursorYUnDocumentoNuevoEmpiezaArriba) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  QApplication::processEvents();
+  QString largo;
+  for (int i = 0; i < 90; ++i) largo += QStringLiteral("renglón %1\n").arg(i);
+  QApplication::clipboard()->setText(largo);
+  v.pegar();
+  v.vista->repaint();
+  EXPECT_GT(v.renderizador.scrollY, 0) << "the pasted text ends on page 2";
+  const QString ruta = carpeta() + "/arriba.brm";
+  R guardar({R::archivo(ruta)});
+  ASSERT_TRUE(v.guardarDocumentoComo());
+  struct Caso {
+    const char* nombre;
+    std::function<void()> reemplazar;
+  };
+  const Caso casos[] = {
+      {"abrir", [&] { v.abrirArchivo(ruta); }},
+      {"nuevo", [&] { v.nuevoDocumento(); }},
+  };
+  for (const Caso& c : casos) {
+    v.renderizador.scrollY = 900;
+    v.vista->repaint();
+    ASSERT_GT(v.renderizador.scrollY, 0) << c.nombre;
+    c.reemplazar();
+    v.vista->repaint();
+    EXPECT_EQ(v.renderizador.scrollY, 0) << c.nombre;
+    EXPECT_EQ(v.vista->barraDesplazamiento()->value(), 0) << c.nombre;
+  }
   v.documento.modificado = false;
 }
 
