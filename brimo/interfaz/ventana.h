@@ -193,6 +193,9 @@ public:
   void seleccionarRango(int seccion, int nodo, int fila, int columna, int inicio, int fin);
 
   const std::string& rutaAutosave() const { return reserva.ruta(); }
+  // At the end of the program, when the window is left undestroyed: another instance may take
+  // this document's autosave copy.
+  void soltarReserva() { reserva.soltar(); }
 
 public slots:
   void onDocumentoModificado();
