@@ -154,20 +154,6 @@ void VentanaPrincipal::configurarUI() {
   configurarBarra1();
   configurarBarraInferior();
   poblarCombos();
-  ajustarAnchoMinimo();
-}
-
-void VentanaPrincipal::ajustarAnchoMinimo() {
-  // Only a polished toolbar knows its width; before the first show, showEvent takes it.
-  if (!barra1 || !isVisible()) return;
-  setMinimumWidth(barra1->sizeHint().width());
-}
-
-void VentanaPrincipal::showEvent(QShowEvent* e) {
-  // Before the window is mapped: a minimum changed once it is on screen makes the window
-  // manager drop the maximised state.
-  if (barra1 && minimumWidth() == 0) setMinimumWidth(barra1->sizeHint().width());
-  QMainWindow::showEvent(e);
 }
 
 void VentanaPrincipal::refrescarDocumento() {

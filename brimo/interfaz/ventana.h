@@ -87,8 +87,6 @@ public:
   void poblarCombos();
   void actualizarMemoria();
   void mostrarBarra2(bool on);
-  // On the next pass of the event loop, the window becomes no narrower than its toolbar.
-  void ajustarAnchoMinimo();
   void menuContextoBarra(const QPoint& donde);
   void actualizarBarraFormato();
   void aplicarTamanoDelCampo();
@@ -203,7 +201,6 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
 
 private:
   void configurarUI();

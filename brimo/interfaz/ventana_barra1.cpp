@@ -130,9 +130,11 @@ void VentanaPrincipal::configurarBarra1() {
   const std::function<void()> nada;
   const auto sin = BtnBarra::SinIcono;
 
-  auto agregar = [this](QFrame* grupo, bool separador) {
-    barra1->addWidget(grupo);
-    if (separador) barra1->addSeparator();
+  // The groups scroll sideways in a window narrower than they are.
+  auto* desplazable = new zorvani::BarraDesplazable(0);
+  auto agregar = [desplazable](QFrame* grupo, bool separador) {
+    desplazable->agregar(grupo);
+    if (separador) desplazable->separar(4);
   };
 
   agregar(crearGrupo(QStringLiteral("Historial"), QStringLiteral("g_historial"),
@@ -225,6 +227,8 @@ void VentanaPrincipal::configurarBarra1() {
       mkIconBtn(QStringLiteral("↓P"), QStringLiteral("Exportar PDF"), false, true, [this] { exportarPDF(); }, normal,
                 sin, nullptr)};
   agregar(crearGrupo(QStringLiteral("Párrafo"), QStringLiteral("g_parrafo"), parrafo1, parrafo2), false);
+  desplazable->terminar();
+  barra1->addWidget(desplazable);
   for (QToolButton* b : alin) botonesAlineacion << b;
   botonesAlineacion[0]->setChecked(true);
 
@@ -364,7 +368,6 @@ void VentanaPrincipal::mostrarBarra2(bool on) {
     }
     btnBarra2->setText(on ? QStringLiteral("▴ Menos") : QStringLiteral("▾ Más"));
   }
-  ajustarAnchoMinimo();
 }
 
 void VentanaPrincipal::menuContextoBarra(const QPoint& donde) {
