@@ -110,6 +110,7 @@ QPushButton { background: #1E0C40; color: #E8D0FF; border: 1px solid #4A2090; }
 QPushButton:hover { background: #7B3FD4; border: 1px solid #8F52E0; color: #FFFFFF; }
 QPushButton:default { border: 1px solid #7B3FD4; }
 QDialog { background: #1E0C40; color: #E8D0FF; }
+QCheckBox, QRadioButton, QGroupBox, QGroupBox::title { color: #E8D0FF; }
 QMessageBox { background: #1E0C40; color: #E8D0FF; }
 QMessageBox QLabel { color: #E8D0FF; }
 )";

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -203,7 +205,17 @@ void VentanaPrincipal::configurarBarra1() {
     editor.aplicarColorCelda(argbOBlanco(c));
     completo();
   }));
-  for (QToolButton* b : {colorLetra, resaltado, pintarCelda}) b->setPopupMode(QToolButton::InstantPopup);
+  for (QToolButton* b : {colorLetra, resaltado, pintarCelda}) {
+    b->setPopupMode(QToolButton::InstantPopup);
+    // The popup had the mouse: the button never heard it leave and would stay lit.
+    connect(b->menu(), &QMenu::aboutToHide, b, [b] {
+      QTimer::singleShot(0, b, [b] {
+        if (b->rect().contains(b->mapFromGlobal(QCursor::pos()))) return;
+        b->setAttribute(Qt::WA_UnderMouse, false);
+        b->update();
+      });
+    });
+  }
 
   const QString nombres[4] = {QStringLiteral("Izquierda"), QStringLiteral("Centrar"), QStringLiteral("Derecha"),
                               QStringLiteral("Justificar")};

@@ -61,6 +61,7 @@ void VentanaPrincipal::propiedadesTabla() {
   if (!t) return;
   QDialog dialogo(this);
   dialogo.setWindowTitle(QStringLiteral("Propiedades de tabla"));
+  dialogo.setMinimumWidth(320);  // room for the whole title beside the window buttons
   auto* forma = new QFormLayout(&dialogo);
   std::vector<QDoubleSpinBox*> anchos;
   auto campo = [&](double minimo, double maximo, double puntos) {

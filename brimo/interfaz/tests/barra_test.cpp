@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -394,6 +397,48 @@ TEST(BtnBarra, ContornoMarcadoYArcoirisDelColor) {
   // The grow and shrink marks both paint ink.
   for (auto icono : {BtnBarra::AgrandarFuente, BtnBarra::AchicarFuente, BtnBarra::ColorResaltado})
     EXPECT_NE(pintar(icono), pintar(BtnBarra::SinIcono)) << icono;
+}
+
+}  // namespace
+
+namespace {
+
+// The popups' own colours follow the theme: the light set in the light theme, the dark set in the
+// dark one (swatch border, grid cell fill), as painted inside the menus that hold them.
+TEST(Barra, PaletaYGrillaConLosColoresDelTema) {
+  VentanaPrincipal v;
+  v.resize(1024, 600);
+  v.show();
+  QApplication::processEvents();
+  auto* paleta = boton(v, QStringLiteral("Color de letra"))->menu()->findChild<interfaz::PaletaColores*>();
+  auto* grilla = v.findChild<interfaz::GrillaTabla*>();
+  ASSERT_NE(paleta, nullptr);
+  ASSERT_NE(grilla, nullptr);
+  struct Caso {
+    bool oscuro;
+    QRgb borde, celda;
+  };
+  for (const Caso& c : {Caso{false, qRgb(0xB0, 0x90, 0xD8), qRgb(0xFF, 0xFF, 0xFF)},
+                        Caso{true, qRgb(0x4A, 0x20, 0x90), qRgb(0x1A, 0x0A, 0x38)}}) {
+    v.cambiarTema(c.oscuro);
+    QApplication::processEvents();
+    for (QWidget* w : {static_cast<QWidget*>(paleta), static_cast<QWidget*>(grilla)}) w->ensurePolished();
+    const QImage p = paleta->grab().toImage();
+    const QImage g = grilla->grab().toImage();
+    EXPECT_EQ(p.pixel(6, 14), c.borde) << (c.oscuro ? "oscuro" : "claro");
+    EXPECT_EQ(g.pixel(14, 14), c.celda) << (c.oscuro ? "oscuro" : "claro");
+    // Check boxes and group titles are legible on the dialogs' background of either theme.
+    QDialog dialogo(&v);
+    auto* caja = new QCheckBox(QStringLiteral("Coincidir mayúsculas"), &dialogo);
+    auto* grupo = new QGroupBox(QStringLiteral("Impresora"), &dialogo);
+    dialogo.ensurePolished();
+    for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(grupo)}) {
+      w->ensurePolished();
+      const int texto = w->palette().color(QPalette::WindowText).lightness();
+      const int fondo = dialogo.palette().color(QPalette::Window).lightness();
+      EXPECT_GT(std::abs(texto - fondo), 100) << (c.oscuro ? "oscuro " : "claro ") << w->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace
