@@ -7,9 +7,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zorvani::prepararEditor(app, "Brimo", "1.0");
 
-  interfaz::VentanaPrincipal ventana;
-  ventana.showMaximized();
+  // On the heap, and left there when the program ends through the window.
+  auto* ventana = new interfaz::VentanaPrincipal;
+  ventana->showMaximized();
   const QStringList argumentos = QCoreApplication::arguments();
-  if (argumentos.size() > 1) ventana.abrirDesdeLineaDeComandos(argumentos.at(1));
-  return app.exec();
+  if (argumentos.size() > 1) ventana->abrirDesdeLineaDeComandos(argumentos.at(1));
+  // Closed, the document, its layout and the spelling worker (which may still be loading its
+  // dictionary) are not torn down one by one.
+  return zorvani::ejecutarHastaCerrar(app, ventana, [ventana] { ventana->soltarReserva(); });
 }

@@ -19,7 +19,7 @@ for arg in "$@"; do
   case "$arg" in
     --pruebas) paquetes+=(xvfb xauth poppler-utils locales unzip) ;;
     --fuzz) paquetes+=(clang libclang-rt-14-dev) ;;
-    --bench) paquetes+=(libreoffice-calc time ffmpeg) ;;  # comparar.py; the video benchmark makes its MP3 with ffmpeg
+    --bench) paquetes+=(libreoffice-calc libreoffice-writer time ffmpeg) ;;  # comparar.py and the Brimo PDF comparison; the video benchmark makes its MP3 with ffmpeg
     --datos) paquetes+=(libreoffice-impress ffmpeg) ;;  # remaking the .pptx test files from their .fodp and pictures
   esac
 done

@@ -8,7 +8,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QKeyEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 
 #include "interfaz/buscar.h"
@@ -158,11 +164,49 @@ void BM_ExportarPdfLibro(benchmark::State& estado) {
   if (!v.cargarDocx(kLibro, aviso)) estado.SkipWithError("fixture missing");
   QTemporaryDir dir;
   int paginas = 0;
-  for (auto _ : estado) paginas = v.escribirPDF(dir.filePath("libro.pdf"));
+  for (auto _ : estado) {
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 primera = -1;
+    paginas = v.escribirPDF(dir.filePath("libro.pdf"), [&](int hechas, int) {
+      if (hechas > 0 && primera < 0) primera = reloj.elapsed();
+      return true;
+    });
+    estado.counters["ms_primera_pagina"] = double(primera);
+  }
   estado.counters["paginas"] = paginas;
+  estado.counters["KB_por_pagina"] = double(QFileInfo(dir.filePath("libro.pdf")).size()) / 1024.0 / std::max(1, paginas);
   v.documento.modificado = false;
 }
-BENCHMARK(BM_ExportarPdfLibro)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportarPdfLibro)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peer suite on the same file, headless, as a black box: .docx to PDF with a profile of its
+// own, after one warm-up run that creates the profile. Skipped when it is not installed.
+void BM_SuiteParDocxAPdf(benchmark::State& estado) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) {
+    estado.SkipWithError("soffice not installed");
+    return;
+  }
+  QTemporaryDir dir;
+  const QStringList argumentos = {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("perfil"),
+                                  QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                  dir.path(), kLibro};
+  auto convertir = [&] { QProcess::execute(soffice, argumentos); };
+  convertir();
+  for (auto _ : estado) convertir();
+  const QString pdf = dir.filePath(QFileInfo(kLibro).completeBaseName() + QStringLiteral(".pdf"));
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.waitForFinished();
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                        .match(QString::fromUtf8(info.readAllStandardOutput()));
+  const int paginas = m.hasMatch() ? m.captured(1).toInt() : 0;
+  estado.counters["paginas"] = paginas;
+  estado.counters["KB_por_pagina"] = double(QFileInfo(pdf).size()) / 1024.0 / std::max(1, paginas);
+}
+BENCHMARK(BM_SuiteParDocxAPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

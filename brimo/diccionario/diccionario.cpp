@@ -1,5 +1,7 @@
 #include "diccionario/diccionario.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "nucleo/utf8.h"
@@ -126,6 +128,52 @@ std::vector<std::string> Diccionario::sugerirPrefijo(const std::string& prefijo,
   sqlite3_bind_int(s.st, 4, maximo);
   while (sqlite3_step(s.st) == SQLITE_ROW) r.push_back(col(s.st, 0));
   return r;
+}
+
+namespace {
+
+std::vector<std::string> partirComas(const std::string& s) {
+  std::vector<std::string> partes;
+  size_t desde = 0;
+  for (;;) {
+    const size_t coma = s.find(", ", desde);
+    partes.push_back(s.substr(desde, coma == std::string::npos ? std::string::npos : coma - desde));
+    if (coma == std::string::npos) return partes;
+    desde = coma + 2;
+  }
+}
+
+}  // namespace
+
+bool soloSinonimos(const Entrada& e) {
+  if (e.definicion.empty() || e.sinonimos.empty()) return false;
+  const std::vector<std::string> sinonimos = partirComas(e.sinonimos);
+  auto conocida = [&](const std::string& w) {
+    return w == e.palabra || std::find(sinonimos.begin(), sinonimos.end(), w) != sinonimos.end();
+  };
+  // Senses "N. [class ]a, b, c." one after another, separated by a space.
+  const std::string& d = e.definicion;
+  size_t i = 0;
+  for (int n = 1; i < d.size(); ++n) {
+    const std::string numero = std::to_string(n) + ". ";
+    if (d.compare(i, numero.size(), numero) != 0) return false;
+    i += numero.size();
+    const std::string siguiente = ". " + std::to_string(n + 1) + ". ";
+    size_t fin = d.find(siguiente, i);
+    if (fin == std::string::npos) {
+      if (d.empty() || d.back() != '.') return false;
+      fin = d.size() - 1;
+    }
+    std::string sentido = d.substr(i, fin - i);
+    if (!sentido.empty() && sentido[0] == '(') {
+      const size_t cierre = sentido.find(") ");
+      if (cierre != std::string::npos) sentido.erase(0, cierre + 2);
+    }
+    for (const std::string& w : partirComas(sentido))
+      if (!conocida(w)) return false;
+    i = fin + (fin + 1 == d.size() ? 1 : 2);
+  }
+  return true;
 }
 
 }  // namespace diccionario

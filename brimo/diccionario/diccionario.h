@@ -15,6 +15,12 @@ struct Entrada {
   std::string origen;
 };
 
+// True when the definition holds nothing but the entry's synonyms and the word itself, sense by
+// sense ("1. añada, anualidad." beside "añada, anualidad"), as entries built from a thesaurus do:
+// the window then shows them once, as synonyms. A sense's leading word class ("(m.)") is no
+// meaning of its own either.
+bool soloSinonimos(const Entrada& e);
+
 // The search key of a word: lower case, Spanish accents and the tilde of ñ folded away. With
 // `plegarAcentos` false only the case is folded (to tell "año" from "ano" under one key).
 std::string normaliza(const std::string& palabra, bool plegarAcentos = true);

@@ -62,6 +62,11 @@ public:
       }
     }
     if (excedido_) return false;
+    if (xml_.hasError()) {
+      // A cut or damaged part: what came before its fault is kept, and the user is told.
+      if (parrafos_.empty()) return false;
+      r_.danado = true;
+    }
     if (parrafos_.empty()) parrafos_.emplace_back();
     r_.bloques.reserve(parrafos_.size());
     for (nucleo::Parrafo& p : parrafos_) {
@@ -173,13 +178,18 @@ bool importarDocx(const std::string& ruta, ResultadoDocx& resultado) {
 }
 
 std::string avisoOmitidos(const ResultadoDocx& r) {
-  if (!r.tablasOmitidas && !r.imagenesOmitidas) return std::string();
-  std::string s = "Este documento contiene elementos que Brimo no importó: ";
-  if (r.tablasOmitidas) s += "tablas";
-  if (r.tablasOmitidas && r.imagenesOmitidas) s += ", ";
-  if (r.imagenesOmitidas) s += "imágenes o formas";
-  s += ". El resto del documento se importó correctamente.";
-  return s;
+  std::string omitidos;
+  if (r.tablasOmitidas) omitidos += "tablas";
+  if (r.tablasOmitidas && r.imagenesOmitidas) omitidos += ", ";
+  if (r.imagenesOmitidas) omitidos += "imágenes o formas";
+  if (r.danado) {
+    std::string s = "El archivo está dañado: solo se pudo leer una parte del documento.";
+    if (!omitidos.empty()) s += " De esa parte, Brimo no importó: " + omitidos + ".";
+    return s;
+  }
+  if (omitidos.empty()) return std::string();
+  return "Este documento contiene elementos que Brimo no importó: " + omitidos +
+         ". El resto del documento se importó correctamente.";
 }
 
 }  // namespace importacion

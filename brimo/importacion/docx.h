@@ -19,6 +19,7 @@ struct ResultadoDocx {
   std::vector<nucleo::Nodo> bloques;  // paragraphs only, each with at least one run
   bool tablasOmitidas = false;
   bool imagenesOmitidas = false;  // images or shapes
+  bool danado = false;            // the part broke off or went wrong: only what came before was read
 };
 
 // Extracts "word/document.xml" from the package at `ruta` (UTF-8) and reads it into `resultado`.
@@ -26,12 +27,14 @@ struct ResultadoDocx {
 // `resultado` is then left as it was. The file is never written.
 bool importarDocx(const std::string& ruta, ResultadoDocx& resultado);
 
-// Reads the bytes of a document part. Malformed XML stops the reading and keeps what came before;
-// false only when the part is too large for the editor (see the limits above).
+// Reads the bytes of a document part. Malformed or cut XML stops the reading, keeps what came
+// before and sets `danado`; false when the part is too large for the editor (see the limits
+// above) or broke off before its first paragraph.
 bool leerDocumentoXml(const std::string& xml, ResultadoDocx& resultado);
 
-// The closing notice of an import ("Este documento contiene elementos que Brimo no importó: ..."),
-// empty when nothing was left out.
+// The closing notice of an import: that the file is damaged and only part of it was read, and
+// what was left out ("Este documento contiene elementos que Brimo no importó: ..."); empty when
+// the whole document came in.
 std::string avisoOmitidos(const ResultadoDocx& resultado);
 
 }  // namespace importacion

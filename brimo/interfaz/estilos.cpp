@@ -1,5 +1,7 @@
 #include "interfaz/estilos.h"
 
+#include "shared/interfaz/grupo_barra.h"
+
 namespace interfaz {
 
 namespace {
@@ -36,6 +38,10 @@ QScrollBar::handle:vertical { border-radius: 5px; min-height: 40px; margin: 2px;
 QScrollBar::handle:vertical:hover { background: #7B3FD4; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+QScrollBar:horizontal { height: 12px; margin: 0px; }
+QScrollBar::handle:horizontal { border-radius: 4px; min-width: 40px; margin: 2px; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }
+QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }
 QMenu#menu_paleta, QMenu#menu_grilla { border: 1px solid #7B3FD4; }
 QPushButton#toggle_modo { border-radius: 8px; padding: 4px 10px; font-size: 11px; font-weight: 600; }
 QPushButton#toggle_modo:hover { color: #FFFFFF; }
@@ -89,9 +95,9 @@ QToolButton#btn_toggle_barra2:checked { background: #7B3FD4; color: #FFFFFF; bor
 QLabel#lbl_toolbar { color: #D0A8F8; }
 QWidget#sep_barra2 { background: rgba(255, 255, 255, 0.1); }
 QScrollArea, QWidget#area_documento { background: #1A0A38; }
-QScrollBar:vertical { background: #1A0A38; }
-QScrollBar::handle:vertical { background: #5B3A9A; }
-QScrollBar::handle:vertical:hover { background: #7B3FD4; }
+QScrollBar:vertical, QScrollBar:horizontal { background: #1A0A38; }
+QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: #5B3A9A; }
+QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background: #7B3FD4; }
 QMenu#menu_paleta, QMenu#menu_grilla { background: #1E0C40; }
 QPushButton#toggle_modo { background: #2A1050; color: #E8D0FF; border: 2px solid #7B3FD4; }
 QPushButton#toggle_modo:hover { background: #7B3FD4; color: #FFFFFF; }
@@ -104,6 +110,7 @@ QPushButton { background: #1E0C40; color: #E8D0FF; border: 1px solid #4A2090; }
 QPushButton:hover { background: #7B3FD4; border: 1px solid #8F52E0; color: #FFFFFF; }
 QPushButton:default { border: 1px solid #7B3FD4; }
 QDialog { background: #1E0C40; color: #E8D0FF; }
+QCheckBox, QRadioButton, QGroupBox, QGroupBox::title { color: #E8D0FF; }
 QMessageBox { background: #1E0C40; color: #E8D0FF; }
 QMessageBox QLabel { color: #E8D0FF; }
 )";
@@ -143,9 +150,9 @@ QToolButton#btn_toggle_barra2:checked { background: #7B3FD4; color: #FFFFFF; bor
 QLabel#lbl_toolbar { color: #3A1880; }
 QWidget#sep_barra2 { background: rgba(106, 44, 194, 0.2); }
 QScrollArea, QWidget#area_documento { background: #D8C8F0; }
-QScrollBar:vertical { background: #D8C8F0; }
-QScrollBar::handle:vertical { background: #9C7FD6; }
-QScrollBar::handle:vertical:hover { background: #7B3FD4; }
+QScrollBar:vertical, QScrollBar:horizontal { background: #D8C8F0; }
+QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: #9C7FD6; }
+QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background: #7B3FD4; }
 QMenu#menu_paleta, QMenu#menu_grilla { background: #F5F0FF; }
 QPushButton#toggle_modo { background: #FFFFFF; color: #5020A0; border: 2px solid #6A2CC2; }
 QPushButton#toggle_modo:hover { background: #6A2CC2; color: #FFFFFF; }
@@ -167,7 +174,8 @@ QMessageBox QLabel { color: #3A1880; }
 }  // namespace
 
 QString hojaDeEstilo(bool oscuro) {
-  return QString::fromUtf8(kComun) + QString::fromUtf8(oscuro ? kOscuro : kClaro);
+  return QString::fromUtf8(kComun) + QString::fromUtf8(oscuro ? kOscuro : kClaro) +
+         QString::fromUtf8(zorvani::kEstiloBarraDesplazable);
 }
 
 }  // namespace interfaz

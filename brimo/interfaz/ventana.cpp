@@ -110,6 +110,8 @@ void VentanaPrincipal::iniciarRenderizador() {
       {"Times New Roman", "times.ttf"}, {"Calibri", "calibri.ttf"}, {"Arial", "arial.ttf"}};
   for (const auto& [familia, archivo] : kRespaldos)
     if (ruta.empty()) ruta = localizador.buscar(familia, archivo);
+  localizadorFuentes = localizador;
+  rutaFuente = ruta;
   if (ruta.empty() || !renderizador.inicializar(ruta))
     QMessageBox::critical(nullptr, QStringLiteral("Brimo — Error"),
                           QStringLiteral("No se pudo inicializar el renderizador de texto."));
@@ -154,20 +156,6 @@ void VentanaPrincipal::configurarUI() {
   configurarBarra1();
   configurarBarraInferior();
   poblarCombos();
-  ajustarAnchoMinimo();
-}
-
-void VentanaPrincipal::ajustarAnchoMinimo() {
-  // Only a polished toolbar knows its width; before the first show, showEvent takes it.
-  if (!barra1 || !isVisible()) return;
-  setMinimumWidth(barra1->sizeHint().width());
-}
-
-void VentanaPrincipal::showEvent(QShowEvent* e) {
-  // Before the window is mapped: a minimum changed once it is on screen makes the window
-  // manager drop the maximised state.
-  if (barra1 && minimumWidth() == 0) setMinimumWidth(barra1->sizeHint().width());
-  QMainWindow::showEvent(e);
 }
 
 void VentanaPrincipal::refrescarDocumento() {
@@ -263,6 +251,7 @@ void VentanaPrincipal::autoguardar() {
 void VentanaPrincipal::contenidoReemplazado() {
   editor.historial.limpiar();
   editor.irInicioDoc();
+  renderizador.scrollY = 0;  // the new content from its first page, not at the old one's offset
   refrescarDocumento();
   actualizarTitulo();
   actualizarBarraInferior();
@@ -364,9 +353,12 @@ bool VentanaPrincipal::guardarDocumentoComo() {
                                 ? GaleriaArchivos::carpetaBiblioteca(QStringLiteral("Brimo")) +
                                       QStringLiteral("/Sin título.brm")
                                 : QString::fromStdString(documento.ruta);
-  const QString ruta =
-      zorvani::pedirRutaGuardar(this, QStringLiteral("Guardar como"), propuesto, kFiltroDocumento, QStringLiteral("brm"));
+  // A Word name goes through the Word export and the window keeps its own file; any other
+  // foreign name gets the document suffix, so no other format's file is overwritten with ours.
+  const QString ruta = zorvani::pedirRutaGuardar(this, QStringLiteral("Guardar como"), propuesto, kFiltroDocumento,
+                                                 QStringLiteral("brm"), true, {QStringLiteral("docx")});
   if (ruta.isEmpty()) return false;
+  if (ruta.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) return exportarDocxEn(ruta);
   return guardarEn(ruta.toStdString());
 }
 

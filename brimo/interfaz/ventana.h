@@ -51,6 +51,9 @@ public:
   // Model and engines, in the order they are built.
   nucleo::Documento documento;
   renderizador::Renderizador renderizador;
+  // What the renderer was started with, for the export's own renderers.
+  renderizador::LocalizadorFuentes localizadorFuentes;
+  std::string rutaFuente;
   editor::Editor editor{documento};
   corrector::Corrector corrector;
   corrector::Revision revision;  // keeps the marks between analyses: a pass looks at what changed
@@ -87,8 +90,6 @@ public:
   void poblarCombos();
   void actualizarMemoria();
   void mostrarBarra2(bool on);
-  // On the next pass of the event loop, the window becomes no narrower than its toolbar.
-  void ajustarAnchoMinimo();
   void menuContextoBarra(const QPoint& donde);
   void actualizarBarraFormato();
   void aplicarTamanoDelCampo();
@@ -135,12 +136,16 @@ public:
   void guardarComoPlantilla();
   void importarDocx();
   void exportarDocx();
+  // The Word export to a name already chosen (Save As with a ".docx" name): the notice, then the
+  // file; the window's own document, path and modified flag stay as they were.
+  bool exportarDocxEn(const QString& ruta);
   void imprimir();
   bool exportarPDF();
   bool exportarPDFEn(const QString& ruta);
-  // The work of the commands without their dialogs: pages written (0 on failure); the import's
-  // notice of what was left out.
-  int escribirPDF(const QString& ruta);
+  // The work of the commands without their dialogs: pages written (0 on failure, -1 when `avance`
+  // stopped it; it gets the pages written and the pages announced, on this thread, between
+  // pages); the import's notice of what was left out.
+  int escribirPDF(const QString& ruta, const std::function<bool(int hechas, int total)>& avance = {});
   bool cargarDocx(const QString& ruta, std::string& aviso);
   static QStringList fuentesFaltantes(const nucleo::Documento& plantilla);
 
@@ -189,6 +194,9 @@ public:
   void seleccionarRango(int seccion, int nodo, int fila, int columna, int inicio, int fin);
 
   const std::string& rutaAutosave() const { return reserva.ruta(); }
+  // At the end of the program, when the window is left undestroyed: another instance may take
+  // this document's autosave copy.
+  void soltarReserva() { reserva.soltar(); }
 
 public slots:
   void onDocumentoModificado();
@@ -196,7 +204,6 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
 
 private:
   void configurarUI();
@@ -210,6 +217,7 @@ private:
   // offered next); otherwise one that holds no work.
   void tomarCopiaAutosave(bool ofrecer = false);
   bool guardarEn(const std::string& ruta);
+  bool escribirDocx(const QString& ruta);
 
   // An indent drag on the ruler is one undo step: the nodes as they were at its first move.
   void sangriasArrastradas(float primeraCm, float izquierdaCm, float derechaCm);

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -130,9 +132,11 @@ void VentanaPrincipal::configurarBarra1() {
   const std::function<void()> nada;
   const auto sin = BtnBarra::SinIcono;
 
-  auto agregar = [this](QFrame* grupo, bool separador) {
-    barra1->addWidget(grupo);
-    if (separador) barra1->addSeparator();
+  // The groups scroll sideways in a window narrower than they are.
+  auto* desplazable = new zorvani::BarraDesplazable(0);
+  auto agregar = [desplazable](QFrame* grupo, bool separador) {
+    desplazable->agregar(grupo);
+    if (separador) desplazable->separar(4);
   };
 
   agregar(crearGrupo(QStringLiteral("Historial"), QStringLiteral("g_historial"),
@@ -201,7 +205,17 @@ void VentanaPrincipal::configurarBarra1() {
     editor.aplicarColorCelda(argbOBlanco(c));
     completo();
   }));
-  for (QToolButton* b : {colorLetra, resaltado, pintarCelda}) b->setPopupMode(QToolButton::InstantPopup);
+  for (QToolButton* b : {colorLetra, resaltado, pintarCelda}) {
+    b->setPopupMode(QToolButton::InstantPopup);
+    // The popup had the mouse: the button never heard it leave and would stay lit.
+    connect(b->menu(), &QMenu::aboutToHide, b, [b] {
+      QTimer::singleShot(0, b, [b] {
+        if (b->rect().contains(b->mapFromGlobal(QCursor::pos()))) return;
+        b->setAttribute(Qt::WA_UnderMouse, false);
+        b->update();
+      });
+    });
+  }
 
   const QString nombres[4] = {QStringLiteral("Izquierda"), QStringLiteral("Centrar"), QStringLiteral("Derecha"),
                               QStringLiteral("Justificar")};
@@ -225,6 +239,8 @@ void VentanaPrincipal::configurarBarra1() {
       mkIconBtn(QStringLiteral("↓P"), QStringLiteral("Exportar PDF"), false, true, [this] { exportarPDF(); }, normal,
                 sin, nullptr)};
   agregar(crearGrupo(QStringLiteral("Párrafo"), QStringLiteral("g_parrafo"), parrafo1, parrafo2), false);
+  desplazable->terminar();
+  barra1->addWidget(desplazable);
   for (QToolButton* b : alin) botonesAlineacion << b;
   botonesAlineacion[0]->setChecked(true);
 
@@ -364,7 +380,6 @@ void VentanaPrincipal::mostrarBarra2(bool on) {
     }
     btnBarra2->setText(on ? QStringLiteral("▴ Menos") : QStringLiteral("▾ Más"));
   }
-  ajustarAnchoMinimo();
 }
 
 void VentanaPrincipal::menuContextoBarra(const QPoint& donde) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "interfaz/estilos.h"
+#include "interfaz/paleta_colores.h"
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
@@ -165,6 +166,14 @@ void VentanaPrincipal::aplicarTema() {
   QPalette paleta = qApp->palette();
   paleta.setColor(QPalette::Window, QColor(modoOscuro ? "#1E0C40" : "#F5F0FF"));
   qApp->setPalette(paleta);
+  // A hidden menu keeps the palette of the theme it was last shown in, and its popup chose its
+  // colour set by that: the popups get this theme's window colour themselves.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (!qobject_cast<PaletaColores*>(w) && !qobject_cast<GrillaTabla*>(w)) continue;
+    QPalette propia = w->palette();
+    propia.setColor(QPalette::Window, paleta.color(QPalette::Window));
+    w->setPalette(propia);
+  }
   if (vista)
     vista->setStyleSheet(modoOscuro ? QStringLiteral("background-color: #1A0A38;")
                                     : QStringLiteral("background-color: #D8C8F0;"));

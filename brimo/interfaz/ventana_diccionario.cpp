@@ -68,7 +68,9 @@ void VentanaDiccionario::buscar() {
     html = QStringLiteral("<h2 style='margin-bottom:2px'>%1</h2>").arg(escapar(e.palabra));
     if (!e.tipo.empty())
       html += QStringLiteral("<p style='color:#7B3FD4;font-style:italic;margin-top:0'>%1</p>").arg(escapar(e.tipo));
-    if (!e.definicion.empty()) html += QStringLiteral("<p>%1</p>").arg(escapar(e.definicion));
+    // Entries from a thesaurus hold only synonyms: they are not repeated as a definition.
+    if (!e.definicion.empty() && !diccionario::soloSinonimos(e))
+      html += QStringLiteral("<p>%1</p>").arg(escapar(e.definicion));
     if (!e.sinonimos.empty()) html += QStringLiteral("<p><b>Sinónimos:</b> %1</p>").arg(escapar(e.sinonimos));
     if (!e.origen.empty()) html += QStringLiteral("<p><b>Origen:</b> %1</p>").arg(escapar(e.origen));
   } else {

@@ -33,6 +33,7 @@ void VentanaPrincipal::cortar() {
   QApplication::clipboard()->setText(QString::fromStdString(t), QClipboard::Clipboard);
   editor.eliminarSeleccion();
   refrescarDocumento();
+  renderizador.asegurarCursorVisible(documento);
   actualizarTitulo();
   actualizarBarraInferior();
 }
@@ -49,6 +50,8 @@ void VentanaPrincipal::pegar() {
     if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c.isPrint()) limpio += c;
   editor.insertarTexto(limpio.toStdString());
   refrescarDocumento();
+  // The caret may now be pages further on: the view follows it, as after typing.
+  renderizador.asegurarCursorVisible(documento);
   actualizarTitulo();
   actualizarBarraInferior();
 }
@@ -58,6 +61,7 @@ void VentanaPrincipal::propiedadesTabla() {
   if (!t) return;
   QDialog dialogo(this);
   dialogo.setWindowTitle(QStringLiteral("Propiedades de tabla"));
+  dialogo.setMinimumWidth(320);  // room for the whole title beside the window buttons
   auto* forma = new QFormLayout(&dialogo);
   std::vector<QDoubleSpinBox*> anchos;
   auto campo = [&](double minimo, double maximo, double puntos) {

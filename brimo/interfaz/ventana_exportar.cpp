@@ -1,7 +1,9 @@
 // Word import and export, templates, printing and PDF export.
 #include <QCheckBox>
 #include <condition_variable>
-#include <deque>
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <QCoreApplication>
@@ -12,14 +14,14 @@
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "exportacion/docx.h"
+#include "exportacion/pdf.h"
 #include "importacion/docx.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
@@ -47,53 +49,8 @@ QImage imagenDePagina(const std::vector<uint32_t>& pixeles, int ancho, int alto)
   return QImage(reinterpret_cast<const uchar*>(pixeles.data()), ancho, alto, ancho * 4, QImage::Format_RGB32);
 }
 
-struct PaginaExportada {
-  std::vector<uint32_t> pixeles;
-  int ancho = 0, alto = 0;
-};
-
-// Pages handed from the drawing thread to the PDF writer, at most two waiting.
-class ColaDePaginas {
-public:
-  bool poner(const std::vector<uint32_t>& pixeles, int ancho, int alto) {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return cancelada_ || paginas_.size() < 2; });
-    if (cancelada_) return false;
-    paginas_.push_back({pixeles, ancho, alto});
-    cv_.notify_all();
-    return true;
-  }
-  void terminar(bool completo) {
-    std::lock_guard<std::mutex> l(m_);
-    terminada_ = true;
-    completo_ = completo;
-    cv_.notify_all();
-  }
-  bool tomar(PaginaExportada& p) {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return terminada_ || !paginas_.empty(); });
-    if (paginas_.empty()) return false;
-    p = std::move(paginas_.front());
-    paginas_.pop_front();
-    cv_.notify_all();
-    return true;
-  }
-  void cancelar() {
-    std::lock_guard<std::mutex> l(m_);
-    cancelada_ = true;
-    cv_.notify_all();
-  }
-  bool completo() {
-    std::lock_guard<std::mutex> l(m_);
-    return completo_ && !cancelada_;
-  }
-
-private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<PaginaExportada> paginas_;
-  bool terminada_ = false, completo_ = false, cancelada_ = false;
-};
+// Renderers drawing pages at once: each paginates once and draws every n-th page.
+int hilosDeExportacion() { return std::clamp(int(std::thread::hardware_concurrency()), 1, 8); }
 
 }  // namespace
 
@@ -129,18 +86,38 @@ bool VentanaPrincipal::cargarDocx(const QString& ruta, std::string& aviso) {
   return true;
 }
 
-void VentanaPrincipal::exportarDocx() {
-  QMessageBox::information(this, QStringLiteral("Exportar a Word"),
+namespace {
+
+void avisoExportarWord(QWidget* padre) {
+  QMessageBox::information(padre, QStringLiteral("Exportar a Word"),
                            QStringLiteral("El documento puede verse ligeramente diferente en Word debido a diferencias "
                                           "entre los programas. El archivo original de Brimo no se modificará."));
+}
+
+}  // namespace
+
+void VentanaPrincipal::exportarDocx() {
+  avisoExportarWord(this);
   const QString ruta = zorvani::pedirRutaGuardar(this, QStringLiteral("Exportar como Word"), QString(),
                                                  QStringLiteral("Documento de Word (*.docx)"), QStringLiteral("docx"),
                                                  true);
   if (ruta.isEmpty()) return;
-  if (exportacion::exportarDocx(documento, ruta.toStdString()))
-    QMessageBox::information(this, kTitulo, QStringLiteral("Documento exportado a Word."));
-  else
+  escribirDocx(ruta);
+}
+
+bool VentanaPrincipal::exportarDocxEn(const QString& ruta) {
+  // Reached from "Guardar como" with the name already chosen: the notice comes after it.
+  avisoExportarWord(this);
+  return escribirDocx(ruta);
+}
+
+bool VentanaPrincipal::escribirDocx(const QString& ruta) {
+  if (!exportacion::exportarDocx(documento, ruta.toStdString())) {
     QMessageBox::warning(this, kTitulo, QStringLiteral("No se pudo exportar el documento."));
+    return false;
+  }
+  QMessageBox::information(this, kTitulo, QStringLiteral("Documento exportado a Word."));
+  return true;
 }
 
 // ---- Templates ----
@@ -280,53 +257,105 @@ bool VentanaPrincipal::exportarPDF() {
   return exportarPDFEn(ruta);
 }
 
-int VentanaPrincipal::escribirPDF(const QString& ruta) {
+int VentanaPrincipal::escribirPDF(const QString& ruta, const std::function<bool(int, int)>& avance) {
   // Written beside the target and renamed over it only when every page is in.
-  QSaveFile archivo(ruta);
-  if (!archivo.open(QIODevice::WriteOnly)) return 0;
-  int dibujadas = 0;
-  bool bien = true;
-  {
-    QPdfWriter escritor(&archivo);
-    escritor.setResolution(200);
-    escritor.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    QPainter pintor;
-    // Encoding a page into the PDF costs about as much as drawing it: the renderer draws the
-    // next page on its own thread meanwhile. The GUI thread waits here and runs no event, so
-    // nothing else touches the renderer until the thread is joined.
-    ColaDePaginas cola;
-    std::thread dibujante([&] {
-      const bool completo = renderizador.exportarPaginas(
-          documento, kEscalaExport,
-          [&](int, const std::vector<uint32_t>& pixeles, int ancho, int alto) { return cola.poner(pixeles, ancho, alto); });
-      cola.terminar(completo);
+  exportacion::EscritorPdf escritor(ruta.toStdString());
+  if (!escritor.abrir()) return 0;
+  int total = 0, actual = 0;
+  renderizador.infoPaginas(documento, total, actual);
+  // Renderers of their own on worker threads draw and compress the pages; this thread writes them
+  // in order and stays free for the window. The document is only read meanwhile: the caller
+  // keeps the window from editing it (a window-modal progress dialog).
+  const int hilos = hilosDeExportacion();
+  std::mutex m;
+  std::condition_variable cv;
+  std::map<int, exportacion::PaginaPdf> listas;
+  int siguiente = 0, terminados = 0;
+  bool parar = false, fallo = false;
+  const int adelanto = 2 * hilos + 2;  // pages a worker may run ahead of the writer
+  std::vector<std::thread> trabajadores;
+  for (int h = 0; h < hilos; ++h)
+    trabajadores.emplace_back([&, h] {
+      renderizador::Renderizador propio;
+      propio.setLocalizador(localizadorFuentes);
+      bool bien = !rutaFuente.empty() && propio.inicializar(rutaFuente);
+      if (bien)
+        bien = propio.exportarPaginas(
+            documento, kEscalaExport,
+            [&](int pagina, const std::vector<uint32_t>& pixeles, int ancho, int alto) {
+              {
+                std::unique_lock<std::mutex> l(m);
+                cv.wait(l, [&] { return parar || pagina < siguiente + adelanto; });
+                if (parar) return false;
+              }
+              exportacion::PaginaPdf p = exportacion::comprimirPagina(pixeles.data(), ancho, alto);
+              const QSize puntos =
+                  tamanoEnMm(double(float(ancho) / kEscalaExport), double(float(alto) / kEscalaExport)).sizePoints();
+              p.anchoPt = puntos.width();
+              p.altoPt = puntos.height();
+              std::lock_guard<std::mutex> l(m);
+              if (p.datos.empty()) fallo = true;
+              listas.emplace(pagina, std::move(p));
+              cv.notify_all();
+              return !parar && !fallo;
+            },
+            h, hilos);
+      std::lock_guard<std::mutex> l(m);
+      if (!bien) fallo = true;
+      ++terminados;
+      cv.notify_all();
     });
-    PaginaExportada p;
-    while (cola.tomar(p)) {
-      escritor.setPageSize(tamanoEnMm(double(float(p.ancho) / kEscalaExport), double(float(p.alto) / kEscalaExport)));
-      const bool lista = dibujadas == 0 ? pintor.begin(&escritor) : escritor.newPage();
-      if (!lista) {
-        bien = false;
-        cola.cancelar();
-        break;
+  bool cancelado = false;
+  {
+    std::unique_lock<std::mutex> l(m);
+    for (;;) {
+      cv.wait_for(l, std::chrono::milliseconds(30),
+                  [&] { return fallo || terminados == hilos || listas.count(siguiente) > 0; });
+      while (!fallo && listas.count(siguiente) > 0) {
+        auto it = listas.find(siguiente);
+        const exportacion::PaginaPdf p = std::move(it->second);
+        listas.erase(it);
+        ++siguiente;
+        cv.notify_all();
+        l.unlock();
+        escritor.agregar(p);
+        l.lock();
       }
-      pintor.drawImage(QRect(0, 0, escritor.width(), escritor.height()), imagenDePagina(p.pixeles, p.ancho, p.alto));
-      ++dibujadas;
+      if (fallo || (terminados == hilos && listas.count(siguiente) == 0)) break;
+      if (avance) {
+        const int hechas = siguiente;
+        l.unlock();
+        const bool seguir = avance(hechas, std::max(total, hechas));
+        l.lock();
+        if (!seguir) {
+          cancelado = true;
+          break;
+        }
+      }
     }
-    dibujante.join();
-    bien = bien && cola.completo();
-    if (pintor.isActive()) bien = pintor.end() && bien;
+    parar = true;
+    cv.notify_all();
   }
-  if (!bien || dibujadas == 0 || !archivo.commit()) {
-    archivo.cancelWriting();
-    return 0;
-  }
-  return dibujadas;
+  for (std::thread& t : trabajadores) t.join();
+  if (cancelado) return -1;
+  if (fallo || !escritor.terminar()) return 0;
+  return escritor.paginas();
 }
 
 bool VentanaPrincipal::exportarPDFEn(const QString& ruta) {
-  const int paginas = escribirPDF(ruta);
+  QProgressDialog progreso(QStringLiteral("Exportando PDF…"), QStringLiteral("Cancelar"), 0, 1, this);
+  progreso.setWindowTitle(kTitulo);
+  progreso.setWindowModality(Qt::WindowModal);  // nothing edits the document the export reads
+  progreso.setMinimumDuration(400);             // a short export shows no dialog
+  const int paginas = escribirPDF(ruta, [&progreso](int hechas, int total) {
+    progreso.setMaximum(total);
+    progreso.setValue(hechas);
+    QCoreApplication::processEvents();
+    return !progreso.wasCanceled();
+  });
+  progreso.reset();
   vista->update();
+  if (paginas < 0) return false;  // cancelled: the target was not touched
   if (paginas == 0) {
     QMessageBox::warning(this, kTitulo, QStringLiteral("No se pudo exportar el PDF."));
     return false;

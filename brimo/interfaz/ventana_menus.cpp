@@ -50,13 +50,15 @@ void VentanaPrincipal::configurarMenus() {
   QMenu* hoja = archivo->addMenu(QStringLiteral("Tamaño de hoja"));
   grupoMarcado(hoja, {"A4", "Carta", "Oficio", "Legal"}, 0);
   hoja->addSeparator();
-  hoja->addAction(QStringLiteral("Personalizar..."));
+  hoja->addAction(QStringLiteral("Personalizar..."), this,
+                  [this] { noImplementado(QStringLiteral("Tamaño de hoja personalizado")); });
   QMenu* orientacion = archivo->addMenu(QStringLiteral("Orientación"));
   grupoMarcado(orientacion, {"Vertical", "Apaisado"}, 0);
   QMenu* margenes = archivo->addMenu(QStringLiteral("Márgenes"));
   grupoMarcado(margenes, {"Estrecho", "Normal", "Ancho"}, 1);
   margenes->addSeparator();
-  margenes->addAction(QStringLiteral("Personalizar..."));
+  margenes->addAction(QStringLiteral("Personalizar..."), this,
+                      [this] { noImplementado(QStringLiteral("Márgenes personalizados")); });
   archivo->addSeparator();
   QMenu* exportar = archivo->addMenu(QStringLiteral("Exportar"));
   exportar->addAction(QStringLiteral("Exportar como PDF"), this, [this] { exportarPDF(); });

@@ -19,6 +19,7 @@ constexpr uint32_t kFondoClaro = 0xFFB5BFC8u;
 constexpr uint32_t kFondoOscuro = 0xFF0F1E2Eu;
 constexpr uint32_t kSombra = 0xFF666666u;
 constexpr uint32_t kPagina = 0xFFF0EEE8u;
+constexpr uint32_t kPaginaImpresa = 0xFFFFFFFFu;  // printed and exported pages ink no paper tint
 constexpr uint32_t kRegla = 0xFFBBBBBBu;
 
 int64_t altoDocumentoDe(const nucleo::Documento& doc, const Renderizador::LayoutDocumento& ld, float zoom) {
@@ -152,8 +153,8 @@ void Renderizador::pintarVista(const nucleo::Documento& doc, const LayoutDocumen
     if (!(topPagina + g.alto > 0 && topPagina < altoBuffer)) continue;
     const int X = (anchoBuffer - g.ancho) / 2;
     const int yp = int(topPagina);
-    rellenarRect(X + 3, yp + 3, g.ancho, g.alto, kSombra);
-    rellenarRect(X, yp, g.ancho, g.alto, kPagina);
+    if (!paginaImpresa_) rellenarRect(X + 3, yp + 3, g.ancho, g.alto, kSombra);
+    rellenarRect(X, yp, g.ancho, g.alto, paginaImpresa_ ? kPaginaImpresa : kPagina);
     const int cxl = X + g.margenIzq, cyl = yp + g.margenSup;
 
     for (const EntradaPagina& e : pagina.entradas) {
@@ -273,13 +274,13 @@ bool Renderizador::renderizarPaginaExport(const nucleo::Documento& doc, int pagi
 
 bool Renderizador::exportarPaginas(
     const nucleo::Documento& doc, float escala,
-    const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina) {
-  return exportar(doc, escala, porPagina, -1);
+    const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int primera, int paso) {
+  return exportar(doc, escala, porPagina, -1, std::max(0, primera), std::max(1, paso));
 }
 
 bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
                             const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina,
-                            int soloPagina) {
+                            int soloPagina, int primera, int paso) {
   // Beyond kMaxEscalaExport a page's sizes no longer fit the integers they are truncated to.
   if (doc.secciones.empty() || !(escala > 0.0f) || !(escala <= kMaxEscalaExport)) return false;
   const EstadoVista estado(*this);
@@ -298,12 +299,13 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
   }
   bool bien = !ld.paginas.empty();
   int64_t top = 24;
-  std::vector<uint32_t> pixeles;
+  paginaImpresa_ = true;
   for (size_t pi = 0; pi < ld.paginas.size() && bien; ++pi) {
     const interno::GeometriaSeccion g = interno::geometria(doc.secciones[size_t(ld.paginas[pi].seccion)], escala);
     const int64_t topPagina = top;
     top += int64_t(std::max(0, g.alto)) + 20;
     if (soloPagina >= 0 && int(pi) != soloPagina) continue;
+    if (int(pi) < primera || (int(pi) - primera) % paso != 0) continue;
     const int W = std::max(1, g.ancho), H = std::max(1, g.alto);
     asegurarBuffer(W, H);
     // A page the buffer cannot hold is not exported as a white page.
@@ -315,9 +317,10 @@ bool Renderizador::exportar(const nucleo::Documento& doc, float escala,
     // always leaves room for it), so nothing needs clearing first.
     scrollY = int32_t(topPagina);
     pintarVista(doc, ld);
-    pixeles.assign(buffer.begin(), buffer.end());
-    if (!porPagina(int(pi), pixeles, W, H)) break;
+    // The buffer itself: a page is several megabytes, and every caller converts it anyway.
+    if (!porPagina(int(pi), buffer, W, H)) break;
   }
+  paginaImpresa_ = false;
   estado.restaurar(*this);
   altoDocumento = altoDocumentoVista;
   return bien;

@@ -205,11 +205,15 @@ public:
   void renderizarEnBuffer(const nucleo::Documento& doc);
   bool renderizarPaginaExport(const nucleo::Documento& doc, int pagina, float escala, std::vector<uint32_t>& pixeles,
                               int& ancho, int& alto);
-  // Every page at `escala`, paginated once; `porPagina` gets each page in order and may stop the
-  // export by returning false. False when nothing could be exported or a page could not be drawn.
+  // Every page at `escala`, paginated once, on white paper; `porPagina` gets each page in order and
+  // may stop the export by returning false. The pixels are the renderer's own buffer: valid until
+  // the callback asks the renderer anything. With `paso` above 1 only the pages `primera`,
+  // `primera` + `paso`, … are drawn, so renderers on several threads can share one export.
+  // False when nothing could be exported or a page could not be drawn.
   bool exportarPaginas(const nucleo::Documento& doc, float escala,
                        const std::function<bool(int pagina, const std::vector<uint32_t>& pixeles, int ancho,
-                                                int alto)>& porPagina);
+                                                int alto)>& porPagina,
+                       int primera = 0, int paso = 1);
 
   // Geometry queries of the page view.
   bool posicionDesdePixel(const nucleo::Documento& doc, int x, int y, int& seccion, int& bloque, int& offset,
@@ -292,7 +296,8 @@ private:
   // The pagination of `doc` scaled to the current zoom, reused while the document stays equal.
   const LayoutDocumento& layoutVigente(const nucleo::Documento& doc);
   bool exportar(const nucleo::Documento& doc, float escala,
-                const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int soloPagina);
+                const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int soloPagina,
+                int primera = 0, int paso = 1);
   void pintarEncabezadoPie(const nucleo::Seccion& s, int seccion, bool primeraDeSeccion, int numero, int xPagina,
                            int yPagina);
 
@@ -300,6 +305,7 @@ private:
   LocalizadorFuentes localizador_;
   bool localizadorFijado_ = false;
   std::unique_ptr<CacheLayout> cacheLayout_;
+  bool paginaImpresa_ = false;  // while exporting: white paper, no shadow
 };
 
 }  // namespace renderizador

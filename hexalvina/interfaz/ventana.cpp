@@ -25,6 +25,7 @@
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
 #include "shared/interfaz/galeria_archivos.h"
+#include "shared/interfaz/grupo_barra.h"
 
 namespace interfaz {
 namespace {
@@ -125,7 +126,8 @@ void VentanaPrincipal::configurarUI() {
 }
 
 void VentanaPrincipal::aplicarTema() {
-  qApp->setStyleSheet(QString::fromUtf8(oscuro ? kEstiloOscuro : kEstiloClaro));
+  qApp->setStyleSheet(QString::fromUtf8(oscuro ? kEstiloOscuro : kEstiloClaro) +
+                      QString::fromUtf8(zorvani::kEstiloBarraDesplazable));
   hoja->establecerTema(oscuro ? renderizador::temaOscuro() : renderizador::temaClaro());
   if (botonModo) botonModo->setText(QString::fromUtf8(oscuro ? "☾ Modo oscuro" : "☀ Modo claro"));
   if (accionModoOscuro && accionModoOscuro->isChecked() != oscuro) {

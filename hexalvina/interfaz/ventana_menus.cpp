@@ -9,8 +9,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QToolBar>
@@ -29,25 +27,6 @@ namespace interfaz {
 namespace {
 
 enum Alin { Ninguna = 0, Izquierda = 1, Centro = 2, Derecha = 3 };
-
-// The toolbar scrolls only sideways: the ordinary (vertical) mouse wheel over it moves it too.
-class RuedaLateral : public QObject {
-public:
-  RuedaLateral(QScrollBar* lateral, QObject* padre) : QObject(padre), lateral(lateral) {}
-
-protected:
-  bool eventFilter(QObject* objeto, QEvent* e) override {
-    if (e->type() == QEvent::Wheel && lateral->maximum() > 0) {
-      const QPoint giro = static_cast<QWheelEvent*>(e)->angleDelta();
-      // The horizontal bar takes a vertical turn as a step along itself.
-      if (std::abs(giro.y()) > std::abs(giro.x())) return QCoreApplication::sendEvent(lateral, e);
-    }
-    return QObject::eventFilter(objeto, e);
-  }
-
-private:
-  QScrollBar* lateral;
-};
 
 // A toolbar button that paints four bars instead of its text.
 class BotonAlineacion : public QToolButton {
@@ -222,35 +201,10 @@ void VentanaPrincipal::configurarBarra() {
   grupos << crearGrupo("Celdas", "g_celdas",
                        {mkIconBtn(QString::fromUtf8("⊞"), "Fusionar", false, refresco([this] { editor.fusionarSeleccion(); }), ninguno, nullptr, Ninguna),
                         mkIconBtn(QString::fromUtf8("⊟"), "Separar", false, refresco([this] { editor.separarFusion(); }), ninguno, nullptr, Ninguna)});
-  // The groups scroll sideways in a window narrower than they are (1024 px school netbooks), so
-  // the window itself never has to be wider than the screen.
-  auto* contenido = new QWidget;
-  contenido->setObjectName("contenido_barra");
-  auto* fila = new QHBoxLayout(contenido);
-  fila->setContentsMargins(0, 0, 0, 0);
-  fila->setSpacing(4);
-  for (QFrame* grupo : grupos) fila->addWidget(grupo);
-  fila->addStretch(1);
-  auto* desplazable = new QScrollArea;
-  desplazable->setObjectName("barra_desplazable");
-  desplazable->setFrameShape(QFrame::NoFrame);
-  desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  desplazable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  desplazable->setWidgetResizable(true);
-  desplazable->setWidget(contenido);
-  desplazable->viewport()->setAutoFillBackground(false);
-  desplazable->setStyleSheet(
-      "QScrollArea#barra_desplazable, QScrollArea#barra_desplazable > QWidget, QWidget#contenido_barra "
-      "{ background: transparent; }");
-  desplazable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  contenido->setMinimumWidth(contenido->sizeHint().width());
-  desplazable->setFixedHeight(contenido->sizeHint().height());
-  // Room for the scroll bar only while it shows, so it never covers the buttons' labels.
-  QScrollBar* lateral = desplazable->horizontalScrollBar();
-  connect(lateral, &QScrollBar::rangeChanged, desplazable, [desplazable, contenido, lateral](int, int maximo) {
-    desplazable->setFixedHeight(contenido->sizeHint().height() + (maximo > 0 ? lateral->sizeHint().height() : 0));
-  });
-  desplazable->viewport()->installEventFilter(new RuedaLateral(lateral, desplazable));
+  // The groups scroll sideways in a window narrower than they are.
+  auto* desplazable = new zorvani::BarraDesplazable(4);
+  for (QFrame* grupo : grupos) desplazable->agregar(grupo);
+  desplazable->terminar();
   barra->addWidget(desplazable);
 }
 

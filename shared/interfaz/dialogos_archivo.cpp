@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace zorvani {
 
 QString pedirRutaGuardar(QWidget* padre, const QString& titulo, const QString& propuesto, const QString& filtro,
-                         const QString& sufijo, bool sufijoObligado) {
+                         const QString& sufijo, bool sufijoObligado, const QStringList& otrosSufijos) {
   QFileDialog dialogo(padre, titulo, QString(), filtro);
   dialogo.setAcceptMode(QFileDialog::AcceptSave);
   dialogo.setDefaultSuffix(sufijo);
@@ -16,7 +18,10 @@ QString pedirRutaGuardar(QWidget* padre, const QString& titulo, const QString& p
   QString ruta = dialogo.selectedFiles().first();
   if (ruta.isEmpty()) return QString();
   const QString punto = QLatin1Char('.') + sufijo;
-  if (sufijoObligado && !ruta.endsWith(punto, Qt::CaseInsensitive)) {
+  const bool otroFormato = std::any_of(otrosSufijos.begin(), otrosSufijos.end(), [&](const QString& s) {
+    return ruta.endsWith(QLatin1Char('.') + s, Qt::CaseInsensitive);
+  });
+  if (sufijoObligado && !otroFormato && !ruta.endsWith(punto, Qt::CaseInsensitive)) {
     ruta += punto;
     if (QFileInfo::exists(ruta) &&
         QMessageBox::question(padre, titulo,

@@ -1,11 +1,16 @@
 #include "shared/interfaz/grupo_barra.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cstdlib>
 
 namespace zorvani {
 
@@ -86,6 +91,57 @@ QWidget* ranuraCombo(QComboBox* combo, const QString& etiqueta) {
   v->addWidget(etiquetaBarra(etiqueta, Qt::AlignLeft | Qt::AlignVCenter));
   v->addWidget(combo);
   return ranura;
+}
+
+const char* const kEstiloBarraDesplazable =
+    "\nQScrollArea#barra_desplazable, QScrollArea#barra_desplazable > QWidget, QWidget#contenido_barra "
+    "{ background: transparent; }\n";
+
+BarraDesplazable::BarraDesplazable(int espacio, QWidget* padre) : QScrollArea(padre) {
+  setObjectName(QStringLiteral("barra_desplazable"));
+  contenido_ = new QWidget;
+  contenido_->setObjectName(QStringLiteral("contenido_barra"));
+  fila_ = new QHBoxLayout(contenido_);
+  fila_->setContentsMargins(0, 0, 0, 0);
+  fila_->setSpacing(espacio);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setWidget(contenido_);
+  viewport()->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  contenido_->installEventFilter(this);
+  viewport()->installEventFilter(this);
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ajustar(); });
+}
+
+void BarraDesplazable::agregar(QWidget* grupo) { fila_->addWidget(grupo); }
+
+void BarraDesplazable::separar(int pixeles) { fila_->addSpacing(pixeles); }
+
+void BarraDesplazable::terminar() {
+  fila_->addStretch(1);
+  ajustar();
+}
+
+bool BarraDesplazable::eventFilter(QObject* objeto, QEvent* evento) {
+  // A group's second row shown or hidden changes what the row needs.
+  if (objeto == contenido_ && evento->type() == QEvent::LayoutRequest) ajustar();
+  // The row scrolls only sideways: the ordinary (vertical) mouse wheel over it moves it too.
+  if (objeto == viewport() && evento->type() == QEvent::Wheel && horizontalScrollBar()->maximum() > 0) {
+    const QPoint giro = static_cast<QWheelEvent*>(evento)->angleDelta();
+    if (std::abs(giro.y()) > std::abs(giro.x())) return QCoreApplication::sendEvent(horizontalScrollBar(), evento);
+  }
+  return QScrollArea::eventFilter(objeto, evento);
+}
+
+void BarraDesplazable::ajustar() {
+  const QSize necesita = contenido_->sizeHint();
+  if (contenido_->minimumWidth() != necesita.width()) contenido_->setMinimumWidth(necesita.width());
+  const QScrollBar* lateral = horizontalScrollBar();
+  const int alto = necesita.height() + (lateral->maximum() > 0 ? lateral->sizeHint().height() : 0);
+  if (height() != alto || minimumHeight() != alto) setFixedHeight(alto);
 }
 
 }  // namespace zorvani

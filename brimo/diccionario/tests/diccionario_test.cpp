@@ -131,3 +131,35 @@ TEST(Diccionario, TesauroDeDebian) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// Definitions a thesaurus builds from synonyms alone are told from real ones, sense by sense.
+TEST(Diccionario, DefinicionQueSoloRepiteSinonimos) {
+  struct Caso {
+    const char* palabra;
+    const char* definicion;
+    const char* sinonimos;
+    bool solo;
+  };
+  const Caso casos[] = {
+      {"año", "1. añada, anualidad.", "añada, anualidad", true},
+      {"casa", "1. hogar, vivienda. 2. familia, hogar.", "hogar, vivienda, familia", true},
+      {"árbol", "1. (m.) planta, vegetal, árbol.", "planta, vegetal", true},
+      {"año", "1. Período de doce meses.", "anualidad", false},
+      {"casa", "1. hogar, vivienda. 2. Edificio para habitar.", "hogar, vivienda", false},
+      {"año", "1. añada, anualidad.", "", false},
+      {"año", "añada, anualidad", "añada, anualidad", false},
+      {"año", "1. añada. 3. anualidad.", "añada, anualidad", false},
+  };
+  for (const Caso& c : casos) {
+    diccionario::Entrada e;
+    e.encontrada = true;
+    e.palabra = c.palabra;
+    e.definicion = c.definicion;
+    e.sinonimos = c.sinonimos;
+    EXPECT_EQ(diccionario::soloSinonimos(e), c.solo) << c.definicion << " | " << c.sinonimos;
+  }
+}
+
+}  // namespace

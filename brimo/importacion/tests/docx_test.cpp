@@ -169,6 +169,50 @@ TEST(ImportarDocx, PaqueteSinParteDeDocumentoFallaYNoTocaElResultado) {
   EXPECT_TRUE(r.tablasOmitidas);
 }
 
+// A document part cut short (a damaged file) gives what came before its end, and the notice says
+// the file is damaged instead of "El resto del documento se importó correctamente".
+TEST(ImportarDocx, ParteCortadaDaLoLeidoYAvisaQueElArchivoEstaDanado) {
+  std::string cuerpo;
+  for (int i = 0; i < 50; ++i) cuerpo += "<w:p><w:r><w:t>Párrafo " + std::to_string(i) + "</w:t></w:r></w:p>";
+  cuerpo += "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+  const std::string entero = documento(cuerpo);
+  struct Caso {
+    double fraccion;
+    bool leido;
+    bool danado;
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {1.0, true, false,
+       "Este documento contiene elementos que Brimo no importó: tablas. El resto del documento se importó "
+       "correctamente."},
+      {0.6, true, true, "El archivo está dañado: solo se pudo leer una parte del documento."},
+      {0.99, true, true,
+       "El archivo está dañado: solo se pudo leer una parte del documento. De esa parte, Brimo no importó: tablas."},
+      {0.02, false, false, ""},  // cut before the first paragraph: nothing to show
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fraccion);
+    QTemporaryDir dir;
+    const std::string ruta = dir.filePath("cortado.docx").toStdString();
+    const std::string zip = prueba::armarZip(
+        {{"word/document.xml", entero.substr(0, size_t(double(entero.size()) * c.fraccion))}});
+    FILE* f = std::fopen(ruta.c_str(), "wb");
+    std::fwrite(zip.data(), 1, zip.size(), f);
+    std::fclose(f);
+    importacion::ResultadoDocx r;
+    ASSERT_EQ(importacion::importarDocx(ruta, r), c.leido);
+    if (!c.leido) continue;
+    EXPECT_EQ(r.danado, c.danado);
+    EXPECT_EQ(importacion::avisoOmitidos(r), c.aviso);
+    EXPECT_EQ(texto(parrafo(r, 0)), "Párrafo 0");
+    if (c.danado && c.fraccion < 0.9) {
+      EXPECT_GT(r.bloques.size(), 20u);
+      EXPECT_LT(r.bloques.size(), 40u);
+    }
+  }
+}
+
 TEST(LeerDocumentoXml, PropiedadesDeFragmentoComoLasDefineElFormato) {
   const char* kLS = "Liberation Serif";
   const Esperado casos[] = {

@@ -3,10 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -141,7 +147,7 @@ TEST(Barra, LosCombosLleganASusComandos) {
 
   // Only the style buttons carry a font of their own.
   EXPECT_TRUE(v.btnNegrita->font().bold());
-  EXPECT_EQ(v.btnNegrita->font().pointSize(), 12);
+  EXPECT_TRUE(v.btnNegrita->testAttribute(Qt::WA_SetFont));
   EXPECT_TRUE(v.btnCursiva->font().italic());
   EXPECT_TRUE(v.btnSubrayado->font().underline());
   EXPECT_FALSE(v.btnTachado->testAttribute(Qt::WA_SetFont));
@@ -211,6 +217,45 @@ TEST(Barra, LaPresentacionSigueAlCursor) {
   v.documento.modificado = false;
 }
 
+// On a 1024 × 600 netbook screen every toolbar control can be reached by scrolling the groups, with
+// Barra 2 and without, and the window and its status bar stay within the screen's width.
+TEST(Barra, EnUnaPantallaDe1024TodosLosBotonesSeAlcanzan) {
+  VentanaPrincipal v;
+  v.resize(1024, 600);
+  v.show();
+  QApplication::processEvents();
+  auto* desplazable = v.barra1->findChild<QScrollArea*>(QStringLiteral("barra_desplazable"));
+  ASSERT_NE(desplazable, nullptr);
+  for (bool barra2 : {false, true, false}) {
+    SCOPED_TRACE(barra2 ? "con Barra 2" : "sin Barra 2");
+    if (v.btnBarra2->isChecked() != barra2) v.btnBarra2->click();
+    QApplication::processEvents();
+    EXPECT_LE(v.width(), 1024);
+    EXPECT_LE(v.minimumSizeHint().width(), 1024);
+    const QRect ventana = v.rect();
+    // The toolbar never hides groups behind its extension button.
+    for (QToolButton* ext : v.barra1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+      EXPECT_FALSE(ext->isVisible());
+    int controles = 0;
+    for (QWidget* w : desplazable->widget()->findChildren<QWidget*>()) {
+      if (!qobject_cast<QToolButton*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+      if (!w->isVisibleTo(desplazable->widget())) continue;  // a hidden second row
+      ++controles;
+      desplazable->ensureWidgetVisible(w, 0, 0);
+      const QRect r(w->mapTo(&v, QPoint(0, 0)), w->size());
+      const QRect vista(desplazable->viewport()->mapTo(&v, QPoint(0, 0)), desplazable->viewport()->size());
+      EXPECT_TRUE(ventana.contains(r) && vista.contains(r)) << w->objectName().toStdString() << " "
+                                                             << w->toolTip().toStdString() << " " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                                              << " in " << vista.x() << "," << vista.y() << " " << vista.width() << "x" << vista.height();
+    }
+    EXPECT_GT(controles, barra2 ? 25 : 15);
+    for (QWidget* w : {static_cast<QWidget*>(v.btnModo), static_cast<QWidget*>(v.etiquetaEstado), static_cast<QWidget*>(v.btnBarra2)}) {
+      ASSERT_TRUE(w->isVisible());
+      EXPECT_TRUE(ventana.contains(QRect(w->mapTo(&v, QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+    }
+  }
+}
+
 // The switch and the Ver entry show the second rows together and keep each other in step.
 TEST(Barra, LaBarra2SeMuestraDesdeElInterruptorYDesdeElMenu) {
   VentanaPrincipal v;
@@ -231,7 +276,8 @@ TEST(Barra, LaBarra2SeMuestraDesdeElInterruptorYDesdeElMenu) {
   EXPECT_TRUE(v.accionBarra2->isChecked());
   EXPECT_EQ(v.btnBarra2->text(), QStringLiteral("▴ Menos"));
   QApplication::processEvents();
-  EXPECT_EQ(v.minimumWidth(), v.barra1->sizeHint().width());
+  // The toolbar scrolls instead of widening the window past a netbook's screen.
+  EXPECT_LE(v.minimumSizeHint().width(), 1024);
   v.accionBarra2->trigger();
   EXPECT_EQ(filas(), 0);
   EXPECT_FALSE(v.btnBarra2->isChecked());
@@ -351,6 +397,48 @@ TEST(BtnBarra, ContornoMarcadoYArcoirisDelColor) {
   // The grow and shrink marks both paint ink.
   for (auto icono : {BtnBarra::AgrandarFuente, BtnBarra::AchicarFuente, BtnBarra::ColorResaltado})
     EXPECT_NE(pintar(icono), pintar(BtnBarra::SinIcono)) << icono;
+}
+
+}  // namespace
+
+namespace {
+
+// The popups' own colours follow the theme: the light set in the light theme, the dark set in the
+// dark one (swatch border, grid cell fill), as painted inside the menus that hold them.
+TEST(Barra, PaletaYGrillaConLosColoresDelTema) {
+  VentanaPrincipal v;
+  v.resize(1024, 600);
+  v.show();
+  QApplication::processEvents();
+  auto* paleta = boton(v, QStringLiteral("Color de letra"))->menu()->findChild<interfaz::PaletaColores*>();
+  auto* grilla = v.findChild<interfaz::GrillaTabla*>();
+  ASSERT_NE(paleta, nullptr);
+  ASSERT_NE(grilla, nullptr);
+  struct Caso {
+    bool oscuro;
+    QRgb borde, celda;
+  };
+  for (const Caso& c : {Caso{false, qRgb(0xB0, 0x90, 0xD8), qRgb(0xFF, 0xFF, 0xFF)},
+                        Caso{true, qRgb(0x4A, 0x20, 0x90), qRgb(0x1A, 0x0A, 0x38)}}) {
+    v.cambiarTema(c.oscuro);
+    QApplication::processEvents();
+    for (QWidget* w : {static_cast<QWidget*>(paleta), static_cast<QWidget*>(grilla)}) w->ensurePolished();
+    const QImage p = paleta->grab().toImage();
+    const QImage g = grilla->grab().toImage();
+    EXPECT_EQ(p.pixel(6, 14), c.borde) << (c.oscuro ? "oscuro" : "claro");
+    EXPECT_EQ(g.pixel(14, 14), c.celda) << (c.oscuro ? "oscuro" : "claro");
+    // Check boxes and group titles are legible on the dialogs' background of either theme.
+    QDialog dialogo(&v);
+    auto* caja = new QCheckBox(QStringLiteral("Coincidir mayúsculas"), &dialogo);
+    auto* grupo = new QGroupBox(QStringLiteral("Impresora"), &dialogo);
+    dialogo.ensurePolished();
+    for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(grupo)}) {
+      w->ensurePolished();
+      const int texto = w->palette().color(QPalette::WindowText).lightness();
+      const int fondo = dialogo.palette().color(QPalette::Window).lightness();
+      EXPECT_GT(std::abs(texto - fondo), 100) << (c.oscuro ? "oscuro " : "claro ") << w->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace

@@ -79,6 +79,20 @@ TEST(Menus, LasEntradasLleganASusComandos) {
   v.documento.modificado = false;
 }
 
+TEST(Menus, LosDosPersonalizarAvisanQueVendranEnUnaProximaVersion) {
+  VentanaPrincipal v;
+  const std::pair<const char*, const char*> casos[] = {{"Tamaño de hoja", "Tamaño de hoja personalizado"},
+                                                       {"Márgenes", "Márgenes personalizados"}};
+  for (const auto& [menu, nombre] : casos) {
+    R aviso({R::boton(QMessageBox::Ok)});
+    QAction* a = accion(v, {"Archivo", QString::fromUtf8(menu), "Personalizar..."});
+    ASSERT_NE(a, nullptr) << menu;
+    a->trigger();
+    ASSERT_FALSE(aviso.textos.empty()) << menu;
+    EXPECT_EQ(aviso.textos.at(0), QStringLiteral("«%1» estará disponible en una próxima versión.").arg(QString::fromUtf8(nombre)));
+  }
+}
+
 TEST(Menus, InsertarImagenCabeEnElAnchoDelTexto) {
   QTemporaryDir dir;
   QImage chica(400, 300, QImage::Format_RGB32);

@@ -53,8 +53,10 @@ TEST_F(VentanaDiccionarioTest, BuscaConReturnYAbreLaPaginaEnLinea) {
   QTest::keyClick(v.campo(), Qt::Key_Return);
   EXPECT_EQ(v.ultimaBusqueda(), "casa");
   EXPECT_TRUE(v.botonRae()->isEnabled());
-  EXPECT_TRUE(v.resultado()->toPlainText().contains("1. hogar, vivienda. 2. familia, hogar."));
+  // The thesaurus gives only synonyms: shown once, as synonyms, not as numbered definitions.
+  EXPECT_FALSE(v.resultado()->toPlainText().contains("1. hogar"));
   EXPECT_TRUE(v.resultado()->toPlainText().contains("Sinónimos: hogar, vivienda, familia"));
+  EXPECT_EQ(v.resultado()->toPlainText().count("vivienda"), 1);
   QTest::mouseClick(v.botonRae(), Qt::LeftButton);
   ASSERT_EQ(navegador.abiertas.size(), 1);
   EXPECT_EQ(navegador.abiertas[0].toEncoded(), "https://dle.rae.es/casa");
@@ -81,7 +83,7 @@ TEST_F(VentanaDiccionarioTest, CampoVacioLimpiaYDesactiva) {
 TEST_F(VentanaDiccionarioTest, EscapaLaDefinicionYOfrecePrefijos) {
   interfaz::VentanaDiccionario v(&dic, nullptr);
   v.buscarPalabra(QStringLiteral("menor"));
-  EXPECT_TRUE(v.resultado()->toPlainText().contains("1. <, & más."));
+  EXPECT_TRUE(v.resultado()->toPlainText().contains("Sinónimos: <, & más"));  // escaped, shown once
   v.buscarPalabra(QStringLiteral("cas"));
   const QString texto = v.resultado()->toPlainText().replace(QChar(0xA0), QChar(u' '));
   EXPECT_TRUE(texto.startsWith("No encontramos esta palabra en el diccionario."));

@@ -7,9 +7,11 @@
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@
 #include "interfaz/regla.h"
 #include "interfaz/ventana.h"
 #include "interfaz/widget_documento.h"
+#include "importacion/docx.h"
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
 #include "shared/tests/soporte/dialogos_prueba.h"
@@ -111,6 +114,66 @@ TEST(Ventana, GuardarComoAgregaLaExtensionYElEstadoDiceGuardado) {
   EXPECT_FALSE(otra.abrirArchivo(basura.fileName()));
   EXPECT_EQ(error.textos.at(0), QStringLiteral("No se pudo abrir el archivo."));
   EXPECT_EQ(texto(otra.documento), "Hola");
+}
+
+// Save As never writes the document format under another format's name: a Word name is a real
+// Word package (the window keeps its own file), any other foreign name gets ".brm".
+TEST(Ventana, GuardarComoConNombreDeWordExportaYOtrosSufijosLlevanBrm) {
+  struct Caso {
+    const char* nombre;
+    bool existia;           // an earlier Word file sits under that name
+    const char* escrito;    // the file that holds the result
+    bool word;
+  };
+  const Caso casos[] = {
+      {"trabajo.docx", false, "trabajo.docx", true},
+      {"deberes.DOCX", true, "deberes.DOCX", true},
+      {"notas.txt", false, "notas.txt.brm", false},
+  };
+  VentanaPrincipal v;
+  escribir(v, "Hola");
+  R primera({R::archivo(carpeta() + "/propio")});
+  ASSERT_TRUE(v.guardarDocumentoComo());
+  escribir(v, " mundo");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString ruta = carpeta() + "/" + c.nombre;
+    if (c.existia) ASSERT_TRUE(QFile::copy(kDocx + "/formatos.docx", ruta));
+    std::deque<R::Respuesta> pasos{R::archivo(ruta)};
+    if (c.existia)
+      // The dialog asks before replacing from inside its accept, a box nested in the answer.
+      pasos.front() = [ruta](QWidget* d) {
+        QTimer::singleShot(50, [] {
+          if (auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            caja->button(QMessageBox::Yes)->click();
+        });
+        R::archivo(ruta)(d);
+      };
+    if (c.word) pasos.insert(pasos.end(), {R::boton(QMessageBox::Ok), R::boton(QMessageBox::Ok)});
+    R r(pasos);
+    ASSERT_TRUE(v.guardarDocumentoComo());
+    EXPECT_TRUE(r.todasUsadas());
+    QFile f(carpeta() + "/" + c.escrito);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cabeza = f.read(4);
+    if (c.word) {
+      EXPECT_EQ(cabeza, QByteArray("PK\x03\x04", 4));
+      EXPECT_EQ(r.textos.back(), QStringLiteral("Documento exportado a Word."));
+      importacion::ResultadoDocx leido;
+      ASSERT_TRUE(importacion::importarDocx(f.fileName().toStdString(), leido));
+      ASSERT_FALSE(leido.bloques.empty());
+      nucleo::Documento d;
+      d.secciones[0].nodos = std::move(leido.bloques);
+      EXPECT_EQ(texto(d), "Hola mundo");
+      // The window goes on editing its own file, still with unsaved changes.
+      EXPECT_EQ(QFileInfo(QString::fromStdString(v.documento.ruta)).fileName(), "propio.brm");
+      EXPECT_TRUE(v.documento.modificado);
+    } else {
+      EXPECT_EQ(cabeza, QByteArray("BRM\0", 4));
+      EXPECT_FALSE(QFile::exists(ruta));
+      EXPECT_EQ(QFileInfo(QString::fromStdString(v.documento.ruta)).fileName(), c.escrito);
+    }
+  }
 }
 
 TEST(Ventana, LaPreguntaDeCambiosSinGuardarGuardaCancelaODescarta) {
@@ -210,6 +273,51 @@ TEST(Ventana, PdfConUnaImagenPorPaginaYElNumeroDePaginasEscritas) {
   R fallo({R::boton(QMessageBox::Ok)});
   EXPECT_FALSE(v.exportarPDFEn(carpeta() + "/no/existe/x.pdf"));
   EXPECT_EQ(fallo.textos.at(0), QStringLiteral("No se pudo exportar el PDF."));
+}
+
+// Exported pages are white paper, grey where they hold no colour, lossless (never JPEG), and
+// no heavier than their content; a cancelled export leaves no file.
+TEST(Ventana, PdfEnPapelBlancoGrisSinColorYLiviano) {
+  VentanaPrincipal v;
+  v.editor.insertarTexto("Una página de texto negro");
+  for (int i = 0; i < 60; ++i) v.editor.insertarParrafo();
+  std::vector<uint8_t> rojo;
+  for (int i = 0; i < 8 * 8; ++i) rojo.insert(rojo.end(), {220, 30, 30, 255});
+  v.editor.insertarImagen(rojo, 8, 8, 120, 120);
+  const QString ruta = carpeta() + "/papel.pdf";
+  R r({R::boton(QMessageBox::Ok)});
+  ASSERT_TRUE(v.exportarPDFEn(ruta));
+  ASSERT_EQ(r.textos.at(0), QStringLiteral("PDF exportado (2 páginas)."));
+
+  // page num type width height color comp bpc enc ...
+  const QStringList filas = ejecutar("pdfimages", {"-list", ruta}).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_EQ(filas.size(), 2);
+  struct Caso {
+    int pagina;
+    const char* color;
+  };
+  for (const Caso c : {Caso{1, "gray"}, Caso{2, "rgb"}}) {
+    const QStringList campos = filas.at(c.pagina - 1).simplified().split(' ');
+    EXPECT_EQ(campos.at(5), c.color) << filas.at(c.pagina - 1).toStdString();
+    EXPECT_EQ(campos.at(7), "8");
+    EXPECT_EQ(campos.at(8), "image") << "lossless, not JPEG";
+  }
+  // The page images as stored: white paper at the corners, not the view's cream.
+  ejecutar("pdfimages", {"-png", ruta, carpeta() + "/papel"});
+  for (const char* archivo : {"/papel-000.png", "/papel-001.png"}) {
+    const QImage p(carpeta() + archivo);
+    ASSERT_EQ(p.size(), QSize(1653, 2338)) << archivo;
+    EXPECT_EQ(p.pixel(0, 0), qRgb(255, 255, 255)) << archivo;
+    EXPECT_EQ(p.pixel(p.width() - 1, p.height() - 1), qRgb(255, 255, 255)) << archivo;
+  }
+  // Two light pages at 200 dots per inch: a few kilobytes each, not the megabyte of a JPEG page.
+  EXPECT_LT(QFileInfo(ruta).size() / 2, 40 * 1024);
+
+  // Stopped between pages: nothing at the target.
+  const QString cancelado = carpeta() + "/cancelado.pdf";
+  EXPECT_EQ(v.escribirPDF(cancelado, [](int, int) { return false; }), -1);
+  EXPECT_FALSE(QFile::exists(cancelado));
+  EXPECT_TRUE(QDir(carpeta()).entryList({"cancelado.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Ventana, ImportarWordPreguntaAntesYDejaUnDocumentoSinTituloModificado) {
@@ -404,6 +512,41 @@ TEST(Ventana, PegarLimpiaElTextoDelPortapapeles) {
   v.cortar();
   EXPECT_EQ(QApplication::clipboard()->text(), "a b");
   EXPECT_EQ(texto(v.documento, 0), "");
+  v.documento.modificado = false;
+}
+
+// The view shows the caret after a paste, and a new or opened document from its first page.
+TEST(Ventana, PegarMuestraElCursorYUnDocumentoNuevoEmpiezaArriba) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  QApplication::processEvents();
+  QString largo;
+  for (int i = 0; i < 90; ++i) largo += QStringLiteral("renglón %1\n").arg(i);
+  QApplication::clipboard()->setText(largo);
+  v.pegar();
+  v.vista->repaint();
+  EXPECT_GT(v.renderizador.scrollY, 0) << "the pasted text ends on page 2";
+  const QString ruta = carpeta() + "/arriba.brm";
+  R guardar({R::archivo(ruta)});
+  ASSERT_TRUE(v.guardarDocumentoComo());
+  struct Caso {
+    const char* nombre;
+    std::function<void()> reemplazar;
+  };
+  const Caso casos[] = {
+      {"abrir", [&] { v.abrirArchivo(ruta); }},
+      {"nuevo", [&] { v.nuevoDocumento(); }},
+  };
+  for (const Caso& c : casos) {
+    v.renderizador.scrollY = 900;
+    v.vista->repaint();
+    ASSERT_GT(v.renderizador.scrollY, 0) << c.nombre;
+    c.reemplazar();
+    v.vista->repaint();
+    EXPECT_EQ(v.renderizador.scrollY, 0) << c.nombre;
+    EXPECT_EQ(v.vista->barraDesplazamiento()->value(), 0) << c.nombre;
+  }
   v.documento.modificado = false;
 }
 

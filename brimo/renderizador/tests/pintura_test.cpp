@@ -13,6 +13,7 @@ using renderizador::Renderizador;
 namespace {
 
 constexpr uint32_t kPagina = 0xFFF0EEE8u;
+constexpr uint32_t kPaginaImpresa = 0xFFFFFFFFu;  // exported pages: white, the view keeps its tint
 
 uint32_t pixel(const Renderizador& r, int x, int y) { return r.buffer[size_t(y) * r.anchoBuffer + x]; }
 
@@ -66,8 +67,8 @@ TEST(Pintura, ExportarUnaPaginaA200Ppp) {
   EXPECT_EQ(ancho, 1653);
   EXPECT_EQ(alto, 2338);
   ASSERT_EQ(pixeles.size(), size_t(1653) * 2338);
-  EXPECT_EQ(pixeles[0], kPagina);
-  EXPECT_EQ(pixeles.back(), kPagina);
+  EXPECT_EQ(pixeles[0], kPaginaImpresa);
+  EXPECT_EQ(pixeles.back(), kPaginaImpresa);
   // No selection colour, caret or element frame on the page.
   for (uint32_t p : pixeles) {
     ASSERT_NE(p, 0xFFB9D2EEu);
@@ -107,13 +108,25 @@ TEST(Pintura, ExportarFallaSinTocarLaSalida) {
 TEST(Pintura, ExportarTodasLasPaginasPaginaUnaVez) {
   Renderizador r;
   nucleo::Documento d = documentoCon(parrafosDeUnaLinea(100, 15));
-  std::vector<int> vistas;
-  ASSERT_TRUE(r.exportarPaginas(d, 1.0f, [&](int n, const std::vector<uint32_t>& p, int w, int h) {
-    EXPECT_EQ(p.size(), size_t(w) * h);
-    vistas.push_back(n);
-    return true;
-  }));
-  EXPECT_EQ(vistas, (std::vector<int>{0, 1, 2}));
+  // Renderers on several threads share an export by taking every paso-th page.
+  struct Caso {
+    int primera, paso;
+    std::vector<int> paginas;
+  };
+  const Caso casos[] = {{0, 1, {0, 1, 2}}, {0, 2, {0, 2}}, {1, 2, {1}}, {2, 5, {2}}, {3, 2, {}}};
+  for (const Caso& c : casos) {
+    std::vector<int> vistas;
+    ASSERT_TRUE(r.exportarPaginas(
+        d, 1.0f,
+        [&](int n, const std::vector<uint32_t>& p, int w, int h) {
+          EXPECT_EQ(p.size(), size_t(w) * h);
+          EXPECT_EQ(p[0], kPaginaImpresa);
+          vistas.push_back(n);
+          return true;
+        },
+        c.primera, c.paso));
+    EXPECT_EQ(vistas, c.paginas) << c.primera << "/" << c.paso;
+  }
 }
 
 TEST(Pintura, NumerosDePaginaSobreTodasLasSecciones) {
@@ -143,7 +156,7 @@ TEST(Pintura, NumerosDePaginaSobreTodasLasSecciones) {
   d.secciones[1].conEncabezadoPie = false;
   d.secciones[1].numeroPagina = true;
   ASSERT_TRUE(r.renderizarPaginaExport(d, 3, 1.0f, cuarta, w, h));
-  for (uint32_t p : cuarta) ASSERT_EQ(p, kPagina);
+  for (uint32_t p : cuarta) ASSERT_EQ(p, kPaginaImpresa);
 }
 
 TEST(Pintura, ElCursorDelEncabezadoSoloEnLaPrimeraPaginaYLaSeleccionEnTodas) {
