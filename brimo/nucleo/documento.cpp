@@ -1,5 +1,7 @@
 #include "nucleo/documento.h"
 
+#include <atomic>
+
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
 
@@ -67,7 +69,14 @@ void Documento::marcarModificado() {
   notificarObservadores();
 }
 
+void Documento::registrarCambio() {
+  // One counter for all documents; a copy starts at its original's revision, as it has its content.
+  static std::atomic<uint64_t> contador{0};
+  revision_ = contador.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Documento::notificarObservadores() {
+  registrarCambio();
   // By index: the list must not grow while it is walked, and this keeps a misuse from crashing.
   const size_t n = observadores.size();
   for (size_t i = 0; i < n && i < observadores.size(); ++i) observadores[i]();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ public:
   void registrarObservador(std::function<void()> observador);
   bool estaVacio() const;
   void construirRutaAutosave();
+
+  // Moves on every change of the content: marcarModificado and notificarObservadores move it,
+  // and a writer of `secciones` that calls neither calls registrarCambio. No two contents of one
+  // run share a value, so whatever was computed from the document at one revision still holds
+  // while it has not moved, without comparing the content.
+  uint64_t revision() const { return revision_; }
+  void registrarCambio();
+
+private:
+  uint64_t revision_ = 0;
 };
 
 }  // namespace nucleo

@@ -46,13 +46,18 @@ struct Renderizador::CacheLayout {
   // formats point into that copy, so it never depends on the caller's document staying where it
   // was. An edit replaces only the changed blocks of the copy, and the pagination that follows
   // keeps every other block's layout in place.
+  // The revision of the document it was last brought up to date with tells when it still is,
+  // without comparing the content.
   struct Memo {
     bool valido = false;
+    const nucleo::Documento* documento = nullptr;
+    uint64_t revision = 0;
     std::vector<nucleo::Seccion> secciones;
     LayoutDocumento ref;
     std::vector<std::vector<Clave>> claves;  // what each block was laid out under
     std::vector<std::vector<char>> sucios;   // blocks laid out again since the view was scaled
     bool vistaValida = false;
+    bool vistaAlDia = false;  // `vista` is `ref` scaled to `zoomBits`: nothing paginated since
     uint32_t zoomBits = 0;
     LayoutDocumento vista;
   };

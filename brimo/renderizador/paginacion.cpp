@@ -161,6 +161,10 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
   // into the very runs they were made from.
   static_assert(std::is_nothrow_move_constructible_v<nucleo::Nodo>);
   CacheLayout::Memo& m = cacheLayout_->memo;
+  if (m.valido && m.documento == &doc && m.revision == doc.revision()) return false;
+  // Whichever way it is brought up to date, the memo then holds this revision.
+  m.documento = &doc;
+  m.revision = doc.revision();
   if (m.valido && m.secciones.size() == doc.secciones.size()) {
     // Only the blocks between the unchanged first and last ones of each section are new: the
     // memo takes copies of those alone and paginates again, every other layout staying in place.
@@ -202,10 +206,13 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
         for (size_t b = e.desde; b < e.desde + e.puestos; ++b) m.sucios[e.seccion][b] = 1;
       }
       paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
+      m.vistaAlDia = false;
       return true;
     }
   }
   m = CacheLayout::Memo{};
+  m.documento = &doc;
+  m.revision = doc.revision();
   m.secciones = doc.secciones;
   paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
   m.valido = true;
@@ -217,6 +224,7 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   CacheLayout::Memo& m = cacheLayout_->memo;
   uint32_t bits = 0;
   std::memcpy(&bits, &zoom, sizeof(zoom));
+  if (m.vistaValida && m.vistaAlDia && m.zoomBits == bits) return m.vista;
   if (!m.vistaValida || m.zoomBits != bits) {
     m.vista = interno::escalar(m.ref, zoom);
   } else {
@@ -237,6 +245,7 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   for (auto& fila : m.sucios) std::fill(fila.begin(), fila.end(), 0);
   m.zoomBits = bits;
   m.vistaValida = true;
+  m.vistaAlDia = true;
   return m.vista;
 }
 
