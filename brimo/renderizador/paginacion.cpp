@@ -161,7 +161,16 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
   // into the very runs they were made from.
   static_assert(std::is_nothrow_move_constructible_v<nucleo::Nodo>);
   CacheLayout::Memo& m = cacheLayout_->memo;
-  if (m.valido && m.documento == &doc && m.revision == doc.revision()) return false;
+  const bool mismo = m.valido && m.documento == &doc;
+  if (mismo && m.revision == doc.revision()) return false;
+  // The document's one change since the memo's revision, where its writer named the blocks.
+  const nucleo::Documento::Cambio& cambio = doc.ultimoCambio();
+  const bool conocido = mismo && cambio.conocido && cambio.antes == m.revision &&
+                        m.secciones.size() == doc.secciones.size() && cambio.seccion < doc.secciones.size() &&
+                        cambio.desde + cambio.quitados <= m.secciones[cambio.seccion].nodos.size() &&
+                        cambio.desde + cambio.puestos <= doc.secciones[cambio.seccion].nodos.size() &&
+                        m.secciones[cambio.seccion].nodos.size() - cambio.quitados ==
+                            doc.secciones[cambio.seccion].nodos.size() - cambio.puestos;
   // Whichever way it is brought up to date, the memo then holds this revision.
   m.documento = &doc;
   m.revision = doc.revision();
@@ -170,7 +179,8 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
     // memo takes copies of those alone and paginates again, every other layout staying in place.
     std::vector<Empalme> empalmes;
     bool estructura = false;
-    for (size_t si = 0; si < doc.secciones.size() && !estructura; ++si) {
+    if (conocido) empalmes.push_back({cambio.seccion, cambio.desde, cambio.quitados, cambio.puestos});
+    for (size_t si = 0; si < doc.secciones.size() && !estructura && !conocido; ++si) {
       const auto& viejos = m.secciones[si].nodos;
       const auto& nuevos = doc.secciones[si].nodos;
       if (!mismaSeccionSalvoNodos(m.secciones[si], doc.secciones[si])) {
