@@ -190,6 +190,7 @@ void VentanaPrincipal::nuevoDesdePlantilla() {
   }
   documento.nuevo();
   documento.secciones = plantilla.secciones;
+  documento.registrarCambio();
   tomarCopiaAutosave();
   contenidoReemplazado();
   analizarDocumento();

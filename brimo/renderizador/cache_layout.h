@@ -42,12 +42,11 @@ struct Renderizador::CacheLayout {
   size_t aciertos = 0, fallos = 0;
 
   // The last pagination, with its own copy of the sections it was made from: a paint or query on
-  // an equal document answers from it, in reference units and scaled to the last zoom asked. Its
-  // formats point into that copy, so it never depends on the caller's document staying where it
-  // was. An edit replaces only the changed blocks of the copy, and the pagination that follows
-  // keeps every other block's layout in place.
-  // The revision of the document it was last brought up to date with tells when it still is,
-  // without comparing the content.
+  // the same document at the same revision answers from it without looking at the content, in
+  // reference units and scaled to the last zoom asked. Its formats point into that copy, so it
+  // never depends on the caller's document staying where it was. An edit replaces only the
+  // changed blocks of the copy (those the document's last change names, or else those found by
+  // comparing), and the pagination that follows keeps every other block's layout in place.
   struct Memo {
     bool valido = false;
     const nucleo::Documento* documento = nullptr;

@@ -468,6 +468,18 @@ TEST(Ventana, TrasCadaEdicionPintaLoMismoQueUnRenderizadorNuevo) {
       [&] { en(4, 0), v.editor.insertarImagen(std::vector<uint8_t>(64, 200), 4, 4, 200, 150); },
       [&] { v.editor.aplicarModoAjusteElemento(nucleo::ModoAjuste::Derecha); },
       [&] { en(1, 0), v.editor.aplicarSangriasDirecto(30, 40, 10); },  // a ruler drag's live step
+      [&] {  // a whole drag of the ruler's left indent: live steps, then one undoable step
+        en(9, 0);
+        auto* regla = v.findChild<interfaz::Regla*>();
+        const QPoint desde(regla->cmAPx(2.5f), 20), hasta(desde.x() + 40, 20);
+        QTest::mousePress(regla, Qt::LeftButton, {}, desde);
+        QMouseEvent mover(QEvent::MouseMove, QPointF(hasta), QPointF(hasta), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(regla, &mover);
+        QApplication::processEvents();
+        QTest::mouseRelease(regla, Qt::LeftButton, {}, hasta);
+        ASSERT_NE(v.editor.parrafoActual(), nullptr);
+        EXPECT_GT(v.editor.parrafoActual()->sangriaIzquierda, 20.0f);
+      },
       [&] { v.editor.aplicarMargenesHoja(110, 90); },
       [&] { v.editor.activarEncabezadoPie(), escribir(v, "encabezado"); },
       [&] { v.editor.salirEncabezadoPie(), en(0, 0), tecla(Qt::Key_Delete); },
