@@ -31,6 +31,7 @@ struct Libro {
     auto& nodos = ventana.documento.secciones[0].nodos;
     const std::vector<nucleo::Nodo> uno = nodos;
     for (int k = 1; k < veces; ++k) nodos.insert(nodos.end(), uno.begin(), uno.end());
+    ventana.documento.registrarCambio();
     ventana.analizarDocumento();
     ventana.renderizador.setZoom(1.0f);
     int actual = 0;

@@ -29,7 +29,7 @@ void ComandoRangoNodos::ejecutar(nucleo::Documento& doc) {
   }
   mutar(nodos);
   cuenta = (hasta - desde + 1) + (int32_t(nodos.size()) - n);
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(seccion), size_t(desde), size_t(hasta - desde + 1), size_t(std::max(cuenta, 0)));
 }
 
 void ComandoRangoNodos::deshacer(nucleo::Documento& doc) {
@@ -41,7 +41,7 @@ void ComandoRangoNodos::deshacer(nucleo::Documento& doc) {
   const int32_t fin = std::min(n, desde + std::max(cuenta, 0));
   nodos.erase(nodos.begin() + desde, nodos.begin() + fin);
   nodos.insert(nodos.begin() + desde, copia.begin(), copia.end());
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(seccion), size_t(desde), size_t(fin - desde), copia.size());
 }
 
 namespace util {

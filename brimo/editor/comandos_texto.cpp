@@ -20,7 +20,7 @@ void InsertarTexto::ejecutar(nucleo::Documento& doc) {
   const auto [k, l] = util::fragmentoEnOffset(*p, pos.offset);
   p->fragmentos[size_t(k)].texto.insert(size_t(l), texto);
   aplicado_ = true;
-  doc.marcarModificado();
+  detalle::marcarParrafoModificado(doc, pos);
 }
 
 void InsertarTexto::deshacer(nucleo::Documento& doc) {
@@ -31,7 +31,7 @@ void InsertarTexto::deshacer(nucleo::Documento& doc) {
   std::string& t = p->fragmentos[size_t(k)].texto;
   t.erase(size_t(l), std::min(t.size() - size_t(l), texto.size()));
   if (agregoFragmento_ && p->fragmentos.size() == 1 && t.empty()) p->fragmentos.clear();
-  doc.marcarModificado();
+  detalle::marcarParrafoModificado(doc, pos);
 }
 
 bool InsertarTexto::extender(nucleo::Documento& doc, const PosicionTexto& donde, const std::string& mas) {
@@ -44,7 +44,7 @@ bool InsertarTexto::extender(nucleo::Documento& doc, const PosicionTexto& donde,
   const auto [k, l] = util::fragmentoEnOffset(*p, donde.offset);
   p->fragmentos[size_t(k)].texto.insert(size_t(l), mas);
   texto += mas;
-  doc.marcarModificado();
+  detalle::marcarParrafoModificado(doc, donde);
   return true;
 }
 
@@ -74,7 +74,7 @@ void EliminarTexto::ejecutar(nucleo::Documento& doc) {
     resto -= int64_t(n);
   }
   util::fusionarFragmentosIguales(*p);
-  doc.marcarModificado();
+  detalle::marcarParrafoModificado(doc, pos);
 }
 
 void EliminarTexto::deshacer(nucleo::Documento& doc) {
@@ -83,7 +83,7 @@ void EliminarTexto::deshacer(nucleo::Documento& doc) {
   if (!p) return;
   // The paragraph as it was: the deleted text keeps its own runs and formats.
   *p = antes_;
-  doc.marcarModificado();
+  detalle::marcarParrafoModificado(doc, pos);
 }
 
 void InsertarParrafo::ejecutar(nucleo::Documento& doc) {
@@ -106,7 +106,7 @@ void InsertarParrafo::ejecutar(nucleo::Documento& doc) {
   p->fragmentos.erase(p->fragmentos.begin() + k + 1, p->fragmentos.end());
   nodos.insert(nodos.begin() + pos.nodo + 1, nucleo::Nodo(std::move(q)));
   dividido_ = true;
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(pos.seccion), size_t(pos.nodo), 1, 2);
 }
 
 void InsertarParrafo::deshacer(nucleo::Documento& doc) {
@@ -117,7 +117,7 @@ void InsertarParrafo::deshacer(nucleo::Documento& doc) {
   if (size_t(pos.nodo) + 1 >= nodos.size()) return;
   nodos.erase(nodos.begin() + pos.nodo + 1);
   if (size_t(pos.nodo) < nodos.size()) nodos[size_t(pos.nodo)] = antes;
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(pos.seccion), size_t(pos.nodo), 2, 1);
 }
 
 void FusionarConAnterior::ejecutar(nucleo::Documento& doc) {
@@ -134,7 +134,7 @@ void FusionarConAnterior::ejecutar(nucleo::Documento& doc) {
   util::fusionarFragmentosIguales(*a);
   nodos.erase(nodos.begin() + nodo);
   fusionado_ = true;
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(seccion), size_t(nodo) - 1, 2, 1);
 }
 
 void FusionarConAnterior::deshacer(nucleo::Documento& doc) {
@@ -144,7 +144,7 @@ void FusionarConAnterior::deshacer(nucleo::Documento& doc) {
   if (nodos.size() < size_t(nodo)) return;
   nodos[size_t(nodo) - 1] = anterior;
   nodos.insert(nodos.begin() + nodo, nucleo::Nodo(actual));
-  doc.marcarModificado();
+  doc.marcarModificadoEn(size_t(seccion), size_t(nodo) - 1, 1, 2);
 }
 
 }  // namespace editor

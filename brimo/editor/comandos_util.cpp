@@ -28,6 +28,11 @@ nucleo::Parrafo* parrafoEn(nucleo::Documento& doc, const PosicionTexto& pos) {
   return parrafoDeNodo(n, pos.fila, pos.columna);
 }
 
+void marcarParrafoModificado(nucleo::Documento& doc, const PosicionTexto& pos) {
+  if (pos.zona == 1 || pos.zona == 2 || pos.nodo < 0) doc.marcarModificado();
+  else doc.marcarModificadoEn(size_t(pos.seccion), size_t(pos.nodo), 1, 1);
+}
+
 nucleo::Parrafo parrafoSiguiente(const nucleo::Parrafo& p) {
   nucleo::Parrafo q;
   q.alineacion = p.alineacion;

@@ -197,6 +197,7 @@ void VentanaPrincipal::terminarArrastreRegla() {
     // Back to the press state, then the undoable command once: undo gives the old indents back,
     // and no later undo of another command can silently take the dragged ones away.
     documento.secciones[size_t(seccionArrastre)].nodos = std::move(*nodosAntesDeArrastre);
+    documento.registrarCambio();
     editor.aplicarSangrias(primera, izquierda, derecha);
   }
   nodosAntesDeArrastre.reset();

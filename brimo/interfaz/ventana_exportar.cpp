@@ -167,6 +167,7 @@ void VentanaPrincipal::nuevoDesdePlantilla() {
   }
   documento.nuevo();
   documento.secciones = plantilla.secciones;
+  documento.registrarCambio();
   tomarCopiaAutosave();
   contenidoReemplazado();
   analizarDocumento();

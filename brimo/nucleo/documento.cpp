@@ -1,5 +1,7 @@
 #include "nucleo/documento.h"
 
+#include <atomic>
+
 #include "nucleo/autosave.h"
 #include "nucleo/serializador.h"
 
@@ -67,7 +69,28 @@ void Documento::marcarModificado() {
   notificarObservadores();
 }
 
+void Documento::registrarCambio() {
+  // One counter for all documents; a copy starts at its original's revision, as it has its content.
+  static std::atomic<uint64_t> contador{0};
+  revision_ = contador.fetch_add(1, std::memory_order_relaxed) + 1;
+  ultimo_ = Cambio{};
+}
+
+void Documento::marcarModificadoEn(size_t seccion, size_t desde, size_t quitados, size_t puestos) {
+  const uint64_t antes = revision_;
+  modificado = true;
+  registrarCambio();
+  // Known before the observers run: they may ask for the pages at once.
+  ultimo_ = Cambio{true, antes, seccion, desde, quitados, puestos};
+  llamarObservadores();
+}
+
 void Documento::notificarObservadores() {
+  registrarCambio();
+  llamarObservadores();
+}
+
+void Documento::llamarObservadores() {
   // By index: the list must not grow while it is walked, and this keeps a misuse from crashing.
   const size_t n = observadores.size();
   for (size_t i = 0; i < n && i < observadores.size(); ++i) observadores[i]();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,30 @@ public:
   void registrarObservador(std::function<void()> observador);
   bool estaVacio() const;
   void construirRutaAutosave();
+
+  // Moves on every change of the content: marcarModificado and notificarObservadores move it,
+  // and a writer of `secciones` that calls neither calls registrarCambio. No two contents of one
+  // run share a value, so whatever was computed from the document at one revision still holds
+  // while it has not moved, without comparing the content.
+  uint64_t revision() const { return revision_; }
+  void registrarCambio();
+
+  // The last change, when its writer said where it was: from revision `antes` to the current
+  // one, blocks [desde, desde + quitados) of section `seccion` became the `puestos` blocks now
+  // there, and nothing else changed. Who was at `antes` compares only those blocks.
+  struct Cambio {
+    bool conocido = false;
+    uint64_t antes = 0;
+    size_t seccion = 0, desde = 0, quitados = 0, puestos = 0;
+  };
+  const Cambio& ultimoCambio() const { return ultimo_; }
+  // marcarModificado for a change confined to the blocks it names, as above.
+  void marcarModificadoEn(size_t seccion, size_t desde, size_t quitados, size_t puestos);
+
+private:
+  void llamarObservadores();
+  uint64_t revision_ = 0;
+  Cambio ultimo_;
 };
 
 }  // namespace nucleo

@@ -42,17 +42,21 @@ struct Renderizador::CacheLayout {
   size_t aciertos = 0, fallos = 0;
 
   // The last pagination, with its own copy of the sections it was made from: a paint or query on
-  // an equal document answers from it, in reference units and scaled to the last zoom asked. Its
-  // formats point into that copy, so it never depends on the caller's document staying where it
-  // was. An edit replaces only the changed blocks of the copy, and the pagination that follows
-  // keeps every other block's layout in place.
+  // the same document at the same revision answers from it without looking at the content, in
+  // reference units and scaled to the last zoom asked. Its formats point into that copy, so it
+  // never depends on the caller's document staying where it was. An edit replaces only the
+  // changed blocks of the copy (those the document's last change names, or else those found by
+  // comparing), and the pagination that follows keeps every other block's layout in place.
   struct Memo {
     bool valido = false;
+    const nucleo::Documento* documento = nullptr;
+    uint64_t revision = 0;
     std::vector<nucleo::Seccion> secciones;
     LayoutDocumento ref;
     std::vector<std::vector<Clave>> claves;  // what each block was laid out under
     std::vector<std::vector<char>> sucios;   // blocks laid out again since the view was scaled
     bool vistaValida = false;
+    bool vistaAlDia = false;  // `vista` is `ref` scaled to `zoomBits`: nothing paginated since
     uint32_t zoomBits = 0;
     LayoutDocumento vista;
   };

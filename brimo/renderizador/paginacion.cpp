@@ -161,12 +161,26 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
   // into the very runs they were made from.
   static_assert(std::is_nothrow_move_constructible_v<nucleo::Nodo>);
   CacheLayout::Memo& m = cacheLayout_->memo;
+  const bool mismo = m.valido && m.documento == &doc;
+  if (mismo && m.revision == doc.revision()) return false;
+  // The document's one change since the memo's revision, where its writer named the blocks.
+  const nucleo::Documento::Cambio& cambio = doc.ultimoCambio();
+  const bool conocido = mismo && cambio.conocido && cambio.antes == m.revision &&
+                        m.secciones.size() == doc.secciones.size() && cambio.seccion < doc.secciones.size() &&
+                        cambio.desde + cambio.quitados <= m.secciones[cambio.seccion].nodos.size() &&
+                        cambio.desde + cambio.puestos <= doc.secciones[cambio.seccion].nodos.size() &&
+                        m.secciones[cambio.seccion].nodos.size() - cambio.quitados ==
+                            doc.secciones[cambio.seccion].nodos.size() - cambio.puestos;
+  // Whichever way it is brought up to date, the memo then holds this revision.
+  m.documento = &doc;
+  m.revision = doc.revision();
   if (m.valido && m.secciones.size() == doc.secciones.size()) {
     // Only the blocks between the unchanged first and last ones of each section are new: the
     // memo takes copies of those alone and paginates again, every other layout staying in place.
     std::vector<Empalme> empalmes;
     bool estructura = false;
-    for (size_t si = 0; si < doc.secciones.size() && !estructura; ++si) {
+    if (conocido) empalmes.push_back({cambio.seccion, cambio.desde, cambio.quitados, cambio.puestos});
+    for (size_t si = 0; si < doc.secciones.size() && !estructura && !conocido; ++si) {
       const auto& viejos = m.secciones[si].nodos;
       const auto& nuevos = doc.secciones[si].nodos;
       if (!mismaSeccionSalvoNodos(m.secciones[si], doc.secciones[si])) {
@@ -202,10 +216,13 @@ bool Renderizador::asegurarMemo(const nucleo::Documento& doc) {
         for (size_t b = e.desde; b < e.desde + e.puestos; ++b) m.sucios[e.seccion][b] = 1;
       }
       paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
+      m.vistaAlDia = false;
       return true;
     }
   }
   m = CacheLayout::Memo{};
+  m.documento = &doc;
+  m.revision = doc.revision();
   m.secciones = doc.secciones;
   paginarEn(m.secciones, m.ref, &m.claves, &m.sucios);
   m.valido = true;
@@ -217,6 +234,7 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   CacheLayout::Memo& m = cacheLayout_->memo;
   uint32_t bits = 0;
   std::memcpy(&bits, &zoom, sizeof(zoom));
+  if (m.vistaValida && m.vistaAlDia && m.zoomBits == bits) return m.vista;
   if (!m.vistaValida || m.zoomBits != bits) {
     m.vista = interno::escalar(m.ref, zoom);
   } else {
@@ -237,6 +255,7 @@ const Renderizador::LayoutDocumento& Renderizador::layoutVigente(const nucleo::D
   for (auto& fila : m.sucios) std::fill(fila.begin(), fila.end(), 0);
   m.zoomBits = bits;
   m.vistaValida = true;
+  m.vistaAlDia = true;
   return m.vista;
 }
 

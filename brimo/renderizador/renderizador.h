@@ -293,7 +293,7 @@ private:
   // equal to medirTexto of that prefix, from one shaping of the whole text.
   std::vector<int> medirPrefijos(const std::string& texto, const nucleo::Formato& f);
   void pintarVista(const nucleo::Documento& doc, const LayoutDocumento& ld);
-  // The pagination of `doc` scaled to the current zoom, reused while the document stays equal.
+  // The pagination of `doc` scaled to the current zoom, reused while its revision stays.
   const LayoutDocumento& layoutVigente(const nucleo::Documento& doc);
   bool exportar(const nucleo::Documento& doc, float escala,
                 const std::function<bool(int, const std::vector<uint32_t>&, int, int)>& porPagina, int soloPagina,

@@ -8,12 +8,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "corrector/corrector.h"
 #include "corrector/texto.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "shared/tests/soporte/hijo_limitado.h"
 
 namespace {
@@ -37,8 +39,11 @@ void escribir(const std::string& ruta, const std::string& bytes) {
   f << bytes;
 }
 
+// A path in a folder no other call and no other run uses; the folders go when the program ends.
 std::string rutaTemporal(const char* nombre) {
-  return (std::filesystem::temp_directory_path() / nombre).string();
+  static std::vector<std::unique_ptr<prueba::CarpetaPropia>> carpetas;
+  carpetas.push_back(std::make_unique<prueba::CarpetaPropia>());
+  return (carpetas.back()->ruta / nombre).string();
 }
 
 TEST(Utf8, DecodificaSoloSecuenciasBienFormadas) {

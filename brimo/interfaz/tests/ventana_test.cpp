@@ -550,6 +550,100 @@ TEST(Ventana, PegarMuestraElCursorYUnDocumentoNuevoEmpiezaArriba) {
   v.documento.modificado = false;
 }
 
+// The test's own font for the window's renderer and a fresh one alike.
+void fuentesDePrueba(renderizador::Renderizador& r) {
+  renderizador::LocalizadorFuentes loc;
+  loc.usarFontconfig = false;
+  r.setLocalizador(loc);
+  ASSERT_TRUE(r.inicializar(std::string(VELMORA_FUENTES_PRUEBA) + "/LiberationSerif-Regular.ttf"));
+}
+
+// Every page of the document as the export paints it at half size, then the view at `scrollY`
+// without caret or selection: all that `r` shows of `d`.
+std::vector<std::vector<uint32_t>> loQuePinta(renderizador::Renderizador& r, const nucleo::Documento& d, int scrollY) {
+  std::vector<std::vector<uint32_t>> v;
+  r.exportarPaginas(d, 0.5f, [&](int, const std::vector<uint32_t>& pixeles, int, int) {
+    v.push_back(pixeles);
+    return true;
+  });
+  r.mostrarCursor = r.haySeleccion = r.elementoSeleccionado = false;
+  r.redimensionar(900, 600);
+  r.scrollY = scrollY;
+  r.renderizarEnBuffer(d);
+  v.push_back(r.buffer);
+  return v;
+}
+
+// The window keeps its pagination between paints and lays out again only what an edit changed:
+// after every kind of edit it shows what a fresh renderer shows of the same document.
+TEST(Ventana, TrasCadaEdicionPintaLoMismoQueUnRenderizadorNuevo) {
+  VentanaPrincipal v;
+  v.resize(1000, 700);
+  v.show();
+  fuentesDePrueba(v.renderizador);
+  QApplication::processEvents();
+  QString largo;
+  for (int i = 0; i < 40; ++i)
+    largo += QStringLiteral("Renglón %1 de un texto que ocupa lo bastante para partirse en dos líneas de la hoja.\n").arg(i);
+  QApplication::clipboard()->setText(largo);
+  auto en = [&](int nodo, int offset, bool extender = false) {
+    v.editor.colocarCursor({0, nodo, offset, -1, -1, 0}, extender);
+  };
+  auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(v.vista, k, m); };
+  std::string aviso;
+  const std::function<void()> ediciones[] = {
+      [&] { v.pegar(); },  // several pages
+      [&] { en(10, 5), escribir(v, "escrito "); },
+      [&] { tecla(Qt::Key_Return); },
+      [&] { tecla(Qt::Key_Backspace); },
+      [&] { en(12, 0), en(14, 3, true), tecla(Qt::Key_Delete); },
+      [&] { en(3, 0), en(3, 12, true), tecla(Qt::Key_B, Qt::ControlModifier); },
+      [&] { v.editor.aplicarTamano(28); },
+      [&] { en(2, 0), v.editor.aplicarAlineacion(nucleo::AlineacionParrafo::Derecha); },
+      [&] { en(20, 4), v.pegar(); },  // paste in the middle of a paragraph
+      [&] { tecla(Qt::Key_Z, Qt::ControlModifier); },
+      [&] { tecla(Qt::Key_Z, Qt::ControlModifier); },
+      [&] { tecla(Qt::Key_Y, Qt::ControlModifier); },
+      [&] { en(6, 0), v.editor.insertarTabla(3, 2); },
+      [&] { escribir(v, "una celda con texto que se parte en varias lineas de su columna"); },
+      [&] { v.editor.insertarFilaTabla(true); },
+      [&] { tecla(Qt::Key_Z, Qt::ControlModifier); },
+      [&] { en(4, 0), v.editor.insertarImagen(std::vector<uint8_t>(64, 200), 4, 4, 200, 150); },
+      [&] { v.editor.aplicarModoAjusteElemento(nucleo::ModoAjuste::Derecha); },
+      [&] { en(1, 0), v.editor.aplicarSangriasDirecto(30, 40, 10); },  // a ruler drag's live step
+      [&] {  // a whole drag of the ruler's left indent: live steps, then one undoable step
+        en(9, 0);
+        auto* regla = v.findChild<interfaz::Regla*>();
+        const QPoint desde(regla->cmAPx(2.5f), 20), hasta(desde.x() + 40, 20);
+        QTest::mousePress(regla, Qt::LeftButton, {}, desde);
+        QMouseEvent mover(QEvent::MouseMove, QPointF(hasta), QPointF(hasta), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(regla, &mover);
+        QApplication::processEvents();
+        QTest::mouseRelease(regla, Qt::LeftButton, {}, hasta);
+        ASSERT_NE(v.editor.parrafoActual(), nullptr);
+        EXPECT_GT(v.editor.parrafoActual()->sangriaIzquierda, 20.0f);
+      },
+      [&] { v.editor.aplicarMargenesHoja(110, 90); },
+      [&] { v.editor.activarEncabezadoPie(), escribir(v, "encabezado"); },
+      [&] { v.editor.salirEncabezadoPie(), en(0, 0), tecla(Qt::Key_Delete); },
+      [&] { ASSERT_TRUE(v.cargarDocx(kDocx + "/tabla_imagen.docx", aviso)); },
+      [&] { escribir(v, "tras importar"); },
+      [&] { v.documento.modificado = false, v.nuevoDocumento(); },
+  };
+  for (size_t i = 0; i < std::size(ediciones); ++i) {
+    ediciones[i]();
+    QApplication::processEvents();  // the window paints and counts its pages
+    const int scroll = v.renderizador.scrollY;
+    renderizador::Renderizador nuevo;
+    fuentesDePrueba(nuevo);
+    nuevo.setZoom(v.renderizador.zoom);
+    nuevo.setModoOscuro(v.renderizador.modoOscuro);
+    nuevo.marcas = v.renderizador.marcas;
+    EXPECT_TRUE(loQuePinta(v.renderizador, v.documento, scroll) == loQuePinta(nuevo, v.documento, scroll)) << i;
+  }
+  v.documento.modificado = false;
+}
+
 TEST(Ventana, PropiedadesDeTablaSoloEscribenLoQueCambio) {
   VentanaPrincipal v;
   v.editor.insertarTabla(1, 3);

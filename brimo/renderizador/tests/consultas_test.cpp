@@ -43,6 +43,7 @@ TEST(Consultas, PixelesEntrePaginasArribaYDebajo) {
   EXPECT_EQ(en(r, d, 300, 24 + 841 - 10).bloque, 39);
   // A table last: below the last page it answers offset 0 in row and column 0.
   d.secciones[0].nodos.emplace_back(nucleo::tablaNueva(2, 2, 300));
+  d.marcarModificado();
   const Posicion tabla = en(r, d, 300, 24 + 2 * kPaso + 100);
   EXPECT_EQ(tabla.bloque, 50);
   EXPECT_EQ(tabla.fila, 0);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "renderizador/fuentes.h"
+#include "shared/tests/soporte/archivos_prueba.h"
 #include "soporte.h"
 
 using renderizador::Renderizador;
@@ -130,8 +131,9 @@ TEST(Fuentes, DoscientosPuntosAZoomCuatro) {
 }
 
 TEST(Fuentes, FamiliasDeLaTablaSeBuscanEnLasCarpetasYSinoQuedaLaPorDefecto) {
-  const std::filesystem::path carpeta = std::filesystem::temp_directory_path() / "fuentes_prueba";
-  std::filesystem::create_directories(carpeta);
+  const prueba::CarpetaPropia propia;
+  const std::filesystem::path& carpeta = propia.ruta;
+  ASSERT_FALSE(carpeta.empty());
   std::filesystem::copy_file(rutaFuente("LiberationSans-Regular.ttf"), carpeta / "arial.ttf",
                              std::filesystem::copy_options::overwrite_existing);
   Renderizador r;

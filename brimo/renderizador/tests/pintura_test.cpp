@@ -45,6 +45,7 @@ TEST(Pintura, ElScrollQuedaDentroDelDocumento) {
   EXPECT_EQ(r.scrollY, r.altoDocumento - 600);
   d.secciones[0].nodos.resize(1);
   d.secciones[0].alto = 300;
+  d.marcarModificado();
   r.renderizarEnBuffer(d);
   EXPECT_EQ(r.scrollY, 0);
 }
@@ -272,6 +273,7 @@ TEST(Pintura, TrasCadaCambioPintaLoMismoQueUnRenderizadorNuevo) {
   };
   for (size_t i = 0; i < std::size(cambios); ++i) {
     cambios[i]();
+    d.marcarModificado();  // as every writer of the model does
     r.renderizarEnBuffer(d);
     Renderizador nuevo;
     iniciarConSerif(nuevo);

@@ -4,12 +4,30 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace prueba {
+
+// A folder of its own under the temporary folder, removed with what it holds when it goes: a
+// test run by hand twice, or beside another, finds none of the files of the other run.
+struct CarpetaPropia {
+  std::filesystem::path ruta;
+  CarpetaPropia() {
+    std::string plantilla = (std::filesystem::temp_directory_path() / "velmora_prueba_XXXXXX").string();
+    if (mkdtemp(plantilla.data())) ruta = plantilla;
+  }
+  ~CarpetaPropia() {
+    std::error_code e;
+    if (!ruta.empty()) std::filesystem::remove_all(ruta, e);
+  }
+  CarpetaPropia(const CarpetaPropia&) = delete;
+  CarpetaPropia& operator=(const CarpetaPropia&) = delete;
+};
 
 // Gives the file at `ruta` the access and modification time `segundos` (since 1970).
 inline bool fijarHora(const std::string& ruta, time_t segundos) {
