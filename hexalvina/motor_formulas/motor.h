@@ -80,6 +80,11 @@ public:
                                      std::string& salida);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
+  // The same once the cells of the edited sheet have been moved as the edit moves them (lines
+  // from pos on shifted by delta, a deleted block dropped): the engine's state of each formula
+  // follows its cell, so a formula that moved together with what it reads keeps its parsed shape.
+  void reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                 int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
 
   // A recalculation keeps the edges it walks while they fit in this many entries; past it they are

@@ -248,6 +248,32 @@ void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila
   recalcularTodo();
 }
 
+void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                      int32_t delta) {
+  const int32_t h = libro_->indiceHoja(hojaEditada);
+  if (h >= 0 && delta != 0) {
+    const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+    TablaIds<EntradaArbol> movidos;
+    movidos.reservar(arboles_.size());
+    for (size_t p = 0; p < arboles_.size(); ++p) {
+      uint64_t id = arboles_[p].id;
+      EntradaArbol& e = arboles_[p].valor;
+      if (nucleo::hojaDeClaveCelda(id) == h) {
+        int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
+        int64_t& eje = esFila ? fila : col;
+        eje = moverCoordenada(eje, pos, delta);
+        if (eje < 0 || eje > ultimo) continue;  // deleted, or pushed off the sheet
+        id = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
+        // The same text in another cell may be another shape: the key decides, never the hash.
+        e.largo = 0;
+      }
+      movidos(id) = std::move(e);
+    }
+    arboles_ = std::move(movidos);
+  }
+  reescribirTrasEstructura(hojaEditada, esFila, pos, delta);
+}
+
 void Motor::renombrarHoja(int32_t indice, const std::string& nuevo) {
   if (!hojaValida(indice)) return;
   const std::string viejo = libro_->hoja(indice).nombre;

@@ -45,9 +45,13 @@ bool comoElTokenizador(const std::string& texto, const std::vector<ReferenciaHal
 
 }  // namespace
 
-UsoForma TablaFormas::tomar(const std::string& entrada, int32_t fila, int32_t col) {
+UsoForma TablaFormas::tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual) {
   const std::string_view texto = std::string_view(entrada).substr(1);
   claveDeForma(texto, fila, col, clave_);
+  if (actual && *actual && *actual->get()->clave == clave_) {
+    ++actual->f_->usos;
+    return UsoForma(actual->f_);
+  }
   auto it = formas_.find(clave_);
   Forma* f = it == formas_.end() ? nullptr : &it->second;
   if (!f) {

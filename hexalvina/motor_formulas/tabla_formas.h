@@ -47,6 +47,7 @@ public:
   explicit operator bool() const { return f_ != nullptr; }
 
 private:
+  friend class TablaFormas;
   void soltar() noexcept;
   Forma* f_ = nullptr;
 };
@@ -60,7 +61,8 @@ public:
   // The shape of a non-empty entry (with its "=") in cell (fila, col), one use more. Only a shape
   // not in the table yet is parsed. Should the references of the parsed tree not be those the key
   // was made from, the entry gets a shape of its own, keyed by its text and cell.
-  UsoForma tomar(const std::string& entrada, int32_t fila, int32_t col);
+  // When the key is that of `actual` (the shape the cell had), that shape is taken without a look-up.
+  UsoForma tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual = nullptr);
 
   size_t size() const { return formas_.size(); }
 
