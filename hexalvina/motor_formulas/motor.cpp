@@ -55,8 +55,9 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
   if (!e.forma || e.largo != entrada.size() || e.huella != huella) {
-    // A rewritten reference that still names the same cell relative to this one keeps the shape.
-    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma);
+    const Forma* const* movida = movidas_.empty() ? nullptr : movidas_.buscar(id);
+    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma,
+                            movida ? *movida : nullptr);
     e.arbol = e.forma.get()->arbol.get();
     e.huella = huella;
     e.largo = uint32_t(entrada.size());

@@ -82,7 +82,7 @@ public:
                                 int32_t delta);
   // The same once the cells of the edited sheet have been moved as the edit moves them (lines
   // from pos on shifted by delta, a deleted block dropped): the engine's state of each formula
-  // follows its cell, so a formula that moved together with what it reads keeps its parsed shape.
+  // needs no look-up of its parsed shape when it moved together with what it reads.
   void reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
                                  int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
@@ -155,6 +155,9 @@ private:
   // shapes outlive the cells' uses of them.
   TablaFormas formas_;
   TablaIds<EntradaArbol> arboles_;
+  // During a structural edit whose cells were moved: the shape each moved formula had, by its new
+  // cell (the table keeps every shape until the edit ends).
+  TablaIds<const Forma*> movidas_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
   // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in

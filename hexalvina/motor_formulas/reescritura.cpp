@@ -250,26 +250,32 @@ void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila
 
 void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
                                       int32_t delta) {
+  // Each moved formula may take again the shape it had, or the one its new cell had (a column
+  // filled down reads its fixed cells from each row with the row's own offsets); both are offered
+  // before the shapes are looked up. None of them goes from the table until the end.
   const int32_t h = libro_->indiceHoja(hojaEditada);
+  struct Retencion {
+    TablaFormas& formas;
+    TablaIds<const Forma*>& movidas;
+    ~Retencion() {
+      movidas.clear();
+      formas.soltarRetenidas();
+    }
+  } retencion{formas_, movidas_};
+  formas_.retener(2 * arboles_.size() + 16);
   if (h >= 0 && delta != 0) {
     const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
-    TablaIds<EntradaArbol> movidos;
-    movidos.reservar(arboles_.size());
+    movidas_.reservar(arboles_.size());
     for (size_t p = 0; p < arboles_.size(); ++p) {
-      uint64_t id = arboles_[p].id;
-      EntradaArbol& e = arboles_[p].valor;
-      if (nucleo::hojaDeClaveCelda(id) == h) {
-        int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
-        int64_t& eje = esFila ? fila : col;
-        eje = moverCoordenada(eje, pos, delta);
-        if (eje < 0 || eje > ultimo) continue;  // deleted, or pushed off the sheet
-        id = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
-        // The same text in another cell may be another shape: the key decides, never the hash.
-        e.largo = 0;
-      }
-      movidos(id) = std::move(e);
+      const uint64_t id = arboles_[p].id;
+      const Forma* forma = arboles_[p].valor.forma.get();
+      if (!forma || nucleo::hojaDeClaveCelda(id) != h) continue;
+      int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
+      int64_t& eje = esFila ? fila : col;
+      eje = moverCoordenada(eje, pos, delta);
+      if (eje < 0 || eje > ultimo) continue;  // deleted, or pushed off the sheet
+      movidas_(nucleo::claveCelda(h, int32_t(fila), int32_t(col))) = forma;
     }
-    arboles_ = std::move(movidos);
   }
   reescribirTrasEstructura(hojaEditada, esFila, pos, delta);
 }
