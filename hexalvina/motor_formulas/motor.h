@@ -74,15 +74,18 @@ public:
   static std::string ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
                                           const std::string& hojaFormula, bool esFila,
                                           int32_t pos, int32_t delta);
-  // ajustarPorEstructura appending to `salida`.
+  // ajustarPorEstructura appending to `salida`. `mismasCeldas`, when given, turns false when some
+  // reference may no longer name what it named once the cells are moved as the edit moves them: a
+  // reference lost, a range on the edited sheet that gains, loses or is cut lines.
   static void ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
                                      const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
-                                     std::string& salida);
+                                     std::string& salida, bool* mismasCeldas = nullptr);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
   // The same once the cells of the edited sheet have been moved as the edit moves them (lines
   // from pos on shifted by delta, a deleted block dropped): the engine's state of each formula
-  // needs no look-up of its parsed shape when it moved together with what it reads.
+  // needs no look-up of its parsed shape when it moved together with what it reads, and only the
+  // formulas whose references came to name other cells are evaluated again, with what reads them.
   void reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
                                  int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
@@ -104,6 +107,7 @@ private:
   struct Precedentes {
     std::vector<uint64_t> ids;
     std::vector<Rectangulo> rangos;
+    bool volatil = false;  // it calls HOY or AHORA
   };
   // A formula's shape, and what tells whether its entry is still the one the shape was found for:
   // the entry's length and 64-bit hash rather than a copy of its text.
@@ -149,6 +153,12 @@ private:
   void recalcular(const std::vector<uint64_t>& origenes,
                   const std::vector<Conocida>* conocidas = nullptr, bool todas = false);
   struct EsperaRangos;
+  // recalcularTodo, evaluating with `soloCambiadas` only the formulas in cambiadas_, those that
+  // call HOY or AHORA and what depends on them: the others are known to keep their values.
+  void recalcularTodo(bool soloCambiadas);
+  void reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
+                        TablaIds<char>* cambiadas);
+  TablaIds<char> cambiadas_;
 
   nucleo::Libro* libro_;
   // Trees by shape, and each formula cell's shape, found again only when the entry changes. The

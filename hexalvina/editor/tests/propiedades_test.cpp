@@ -1,8 +1,10 @@
 // Any sequence of edits undone as many times restores the workbook exactly; redo replays it.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 
+#include "motor_formulas/funciones.h"
 #include "nucleo/serializador.h"
 #include "prueba_editor.h"
 
@@ -86,7 +88,12 @@ TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
       return r + (en(3) == 0 ? "$" : "") + nucleo::nombreColumna(en(6)) + fila;
     };
     auto formula = [&]() {
-      switch (en(8)) {
+      switch (en(12)) {
+        // Positions inside a range: a line inserted or deleted inside it changes what they read.
+        case 8: return "=INDICE(" + ref() + ":" + ref() + ";" + std::to_string(1 + en(4)) + ")";
+        case 9: return "=COINCIDIR(" + std::to_string(en(20)) + ";" + ref() + ":" + ref() + ";0)";
+        case 10: return "=HOY()+" + ref();
+        case 11: return "=CONTARA(" + ref() + ":" + ref() + ")";
         case 0: return "=" + ref() + "*2";
         case 1: return "=SUMA(" + ref() + ":" + ref() + ")";
         case 2: return "=CONTARA(A1:" + ref() + ")+" + ref();
@@ -99,7 +106,11 @@ TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
     };
     Banco b;
     b.libro.agregarHoja();
+    // A day passes between steps: every edit of the structure finds HOY changed.
+    std::time_t ahora = 1710469845;
+    motor_formulas::establecerReloj([&ahora] { return ahora; });
     for (int paso = 0; paso < 120; ++paso) {
+      ahora += 86400;
       const int32_t hoja = en(2);
       b.libro.activa = hoja;
       const bool filas = en(2) == 0, insertar = en(2) == 0;
@@ -147,5 +158,6 @@ TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
       ASSERT_EQ(b.libro.precedentes, cargado.precedentes) << "semilla " << semilla << " paso " << paso;
       ASSERT_EQ(b.libro.dependientes, cargado.dependientes) << "semilla " << semilla << " paso " << paso;
     }
+    motor_formulas::establecerReloj({});
   }
 }
