@@ -86,7 +86,7 @@ void Editor::insertarLineas(bool filas, int32_t pos, int32_t n) {
   pos = std::clamp(pos, 0, limite);
   n = std::min(n, limite);
   desplazarCeldas(*hojaActiva(), filas, pos, n);
-  motor->reescribirTrasEstructura(hojaActiva()->nombre, filas, pos, n);
+  motor->reescribirTrasMoverLineas(hojaActiva()->nombre, filas, pos, n);
 }
 
 void Editor::eliminarLineas(bool filas, int32_t pos, int32_t n) {
@@ -101,7 +101,7 @@ void Editor::eliminarLineas(bool filas, int32_t pos, int32_t n) {
   if (n < 1) return;
   registrarHistorial();
   desplazarCeldas(*hojaActiva(), filas, pos, -n);
-  motor->reescribirTrasEstructura(hojaActiva()->nombre, filas, pos, -n);
+  motor->reescribirTrasMoverLineas(hojaActiva()->nombre, filas, pos, -n);
   if (filas) ponerSeleccion(pos, colActiva, pos, colActiva);
   else ponerSeleccion(filaActiva, pos, filaActiva, pos);
   normalizarActiva();

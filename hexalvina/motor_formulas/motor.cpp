@@ -55,7 +55,9 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
   if (!e.forma || e.largo != entrada.size() || e.huella != huella) {
-    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id));
+    const Forma* const* movida = movidas_.empty() ? nullptr : movidas_.buscar(id);
+    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma,
+                            movida ? *movida : nullptr);
     e.arbol = e.forma.get()->arbol.get();
     e.huella = huella;
     e.largo = uint32_t(entrada.size());
@@ -121,6 +123,7 @@ Motor::Precedentes Motor::precedentesDe(int32_t hoja, int32_t fila, int32_t col,
         p.rangos.push_back(r);
       }
     } else {
+      if (n->tipo == NodoExpr::Funcion && (n->texto() == "HOY" || n->texto() == "AHORA")) p.volatil = true;
       for (auto it = n->hijos.rbegin(); it != n->hijos.rend(); ++it)
         if (*it) pila.push_back(it->get());
     }
@@ -545,7 +548,9 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
 
 void Motor::recalcularCascada(uint64_t id) { recalcular({id}); }
 
-void Motor::recalcularTodo() {
+void Motor::recalcularTodo() { recalcularTodo(false); }
+
+void Motor::recalcularTodo(bool soloCambiadas) {
   // The graph is rebuilt in place: an entry that comes out the same is left alone, which spares
   // the allocator after undo, sorting and structural edits; what remains stale is removed below.
   rangos_.clear();
@@ -558,6 +563,7 @@ void Motor::recalcularTodo() {
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   size_t conLista = 0;  // formulas found that have an entry in the graph
+  size_t vistas = 0;    // formulas found
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
     // Read through the constant map, so that only the bands holding formulas are made this
@@ -569,7 +575,11 @@ void Motor::recalcularTodo() {
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
-      conLista += fijarDependencias(id, precedentesDe(h, fila, col, arbol));
+      Precedentes p = precedentesDe(h, fila, col, arbol);
+      const bool evaluar = !soloCambiadas || p.volatil || cambiadas_.posicion(id) != TablaIds<char>::kNinguna;
+      conLista += fijarDependencias(id, std::move(p));
+      ++vistas;
+      if (!evaluar) continue;
       formulas.push_back(id);
       conocidas.push_back({nullptr, arbol});
     }
@@ -580,8 +590,19 @@ void Motor::recalcularTodo() {
   // Entries of cells that are no longer formulas go; usually there are none, and then the count
   // says so without a look at each.
   if (libro_->precedentes.size() > conLista) {
+    // Only the formulas to evaluate were listed: the others are asked of the sheets again.
     std::vector<uint64_t> vigentes = formulas;
+    vigentes.reserve(vistas);
+    for (int32_t h = 0; soloCambiadas && h < libro_->numHojas(); ++h) {
+      if (!libro_->hojas[size_t(h)]) continue;
+      for (const auto& [clave, celda] : static_cast<const nucleo::Libro*>(libro_)->hoja(h).celdas) {
+        const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+        if (celda.tipo == TipoCelda::Formula && nucleo::dentroDeLaGrilla(fila, col))
+          vigentes.push_back(nucleo::claveCelda(h, fila, col));
+      }
+    }
     std::sort(vigentes.begin(), vigentes.end());
+    vigentes.erase(std::unique(vigentes.begin(), vigentes.end()), vigentes.end());
     std::vector<uint64_t> viejos;
     for (const auto& entrada : libro_->precedentes)
       if (!std::binary_search(vigentes.begin(), vigentes.end(), entrada.id)) viejos.push_back(entrada.id);
@@ -589,7 +610,7 @@ void Motor::recalcularTodo() {
   }
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
-  recalcular(formulas, &conocidas, true);
+  recalcular(formulas, &conocidas, !soloCambiadas);
 }
 
 // ---- Typed entries ----

@@ -74,12 +74,20 @@ public:
   static std::string ajustarPorEstructura(const std::string& texto, const std::string& hojaEditada,
                                           const std::string& hojaFormula, bool esFila,
                                           int32_t pos, int32_t delta);
-  // ajustarPorEstructura appending to `salida`.
+  // ajustarPorEstructura appending to `salida`. `mismasCeldas`, when given, turns false when some
+  // reference may no longer name what it named once the cells are moved as the edit moves them: a
+  // reference lost, a range on the edited sheet that gains, loses or is cut lines.
   static void ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
                                      const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
-                                     std::string& salida);
+                                     std::string& salida, bool* mismasCeldas = nullptr);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
+  // The same once the cells of the edited sheet have been moved as the edit moves them (lines
+  // from pos on shifted by delta, a deleted block dropped): the engine's state of each formula
+  // needs no look-up of its parsed shape when it moved together with what it reads, and only the
+  // formulas whose references came to name other cells are evaluated again, with what reads them.
+  void reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                 int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
 
   // A recalculation keeps the edges it walks while they fit in this many entries; past it they are
@@ -99,6 +107,7 @@ private:
   struct Precedentes {
     std::vector<uint64_t> ids;
     std::vector<Rectangulo> rangos;
+    bool volatil = false;  // it calls HOY or AHORA
   };
   // A formula's shape, and what tells whether its entry is still the one the shape was found for:
   // the entry's length and 64-bit hash rather than a copy of its text.
@@ -144,12 +153,21 @@ private:
   void recalcular(const std::vector<uint64_t>& origenes,
                   const std::vector<Conocida>* conocidas = nullptr, bool todas = false);
   struct EsperaRangos;
+  // recalcularTodo, evaluating with `soloCambiadas` only the formulas in cambiadas_, those that
+  // call HOY or AHORA and what depends on them: the others are known to keep their values.
+  void recalcularTodo(bool soloCambiadas);
+  void reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
+                        TablaIds<char>* cambiadas);
+  TablaIds<char> cambiadas_;
 
   nucleo::Libro* libro_;
   // Trees by shape, and each formula cell's shape, found again only when the entry changes. The
   // shapes outlive the cells' uses of them.
   TablaFormas formas_;
   TablaIds<EntradaArbol> arboles_;
+  // During a structural edit whose cells were moved: the shape each moved formula had, by its new
+  // cell (the table keeps every shape until the edit ends).
+  TablaIds<const Forma*> movidas_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
   // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in

@@ -164,8 +164,11 @@ std::string Motor::ajustarPorEstructura(const std::string& texto, const std::str
 
 void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
                                    const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
-                                   std::string& salida) {
+                                   std::string& salida, bool* mismasCeldas) {
   const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+  auto cambia = [mismasCeldas] {
+    if (mismasCeldas) *mismasCeldas = false;
+  };
   auto hojaDe = [&](const RefCelda& r, const RefCelda* primeraEsquina) -> const std::string& {
     if (!r.hoja.empty()) return r.hoja;
     if (primeraEsquina) return primeraEsquina->hoja.empty() ? hojaFormula : primeraEsquina->hoja;
@@ -177,7 +180,10 @@ void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& 
     if (hojaDe(original, primeraEsquina) != hojaEditada) return {};
     RefCelda r = original;
     const int64_t c = moverCoordenada(coordenada(r), pos, delta);
-    if (c < 0 || c > ultimo) return textoRef();
+    if (c < 0 || c > ultimo) {
+      cambia();
+      return textoRef();
+    }
     coordenada(r) = int32_t(c);
     return textoReferencia(r);
   };
@@ -185,6 +191,7 @@ void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& 
     Reemplazo nuevo;
     const RefCelda& a = p.primera->ref;
     if (!p.segunda) {
+      if (p.previa) cambia();  // a corner after a range: no telling what it spans
       nuevo.primera = sola(a, p.previa ? &p.previa->ref : nullptr);
       return nuevo;
     }
@@ -193,6 +200,7 @@ void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& 
     const std::string& hojaB = hojaDe(b, &a);
     if (hojaA != hojaB) {
       // Corners on two sheets: each follows its own sheet; a lost corner loses the range.
+      if (hojaA == hojaEditada || hojaB == hojaEditada) cambia();
       nuevo.primera = sola(a, nullptr);
       nuevo.segunda = sola(b, &a);
       if (nuevo.primera == textoRef() || nuevo.segunda == textoRef()) nuevo.todo = textoRef();
@@ -204,16 +212,20 @@ void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& 
     const bool aArriba = ca <= cb;
     int64_t lo = std::min(ca, cb), hi = std::max(ca, cb);
     if (delta > 0) {
+      if (lo < pos && hi >= pos) cambia();  // the new lines fall inside
       lo = moverCoordenada(lo, pos, delta);
       hi = moverCoordenada(hi, pos, delta);
       if (lo > ultimo) {
+        cambia();
         nuevo.todo = textoRef();
         return nuevo;
       }
+      if (hi > ultimo) cambia();
       hi = std::min(hi, ultimo);  // the lines pushed off the sheet leave the range
     } else if (delta < 0) {
       // Lines deleted inside the range shrink it; a range deleted whole is lost.
       const int64_t finBloque = int64_t(pos) - delta;  // first line after the block
+      if (lo < finBloque && hi >= pos) cambia();
       auto nuevoLo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
       auto nuevoHi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
       if (nuevoLo > nuevoHi) {
@@ -233,19 +245,72 @@ void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& 
 
 void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                      int32_t delta) {
+  reescribirTextos(hojaEditada, esFila, pos, delta, nullptr);
+  recalcularTodo();
+}
+
+void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
+                             TablaIds<char>* cambiadas) {
   std::string cuerpo, nueva;
-  for (auto& hoja : libro_->hojas) {
+  for (int32_t h = 0; h < libro_->numHojas(); ++h) {
+    auto& hoja = libro_->hojas[size_t(h)];
     if (!hoja) continue;
     for (auto& [clave, celda] : hoja->celdas) {
       if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
       cuerpo.assign(celda.entrada, 1, std::string::npos);
       nueva.assign(1, '=');
-      ajustarPorEstructuraEn(cuerpo, hojaEditada, hoja->nombre, esFila, pos, delta, nueva);
+      bool mismasCeldas = true;
+      ajustarPorEstructuraEn(cuerpo, hojaEditada, hoja->nombre, esFila, pos, delta, nueva,
+                             cambiadas ? &mismasCeldas : nullptr);
       if (nueva != celda.entrada) celda.entrada = nueva;
+      if (!mismasCeldas) {
+        const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+        bool agregada = false;
+        if (nucleo::dentroDeLaGrilla(fila, col)) cambiadas->insertar(nucleo::claveCelda(h, fila, col), agregada);
+      }
     }
   }
   libro_->modificado = true;
-  recalcularTodo();
+}
+
+void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
+                                      int32_t delta) {
+  // Each moved formula may take again the shape it had, or the one its new cell had (a column
+  // filled down reads its fixed cells from each row with the row's own offsets); both are offered
+  // before the shapes are looked up. None of them goes from the table until the end.
+  const int32_t h = libro_->indiceHoja(hojaEditada);
+  struct Retencion {
+    TablaFormas& formas;
+    TablaIds<const Forma*>& movidas;
+    TablaIds<char>& cambiadas;
+    ~Retencion() {
+      movidas.clear();
+      cambiadas.clear();
+      formas.soltarRetenidas();
+    }
+  } retencion{formas_, movidas_, cambiadas_};
+  formas_.retener(2 * arboles_.size() + 16);
+  // Every other value moved with its cell and reads what it read: only the formulas whose
+  // references changed what they name need evaluating, with their dependents, unless a cycle
+  // left formulas unevaluated (their ids are those of before the move).
+  const bool soloCambiadas = h >= 0 && enCiclo_.empty();
+  if (h >= 0 && delta != 0) {
+    const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+    movidas_.reservar(arboles_.size());
+    for (size_t p = 0; p < arboles_.size(); ++p) {
+      const uint64_t id = arboles_[p].id;
+      const Forma* forma = arboles_[p].valor.forma.get();
+      if (!forma || nucleo::hojaDeClaveCelda(id) != h) continue;
+      int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
+      int64_t& eje = esFila ? fila : col;
+      eje = moverCoordenada(eje, pos, delta);
+      if (eje < 0 || eje > ultimo) continue;  // deleted, or pushed off the sheet
+      movidas_(nucleo::claveCelda(h, int32_t(fila), int32_t(col))) = forma;
+    }
+  }
+  cambiadas_.clear();
+  reescribirTextos(hojaEditada, esFila, pos, delta, soloCambiadas ? &cambiadas_ : nullptr);
+  recalcularTodo(soloCambiadas);
 }
 
 void Motor::renombrarHoja(int32_t indice, const std::string& nuevo) {

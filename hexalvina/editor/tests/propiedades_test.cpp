@@ -1,8 +1,11 @@
 // Any sequence of edits undone as many times restores the workbook exactly; redo replays it.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 
+#include "motor_formulas/funciones.h"
+#include "nucleo/serializador.h"
 #include "prueba_editor.h"
 
 namespace {
@@ -68,5 +71,93 @@ TEST(Propiedades, DeshacerTodoRestauraElLibroYRehacerLoRepite) {
       b.ed.rehacer();
       ASSERT_TRUE(mismosLibros(b.libro, pasos[i])) << "ronda " << ronda << " redo " << i + 1;
     }
+  }
+}
+
+// Rows and columns inserted and deleted through the editor, which moves the engine's state with
+// the cells, give the texts and the saved bytes of the plain rewrite of the same workbook, and the
+// values of that workbook loaded afresh and recalculated whole.
+TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
+  for (uint32_t semilla = 1; semilla <= 40; ++semilla) {
+    std::mt19937 azar(semilla);
+    auto en = [&](uint32_t n) { return int32_t(azar() % n); };
+    auto ref = [&]() {
+      std::string r;
+      if (en(5) == 0) r = en(2) ? "'Hoja 2'!" : "'Hoja 1'!";
+      const std::string fila = (en(3) == 0 ? "$" : "") + std::to_string(1 + en(10));
+      return r + (en(3) == 0 ? "$" : "") + nucleo::nombreColumna(en(6)) + fila;
+    };
+    auto formula = [&]() {
+      switch (en(12)) {
+        // Positions inside a range: a line inserted or deleted inside it changes what they read.
+        case 8: return "=INDICE(" + ref() + ":" + ref() + ";" + std::to_string(1 + en(4)) + ")";
+        case 9: return "=COINCIDIR(" + std::to_string(en(20)) + ";" + ref() + ":" + ref() + ";0)";
+        case 10: return "=HOY()+" + ref();
+        case 11: return "=CONTARA(" + ref() + ":" + ref() + ")";
+        case 0: return "=" + ref() + "*2";
+        case 1: return "=SUMA(" + ref() + ":" + ref() + ")";
+        case 2: return "=CONTARA(A1:" + ref() + ")+" + ref();
+        case 3: return std::string("=SUMA(A1:F500)");  // large enough to be kept as a rectangle
+        case 4: return "=SI.ERROR(" + ref() + ";-1)&\"x\"";
+        case 5: return "=" + ref() + "+" + ref() + "+" + ref();
+        case 6: return std::string("=$A$1+1");
+        default: return "=" + ref();
+      }
+    };
+    Banco b;
+    b.libro.agregarHoja();
+    // A day passes between steps: every edit of the structure finds HOY changed.
+    std::time_t ahora = 1710469845;
+    motor_formulas::establecerReloj([&ahora] { return ahora; });
+    for (int paso = 0; paso < 120; ++paso) {
+      ahora += 86400;
+      const int32_t hoja = en(2);
+      b.libro.activa = hoja;
+      const bool filas = en(2) == 0, insertar = en(2) == 0;
+      const int32_t pos = en(11), n = 1 + en(3);
+      if (en(12) == 0) {
+        // Undo recalculates whole; the engine's state moved with the cells must not mislead it.
+        b.ed.deshacer();
+        continue;
+      }
+      if (en(3) != 0) {
+        const std::string texto = en(4) == 0 ? std::to_string(en(20)) : formula();
+        b.motor.establecerCelda(hoja, en(10), en(6), texto);
+        continue;
+      }
+      // The plain path on a copy: the cells moved, every text rewritten, all recalculated.
+      nucleo::Libro viejo = copiaIndependiente(b.libro);
+      motor_formulas::Motor motorViejo(&viejo);
+      motorViejo.recalcularTodo();
+      editor::desplazarCeldas(viejo.hoja(hoja), filas, pos, insertar ? n : -n);
+      motorViejo.reescribirTrasEstructura(viejo.hoja(hoja).nombre, filas, pos, insertar ? n : -n);
+      if (insertar) filas ? b.ed.insertarFilas(pos, n) : b.ed.insertarColumnas(pos, n);
+      else filas ? b.ed.eliminarFilas(pos, n) : b.ed.eliminarColumnas(pos, n);
+
+      std::vector<uint8_t> bytes, bytesViejos;
+      ASSERT_EQ(nucleo::Serializador::serializar(b.libro, bytes), 0);
+      ASSERT_EQ(nucleo::Serializador::serializar(viejo, bytesViejos), 0);
+      ASSERT_EQ(bytes, bytesViejos) << "semilla " << semilla << " paso " << paso;
+      nucleo::Libro cargado;
+      ASSERT_EQ(nucleo::Serializador::deserializar(bytes.data(), bytes.size(), cargado), 0);
+      motor_formulas::Motor fresco(&cargado);
+      fresco.recalcularTodo();
+      for (int32_t h = 0; h < b.libro.numHojas(); ++h) {
+        ASSERT_EQ(b.libro.hoja(h).celdas.size(), cargado.hoja(h).celdas.size());
+        for (const auto& [clave, celda] : b.libro.hoja(h).celdas) {
+          const nucleo::Celda* otra = cargado.hoja(h).celda(nucleo::filaDeClaveMapa(clave),
+                                                           nucleo::columnaDeClaveMapa(clave));
+          ASSERT_NE(otra, nullptr);
+          ASSERT_EQ(celda.entrada, otra->entrada);
+          ASSERT_EQ(celda.valor, otra->valor)
+              << "semilla " << semilla << " paso " << paso << " hoja " << h << " "
+              << nucleo::nombreRef(nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave))
+              << " " << celda.entrada;
+        }
+      }
+      ASSERT_EQ(b.libro.precedentes, cargado.precedentes) << "semilla " << semilla << " paso " << paso;
+      ASSERT_EQ(b.libro.dependientes, cargado.dependientes) << "semilla " << semilla << " paso " << paso;
+    }
+    motor_formulas::establecerReloj({});
   }
 }
