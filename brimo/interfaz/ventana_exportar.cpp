@@ -295,7 +295,7 @@ int VentanaPrincipal::escribirPDF(const QString& ruta, const std::function<bool(
               p.anchoPt = puntos.width();
               p.altoPt = puntos.height();
               std::lock_guard<std::mutex> l(m);
-              if (p.datos.empty()) fallo = true;
+              if (!p.valida()) fallo = true;
               listas.emplace(pagina, std::move(p));
               cv.notify_all();
               return !parar && !fallo;

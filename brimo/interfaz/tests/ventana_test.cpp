@@ -33,6 +33,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,10 +297,11 @@ TEST(Ventana, PdfEnPapelBlancoGrisSinColorYLiviano) {
     int pagina;
     const char* color;
   };
-  for (const Caso c : {Caso{1, "gray"}, Caso{2, "rgb"}}) {
+  // The picture page holds white and one red: a palette.
+  for (const Caso c : {Caso{1, "gray"}, Caso{2, "index"}}) {
     const QStringList campos = filas.at(c.pagina - 1).simplified().split(' ');
     EXPECT_EQ(campos.at(5), c.color) << filas.at(c.pagina - 1).toStdString();
-    EXPECT_EQ(campos.at(7), "8");
+    if (c.pagina == 1) EXPECT_EQ(campos.at(7), "8");
     EXPECT_EQ(campos.at(8), "image") << "lossless, not JPEG";
   }
   // The page images as stored: white paper at the corners, not the view's cream.
@@ -318,6 +320,105 @@ TEST(Ventana, PdfEnPapelBlancoGrisSinColorYLiviano) {
   EXPECT_EQ(v.escribirPDF(cancelado, [](int, int) { return false; }), -1);
   EXPECT_FALSE(QFile::exists(cancelado));
   EXPECT_TRUE(QDir(carpeta()).entryList({"cancelado.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Whatever form a page's images take (grey, a palette, grey with coloured words laid over it,
+// RGB), a reader gets back the renderer's page pixel for pixel, and the file opens cleanly.
+TEST(Ventana, PdfDevuelveCadaPixelDeLaPagina) {
+  auto imagen = [](int lado, auto color) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < lado; ++y)
+      for (int x = 0; x < lado; ++x) {
+        const uint32_t c = color(x, y);
+        px.insert(px.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+      }
+    return px;
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void(VentanaPrincipal&)> escribir;
+    QStringList imagenes;  // colour spaces of the page's images, as pdfimages names them
+  };
+  const Caso casos[] = {
+      {"texto negro", [](VentanaPrincipal& v) { v.editor.insertarTexto("Una página de texto negro, nada más."); },
+       {"gray"}},
+      {"dos colores lisos",
+       [&](VentanaPrincipal& v) {
+         v.editor.insertarImagen(imagen(4, [](int, int) { return 0xDC1E1Eu; }), 4, 4, 90, 90);
+         v.editor.insertarImagen(imagen(4, [](int, int) { return 0x1E50DCu; }), 4, 4, 90, 90);
+       },
+       {"index"}},
+      {"texto con una palabra roja",
+       [](VentanaPrincipal& v) {
+         v.editor.insertarTexto("Texto negro y una palabra ");
+         v.editor.aplicarColor(0xFFDC1E1Eu);
+         v.editor.insertarTexto("roja");
+       },
+       {"gray", "index"}},
+      {"fotografía",
+       [&](VentanaPrincipal& v) {
+         v.editor.insertarTexto("Una foto:");
+         v.editor.insertarImagen(imagen(64, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 128u; }),
+                                 64, 64, 200, 200);
+       },
+       {"rgb"}},
+  };
+  for (const Caso& c : casos) {
+    VentanaPrincipal v;
+    c.escribir(v);
+    const QString dir = carpeta() + "/pixeles_" + QString::number(&c - casos);
+    QDir().mkpath(dir);
+    const QString ruta = dir + "/p.pdf";
+    ASSERT_EQ(v.escribirPDF(ruta, {}), 1) << c.nombre;
+    std::vector<uint32_t> pagina;
+    int ancho = 0, alto = 0;
+    v.renderizador.exportarPaginas(v.documento, 2.7777777f, [&](int, const std::vector<uint32_t>& px, int w, int h) {
+      pagina = px, ancho = w, alto = h;
+      return true;
+    });
+    v.documento.modificado = false;
+
+    // Both readers take the file without a complaint.
+    for (const auto& [programa, argumentos] : std::vector<std::pair<QString, QStringList>>{
+             {"pdfinfo", {ruta}}, {"pdftoppm", {"-r", "10", "-png", ruta, dir + "/vista"}}}) {
+      QProcess p;
+      p.start(programa, argumentos);
+      ASSERT_TRUE(p.waitForFinished(30000)) << c.nombre;
+      EXPECT_EQ(p.exitCode(), 0) << c.nombre << " " << programa.toStdString();
+      EXPECT_TRUE(p.readAllStandardError().isEmpty()) << c.nombre << " " << programa.toStdString();
+    }
+    QStringList espacios;
+    for (const QString& fila : ejecutar("pdfimages", {"-list", ruta}).split('\n', Qt::SkipEmptyParts).mid(2)) {
+      espacios << fila.simplified().split(' ').at(5);
+      EXPECT_EQ(fila.simplified().split(' ').at(8), "image") << c.nombre;
+    }
+    EXPECT_EQ(espacios, c.imagenes) << c.nombre;
+
+    // The images as decoded, the second over the first: its white is the key that lets the
+    // grey below show, and it holds no other grey.
+    ejecutar("pdfimages", {"-png", ruta, dir + "/im"});
+    QImage compuesta;
+    for (int i = 0; i < espacios.size(); ++i) {
+      const QImage capa = QImage(dir + QStringLiteral("/im-%1.png").arg(i, 3, 10, QChar('0'))).convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(capa.size(), QSize(ancho, alto)) << c.nombre;
+      if (i == 0) {
+        compuesta = capa;
+        continue;
+      }
+      for (int y = 0; y < alto; ++y)
+        for (int x = 0; x < ancho; ++x) {
+          const QRgb e = capa.pixel(x, y);
+          if (qRed(e) != qGreen(e) || qGreen(e) != qBlue(e)) compuesta.setPixel(x, y, e);
+        }
+    }
+    int distintos = 0;
+    for (int y = 0; y < alto; ++y) {
+      const auto* fila = reinterpret_cast<const uint32_t*>(compuesta.constScanLine(y));
+      for (int x = 0; x < ancho; ++x)
+        distintos += (fila[x] & 0xFFFFFFu) != (pagina[size_t(y) * size_t(ancho) + size_t(x)] & 0xFFFFFFu);
+    }
+    EXPECT_EQ(distintos, 0) << c.nombre;
+  }
 }
 
 TEST(Ventana, ImportarWordPreguntaAntesYDejaUnDocumentoSinTituloModificado) {
