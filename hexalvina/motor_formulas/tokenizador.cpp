@@ -353,9 +353,12 @@ void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32
 
 // Token for token the walk of Escaner::escanear, keeping only where references start and end:
 // a change to how the tokenizer cuts the text belongs in both.
-void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
-                  std::vector<ReferenciaHallada>* halladas) {
-  clave.clear();
+namespace {
+
+// The walk of claveDeForma; without `clave` it only finds the references.
+void recorrerForma(std::string_view s, int32_t fila, int32_t col, std::string* clave,
+                   std::vector<ReferenciaHallada>* halladas) {
+  if (clave) clave->clear();
   if (halladas) halladas->clear();
   size_t copiado = 0;  // s[copiado, i) is still to be written as it is
   RefCelda ref;
@@ -365,8 +368,10 @@ void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& cl
   };
   // The reference token from `inicio` (sheet prefix included) whose cell part is [palabra, fin).
   auto referencia = [&](size_t inicio, size_t palabra, size_t fin, std::string_view hoja) {
-    anotarLiteral(clave, s.substr(copiado, palabra - copiado));
-    anotarReferencia(clave, ref, fila, col);
+    if (clave) {
+      anotarLiteral(*clave, s.substr(copiado, palabra - copiado));
+      anotarReferencia(*clave, ref, fila, col);
+    }
     copiado = fin;
     if (halladas) {
       ref.hoja.assign(hoja.data(), hoja.size());
@@ -408,7 +413,29 @@ void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& cl
       ++i;  // blanks, operators, parentheses and bytes no token takes
     }
   }
-  anotarLiteral(clave, s.substr(copiado));
+  if (clave) anotarLiteral(*clave, s.substr(copiado));
+}
+
+}  // namespace
+
+void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
+                  std::vector<ReferenciaHallada>* halladas) {
+  recorrerForma(s, fila, col, &clave, halladas);
+}
+
+void hallarReferencias(std::string_view texto, std::vector<ReferenciaHallada>& halladas) {
+  recorrerForma(texto, 0, 0, nullptr, &halladas);
+}
+
+bool unidasPorDosPuntos(std::string_view texto, const ReferenciaHallada& a, const ReferenciaHallada& b) {
+  // Between two reference tokens, blanks and one ":" can only be a single DosPuntos token.
+  bool dosPuntos = false;
+  for (size_t i = a.posicion + a.longitud; i < b.posicion; ++i) {
+    const char c = texto[i];
+    if (c == ':' && !dosPuntos) dosPuntos = true;
+    else if (c != ' ' && c != '\t') return false;
+  }
+  return dosPuntos;
 }
 
 bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {
