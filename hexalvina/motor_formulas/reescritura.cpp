@@ -2,7 +2,6 @@
 // Only the bytes of reference tokens change; spacing, names and literals stay as typed.
 
 #include <algorithm>
-#include <functional>
 
 #include "motor_formulas/motor.h"
 #include "motor_formulas/tokenizador.h"
@@ -31,9 +30,8 @@ struct Reemplazo {
   std::string segunda;
 };
 
-using Reescritor = std::function<Reemplazo(const Pieza&)>;
-
-// Appends the rewritten text to `r`.
+// Appends the rewritten text to `r`; f(const Pieza&) gives each piece's Reemplazo.
+template <class Reescritor>
 void reescribirRefsEn(std::string_view texto, const Reescritor& f, std::string& r) {
   // Scratch kept between calls: a structural edit rewrites every formula of the workbook. Only
   // the reference tokens matter, so the shape scan finds them without cutting every token.
@@ -83,6 +81,7 @@ void reescribirRefsEn(std::string_view texto, const Reescritor& f, std::string& 
   if (piezas.capacity() > 4096) std::vector<Pieza>().swap(piezas);
 }
 
+template <class Reescritor>
 std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
   std::string r;
   reescribirRefsEn(texto, f, r);
@@ -258,9 +257,9 @@ void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_
       if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
       nueva.assign(1, '=');
       bool mismasCeldas = true;
-      ajustarPorEstructuraEn(std::string_view(celda.entrada).substr(1), hojaEditada, hoja->nombre, esFila, pos, delta, nueva,
-                             cambiadas ? &mismasCeldas : nullptr);
-      if (nueva != celda.entrada) celda.entrada = nueva;
+      ajustarPorEstructuraEn(std::string_view(celda.entrada).substr(1), hojaEditada, hoja->nombre, esFila,
+                             pos, delta, nueva, cambiadas ? &mismasCeldas : nullptr);
+      if (nueva != celda.entrada) celda.entrada.swap(nueva);  // the old buffer serves the next one
       if (!mismasCeldas) {
         const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
         bool agregada = false;

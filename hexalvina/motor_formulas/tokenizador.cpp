@@ -47,22 +47,23 @@ bool palabraComoRef(std::string_view w, RefCelda& ref) {
     ref.colAbs = true;
     ++i;
   }
-  std::string letras;
+  // The column as its letters count it (A = 1 … ZZ = 702), without a string for them.
+  int32_t letras = 0, columna = 0;
   while (i < w.size()) {
     unsigned char c = static_cast<unsigned char>(w[i]);
     if (esLetra(c)) {
-      letras.push_back(static_cast<char>(c >= 'a' ? c - 32 : c));
+      columna = columna * 26 + ((c >= 'a' ? c - 32 : c) - 'A' + 1);
       ++i;
-      if (letras.size() > 2) return false;  // columns go up to ZZ
+      if (++letras > 2) return false;  // columns go up to ZZ
       continue;
     }
-    if (c == '$' && !letras.empty()) {
+    if (c == '$' && letras > 0) {
       ref.filaAbs = true;
       ++i;
     }
     break;
   }
-  if (letras.empty() || i >= w.size()) return false;
+  if (letras == 0 || i >= w.size()) return false;
   int64_t fila = 0;
   for (; i < w.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(w[i]);
@@ -70,7 +71,7 @@ bool palabraComoRef(std::string_view w, RefCelda& ref) {
     fila = fila * 10 + (c - '0');
     if (fila > 65536) fila = 65537;  // stays rejected whatever follows
   }
-  int col = nucleo::columnaDesdeNombre(letras);
+  const int col = columna - 1;
   if (col < 0 || col > 701 || fila < 1 || fila > 65536) return false;
   ref.fila = static_cast<int32_t>(fila - 1);
   ref.col = col;
