@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -77,7 +78,7 @@ public:
   // ajustarPorEstructura appending to `salida`. `mismasCeldas`, when given, turns false when some
   // reference may no longer name what it named once the cells are moved as the edit moves them: a
   // reference lost, a range on the edited sheet that gains, loses or is cut lines.
-  static void ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
+  static void ajustarPorEstructuraEn(std::string_view texto, const std::string& hojaEditada,
                                      const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
                                      std::string& salida, bool* mismasCeldas = nullptr);
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,

@@ -2,7 +2,6 @@
 // Only the bytes of reference tokens change; spacing, names and literals stay as typed.
 
 #include <algorithm>
-#include <functional>
 
 #include "motor_formulas/motor.h"
 #include "motor_formulas/tokenizador.h"
@@ -18,9 +17,9 @@ constexpr int32_t kUltimaCol = nucleo::kMaxColumnas - 1;
 // One reference of a formula: a single cell, or the two corners of a range («A1:B2»), which are
 // rewritten together so that a range can shrink instead of losing a corner.
 struct Pieza {
-  const Token* primera = nullptr;
-  const Token* segunda = nullptr;  // null for a single reference
-  const Token* previa = nullptr;   // for a single reference after «X:» (a third corner): X
+  const ReferenciaHallada* primera = nullptr;
+  const ReferenciaHallada* segunda = nullptr;  // null for a single reference
+  const ReferenciaHallada* previa = nullptr;   // for a single reference after «X:» (a third corner): X
 };
 
 // What replaces a piece: `todo` over the whole piece, else each corner by its own text. An empty
@@ -31,26 +30,23 @@ struct Reemplazo {
   std::string segunda;
 };
 
-using Reescritor = std::function<Reemplazo(const Pieza&)>;
-
-// Appends the rewritten text to `r`.
-void reescribirRefsEn(const std::string& texto, const Reescritor& f, std::string& r) {
-  // Scratch kept between calls: a structural edit rewrites every formula of the workbook.
-  static thread_local std::vector<Token> tokens;
+// Appends the rewritten text to `r`; f(const Pieza&) gives each piece's Reemplazo.
+template <class Reescritor>
+void reescribirRefsEn(std::string_view texto, const Reescritor& f, std::string& r) {
+  // Scratch kept between calls: a structural edit rewrites every formula of the workbook. Only
+  // the reference tokens matter, so the shape scan finds them without cutting every token.
+  static thread_local std::vector<ReferenciaHallada> refs;
   static thread_local std::vector<Pieza> piezas;
-  tokenizar(texto, tokens);  // complete with exact positions even when it reports a failure
+  hallarReferencias(texto, refs);
   piezas.clear();
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].tipo != Token::Referencia) continue;
+  for (size_t i = 0; i < refs.size(); ++i) {
     Pieza p;
-    p.primera = &tokens[i];
-    if (i >= 2 && tokens[i - 1].tipo == Token::DosPuntos && tokens[i - 2].tipo == Token::Referencia)
-      p.previa = &tokens[i - 2];
-    if (i + 2 < tokens.size() && tokens[i + 1].tipo == Token::DosPuntos &&
-        tokens[i + 2].tipo == Token::Referencia) {
-      p.segunda = &tokens[i + 2];
+    p.primera = &refs[i];
+    if (i >= 1 && unidasPorDosPuntos(texto, refs[i - 1], refs[i])) p.previa = &refs[i - 1];
+    if (i + 1 < refs.size() && unidasPorDosPuntos(texto, refs[i], refs[i + 1])) {
+      p.segunda = &refs[i + 1];
       p.previa = nullptr;
-      i += 2;
+      i += 1;
     }
     piezas.push_back(p);
   }
@@ -61,15 +57,16 @@ void reescribirRefsEn(const std::string& texto, const Reescritor& f, std::string
     r.append(texto, size_t(copiado), size_t(pos - copiado));
     copiado = pos;
   };
-  auto poner = [&](const Token* t, const std::string& por) {
+  auto poner = [&](const ReferenciaHallada* t, const std::string& por) {
     copiarHasta(t->posicion);
-    r += por.empty() ? texto.substr(size_t(t->posicion), size_t(t->longitud)) : por;
+    if (por.empty()) r.append(texto, size_t(t->posicion), size_t(t->longitud));
+    else r += por;
     copiado = t->posicion + t->longitud;
   };
   for (const Pieza& p : piezas) {
     Reemplazo nuevo = f(p);
     if (!nuevo.todo.empty()) {
-      const Token* ultimo = p.segunda ? p.segunda : p.primera;
+      const ReferenciaHallada* ultimo = p.segunda ? p.segunda : p.primera;
       copiarHasta(p.primera->posicion);
       r += nuevo.todo;
       copiado = ultimo->posicion + ultimo->longitud;
@@ -80,10 +77,11 @@ void reescribirRefsEn(const std::string& texto, const Reescritor& f, std::string
   }
   copiarHasta(texto.size());
   // A huge formula's scratch goes back rather than staying.
-  if (tokens.capacity() > 4096) std::vector<Token>().swap(tokens);
+  if (refs.capacity() > 4096) std::vector<ReferenciaHallada>().swap(refs);
   if (piezas.capacity() > 4096) std::vector<Pieza>().swap(piezas);
 }
 
+template <class Reescritor>
 std::string reescribirRefs(const std::string& texto, const Reescritor& f) {
   std::string r;
   reescribirRefsEn(texto, f, r);
@@ -162,7 +160,7 @@ std::string Motor::ajustarPorEstructura(const std::string& texto, const std::str
   return r;
 }
 
-void Motor::ajustarPorEstructuraEn(const std::string& texto, const std::string& hojaEditada,
+void Motor::ajustarPorEstructuraEn(std::string_view texto, const std::string& hojaEditada,
                                    const std::string& hojaFormula, bool esFila, int32_t pos, int32_t delta,
                                    std::string& salida, bool* mismasCeldas) {
   const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
@@ -251,18 +249,17 @@ void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila
 
 void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
                              TablaIds<char>* cambiadas) {
-  std::string cuerpo, nueva;
+  std::string nueva;
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     auto& hoja = libro_->hojas[size_t(h)];
     if (!hoja) continue;
     for (auto& [clave, celda] : hoja->celdas) {
       if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
-      cuerpo.assign(celda.entrada, 1, std::string::npos);
       nueva.assign(1, '=');
       bool mismasCeldas = true;
-      ajustarPorEstructuraEn(cuerpo, hojaEditada, hoja->nombre, esFila, pos, delta, nueva,
-                             cambiadas ? &mismasCeldas : nullptr);
-      if (nueva != celda.entrada) celda.entrada = nueva;
+      ajustarPorEstructuraEn(std::string_view(celda.entrada).substr(1), hojaEditada, hoja->nombre, esFila,
+                             pos, delta, nueva, cambiadas ? &mismasCeldas : nullptr);
+      if (nueva != celda.entrada) celda.entrada.swap(nueva);  // the old buffer serves the next one
       if (!mismasCeldas) {
         const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
         bool agregada = false;

@@ -47,22 +47,23 @@ bool palabraComoRef(std::string_view w, RefCelda& ref) {
     ref.colAbs = true;
     ++i;
   }
-  std::string letras;
+  // The column as its letters count it (A = 1 … ZZ = 702), without a string for them.
+  int32_t letras = 0, columna = 0;
   while (i < w.size()) {
     unsigned char c = static_cast<unsigned char>(w[i]);
     if (esLetra(c)) {
-      letras.push_back(static_cast<char>(c >= 'a' ? c - 32 : c));
+      columna = columna * 26 + ((c >= 'a' ? c - 32 : c) - 'A' + 1);
       ++i;
-      if (letras.size() > 2) return false;  // columns go up to ZZ
+      if (++letras > 2) return false;  // columns go up to ZZ
       continue;
     }
-    if (c == '$' && !letras.empty()) {
+    if (c == '$' && letras > 0) {
       ref.filaAbs = true;
       ++i;
     }
     break;
   }
-  if (letras.empty() || i >= w.size()) return false;
+  if (letras == 0 || i >= w.size()) return false;
   int64_t fila = 0;
   for (; i < w.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(w[i]);
@@ -70,7 +71,7 @@ bool palabraComoRef(std::string_view w, RefCelda& ref) {
     fila = fila * 10 + (c - '0');
     if (fila > 65536) fila = 65537;  // stays rejected whatever follows
   }
-  int col = nucleo::columnaDesdeNombre(letras);
+  const int col = columna - 1;
   if (col < 0 || col > 701 || fila < 1 || fila > 65536) return false;
   ref.fila = static_cast<int32_t>(fila - 1);
   ref.col = col;
@@ -353,9 +354,12 @@ void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32
 
 // Token for token the walk of Escaner::escanear, keeping only where references start and end:
 // a change to how the tokenizer cuts the text belongs in both.
-void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
-                  std::vector<ReferenciaHallada>* halladas) {
-  clave.clear();
+namespace {
+
+// The walk of claveDeForma; without `clave` it only finds the references.
+void recorrerForma(std::string_view s, int32_t fila, int32_t col, std::string* clave,
+                   std::vector<ReferenciaHallada>* halladas) {
+  if (clave) clave->clear();
   if (halladas) halladas->clear();
   size_t copiado = 0;  // s[copiado, i) is still to be written as it is
   RefCelda ref;
@@ -365,8 +369,10 @@ void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& cl
   };
   // The reference token from `inicio` (sheet prefix included) whose cell part is [palabra, fin).
   auto referencia = [&](size_t inicio, size_t palabra, size_t fin, std::string_view hoja) {
-    anotarLiteral(clave, s.substr(copiado, palabra - copiado));
-    anotarReferencia(clave, ref, fila, col);
+    if (clave) {
+      anotarLiteral(*clave, s.substr(copiado, palabra - copiado));
+      anotarReferencia(*clave, ref, fila, col);
+    }
     copiado = fin;
     if (halladas) {
       ref.hoja.assign(hoja.data(), hoja.size());
@@ -408,7 +414,29 @@ void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& cl
       ++i;  // blanks, operators, parentheses and bytes no token takes
     }
   }
-  anotarLiteral(clave, s.substr(copiado));
+  if (clave) anotarLiteral(*clave, s.substr(copiado));
+}
+
+}  // namespace
+
+void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
+                  std::vector<ReferenciaHallada>* halladas) {
+  recorrerForma(s, fila, col, &clave, halladas);
+}
+
+void hallarReferencias(std::string_view texto, std::vector<ReferenciaHallada>& halladas) {
+  recorrerForma(texto, 0, 0, nullptr, &halladas);
+}
+
+bool unidasPorDosPuntos(std::string_view texto, const ReferenciaHallada& a, const ReferenciaHallada& b) {
+  // Between two reference tokens, blanks and one ":" can only be a single DosPuntos token.
+  bool dosPuntos = false;
+  for (size_t i = a.posicion + a.longitud; i < b.posicion; ++i) {
+    const char c = texto[i];
+    if (c == ':' && !dosPuntos) dosPuntos = true;
+    else if (c != ' ' && c != '\t') return false;
+  }
+  return dosPuntos;
 }
 
 bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {

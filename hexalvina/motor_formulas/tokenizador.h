@@ -73,6 +73,12 @@ struct ReferenciaHallada {
 void claveDeForma(std::string_view texto, int32_t fila, int32_t col, std::string& clave,
                   std::vector<ReferenciaHallada>* halladas = nullptr);
 
+// The reference tokens of `texto` as claveDeForma finds them, without making a key.
+void hallarReferencias(std::string_view texto, std::vector<ReferenciaHallada>& halladas);
+// True when tokenizar cuts nothing but one DosPuntos between the references a and b (a before b,
+// both found in `texto`): «A1:B2» is then one range.
+bool unidasPorDosPuntos(std::string_view texto, const ReferenciaHallada& a, const ReferenciaHallada& b);
+
 // The reference as formula text: sheet prefix (bare or between apostrophes), "$" markers, A1.
 std::string textoReferencia(const RefCelda& ref);
 

@@ -88,11 +88,13 @@ TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
       return r + (en(3) == 0 ? "$" : "") + nucleo::nombreColumna(en(6)) + fila;
     };
     auto formula = [&]() {
-      switch (en(12)) {
+      switch (en(13)) {
         // Positions inside a range: a line inserted or deleted inside it changes what they read.
         case 8: return "=INDICE(" + ref() + ":" + ref() + ";" + std::to_string(1 + en(4)) + ")";
         case 9: return "=COINCIDIR(" + std::to_string(en(20)) + ";" + ref() + ":" + ref() + ";0)";
         case 10: return "=HOY()+" + ref();
+        // A third corner after a range: what it spans is not known from the range alone.
+        case 12: return "=SUMA(" + ref() + ":" + ref() + ":" + ref() + ")";
         case 11: return "=CONTARA(" + ref() + ":" + ref() + ")";
         case 0: return "=" + ref() + "*2";
         case 1: return "=SUMA(" + ref() + ":" + ref() + ")";

@@ -41,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
     ++k;
   }
   if (k != halladas.size()) __builtin_trap();
+  // Corners are paired without the tokens: a lone DosPuntos between two references, and only it.
+  std::vector<motor_formulas::ReferenciaHallada> sinClave;
+  motor_formulas::hallarReferencias(texto, sinClave);
+  if (sinClave.size() != halladas.size()) __builtin_trap();
+  for (size_t j = 0, r = 0; j < tokens.size(); ++j) {
+    if (tokens[j].tipo != motor_formulas::Token::Referencia) continue;
+    size_t siguiente = j + 1;
+    while (siguiente < tokens.size() && tokens[siguiente].tipo != motor_formulas::Token::Referencia) ++siguiente;
+    if (siguiente < tokens.size() &&
+        motor_formulas::unidasPorDosPuntos(texto, sinClave[r], sinClave[r + 1]) !=
+            (siguiente == j + 2 && tokens[j + 1].tipo == motor_formulas::Token::DosPuntos))
+      __builtin_trap();
+    ++r;
+  }
   motor_formulas::PtrNodo raiz = motor_formulas::Parser::parsear(texto);
   if (raiz && !bien) __builtin_trap();
   motor_formulas::Motor::ajustarReferencias(texto, int32_t(tam % 7) - 3, int32_t(tam % 5) - 2);

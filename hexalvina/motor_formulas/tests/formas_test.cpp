@@ -69,6 +69,21 @@ TEST(Formas, LaClaveHallaLasReferenciasDelTokenizador) {
       ++k;
     }
     ASSERT_EQ(k, halladas.size()) << texto;
+    // The rewriting pairs corners without the tokens: two references are one range exactly when
+    // the tokenizer cuts a lone DosPuntos between them.
+    std::vector<motor_formulas::ReferenciaHallada> sinClave;
+    motor_formulas::hallarReferencias(texto, sinClave);
+    ASSERT_EQ(sinClave.size(), halladas.size()) << texto;
+    for (size_t j = 0, r = 0; j + 1 < tokens.size(); ++j) {
+      if (tokens[j].tipo != motor_formulas::Token::Referencia) continue;
+      size_t siguiente = j + 1;
+      while (siguiente < tokens.size() && tokens[siguiente].tipo != motor_formulas::Token::Referencia) ++siguiente;
+      if (siguiente < tokens.size()) {
+        const bool unidas = siguiente == j + 2 && tokens[j + 1].tipo == motor_formulas::Token::DosPuntos;
+        EXPECT_EQ(motor_formulas::unidasPorDosPuntos(texto, sinClave[r], sinClave[r + 1]), unidas) << texto;
+      }
+      ++r;
+    }
   }
 }
 

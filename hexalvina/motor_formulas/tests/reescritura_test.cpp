@@ -60,6 +60,9 @@ TEST(Reescritura, InsertarYBorrarFilasYColumnas) {
       {"SUMA(Hoja2!A1:B5)", "Hoja1", true, 0, 1, "SUMA(Hoja2!A1:B5)"},
       {"\"A5\"&a5", "Hoja1", true, 0, 1, "\"A5\"&A6"},
       {"SUMA(A1:Hoja2!A5)", "Hoja1", true, 0, -1, "SUMA(#¡REF!)"},
+      // A corner after a range follows the sheet of the corner before it.
+      {"SUMA(Hoja2!A1:Hoja2!B2:C3)+C3", "Hoja1", true, 0, 1, "SUMA(Hoja2!A1:Hoja2!B2:C3)+C4"},
+      {"SUMA(A1 : B2\t:C3)", "Hoja1", true, 1, 1, "SUMA(A1 : B3\t:C4)"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(Motor::ajustarPorEstructura(c.texto, "Hoja1", c.hojaFormula, c.esFila, c.pos, c.delta),
