@@ -23,6 +23,9 @@ constexpr int kBufferIo = 16384;
 
 // Clip bytes come from shared files: only audio containers may read them, and no demuxer may open
 // another file or a URL on their behalf.
+// Far above any real recording's rate. Past it the resampler's filter grows with the ratio to our
+// rate: a header claiming 536 MHz kept it building its filter for longer than a fuzzer waits.
+constexpr int kMaxMuestreoEntrada = 768000;
 constexpr char kFormatosAudio[] = "mp3,wav,ogg,flac,aac,mov,aiff,w64,matroska";
 
 int negarApertura(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
@@ -104,7 +107,7 @@ bool decodificarClip(const nucleo::ClipAudio& clip, std::vector<float>& salida, 
   d.codec = avcodec_alloc_context3(decodificador);
   if (!d.codec || avcodec_parameters_to_context(d.codec, par) < 0 || avcodec_open2(d.codec, decodificador, nullptr) < 0)
     return false;
-  if (d.codec->sample_rate <= 0) return false;
+  if (d.codec->sample_rate <= 0 || d.codec->sample_rate > kMaxMuestreoEntrada) return false;
 
   AVChannelLayout salidaEstereo = AV_CHANNEL_LAYOUT_STEREO;
   AVChannelLayout entrada;

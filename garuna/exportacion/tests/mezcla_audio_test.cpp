@@ -12,6 +12,7 @@ extern "C" {
 #include <string>
 
 #include "nucleo/presentacion.h"
+#include "shared/tests/soporte/hijo_limitado.h"
 #include "wav.h"
 
 namespace {
@@ -92,6 +93,18 @@ TEST(MezclaAudio, BytesQueNoSonAudioNoSeMezclan) {
     std::vector<float> s;
     EXPECT_FALSE(exportacion::decodificarClip(clip(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0), s)) << bytes;
     EXPECT_TRUE(s.empty());
+  }
+  // A header claiming a rate no recording has: refused before the resampler spends many seconds
+  // building a filter for it. Run apart under an alarm.
+  for (const int muestreo : {768001, 536892962}) {
+    const prueba::FinHijo fin = prueba::enHijoLimitado(
+        [muestreo] {
+          std::vector<float> s;
+          return exportacion::decodificarClip(clip(wav(muestreo, 1, 64, 0.5), 0), s) ? 1 : 0;
+        },
+        0, 5);
+    EXPECT_TRUE(fin.termino()) << muestreo << ": signal " << fin.senal;
+    EXPECT_EQ(fin.codigo, 0) << muestreo;
   }
   std::vector<uint8_t> cortado = wav(44100, 2, 4000, 0.5);
   cortado.resize(cortado.size() / 2);
