@@ -14,14 +14,6 @@ using nucleo::ErrorCelda;
 using nucleo::TipoCelda;
 using nucleo::Valor;
 
-namespace {
-
-uint64_t claveColumna(int32_t hoja, int32_t col) {
-  return (uint64_t(uint32_t(hoja)) << 32) | uint64_t(uint32_t(col));
-}
-
-}  // namespace
-
 bool Motor::hojaValida(int32_t hoja) const {
   return hoja >= 0 && hoja < libro_->numHojas() && libro_->hojas[size_t(hoja)];
 }
@@ -51,6 +43,7 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
     e.forma = UsoForma();
     e.arbol = nullptr;
     e.largo = 0;
+    e.volatil = false;
     return nullptr;
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
@@ -59,6 +52,7 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
     e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma,
                             movida ? *movida : nullptr);
     e.arbol = e.forma.get()->arbol.get();
+    e.volatil = e.forma.get()->volatil;
     e.huella = huella;
     e.largo = uint32_t(entrada.size());
   }
@@ -188,8 +182,14 @@ bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
   libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
   if (p.rangos.empty()) return conLista;
+  archivarRangos(id, p.rangos);
+  rangos_[id] = std::move(p.rangos);
+  return conLista;
+}
+
+void Motor::archivarRangos(uint64_t id, const std::vector<Rectangulo>& rangos) {
   size_t usadas = 0;
-  for (const Rectangulo& r : p.rangos) {
+  for (const Rectangulo& r : rangos) {
     if (!porColumnas(r, usadas)) {
       anchos_[r.hoja].push_back({id, r});
       continue;
@@ -197,8 +197,6 @@ bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
     for (int32_t c = r.col1; c <= r.col2; ++c)
       porColumna_[claveColumna(r.hoja, c)].push_back({id, r.fila1, r.fila2});
   }
-  rangos_[id] = std::move(p.rangos);
-  return conLista;
 }
 
 void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {

@@ -111,13 +111,14 @@ private:
     bool volatil = false;  // it calls HOY or AHORA
   };
   // A formula's shape, and what tells whether its entry is still the one the shape was found for:
-  // the entry's length and 64-bit hash rather than a copy of its text.
+  // the entry's length and 64-bit hash rather than a copy of its text (a length of 0 fits none).
   struct EntradaArbol {
     UsoForma forma;       // null: empty entry, or none found yet
     const NodoExpr* arbol = nullptr;  // the shape's tree, kept here to spare a cascade one read
     uint64_t huella = 0;
     uint32_t largo = 0;
     uint32_t pasada = 0;  // the last full recalculation that found this formula
+    bool volatil = false;  // the shape calls HOY or AHORA (read without going to the shape)
   };
   struct EntradaColumna {
     uint64_t formula;
@@ -159,6 +160,11 @@ private:
   void recalcularTodo(bool soloCambiadas);
   void reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
                         TablaIds<char>* cambiadas);
+  // reescribirTrasMoverLineas with no formula left unevaluated by a cycle: the graph, the trees
+  // and the rectangles follow the cells to their new ids instead of being rebuilt from the texts.
+  // A moved tree is found again from its new text when next needed.
+  void trasladarTrasMoverLineas(int32_t hoja, const std::string& hojaEditada, bool esFila, int32_t pos,
+                                int32_t delta);
   TablaIds<char> cambiadas_;
 
   nucleo::Libro* libro_;
@@ -176,6 +182,11 @@ private:
   static constexpr int32_t kColumnasPorCubeta = 64;
   static constexpr size_t kMaxEntradasPorFormula = 4096;
   static bool porColumnas(const Rectangulo& r, size_t& usadas);
+  static uint64_t claveColumna(int32_t hoja, int32_t col) {
+    return (uint64_t(uint32_t(hoja)) << 32) | uint64_t(uint32_t(col));
+  }
+  // Files a formula's rectangles (as rangos_ holds them) in porColumna_ and anchos_.
+  void archivarRangos(uint64_t id, const std::vector<Rectangulo>& rangos);
   struct EntradaAncha {
     uint64_t formula;
     Rectangulo rect;

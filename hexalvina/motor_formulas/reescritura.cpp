@@ -270,8 +270,105 @@ void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_
   libro_->modificado = true;
 }
 
+void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, bool esFila, int32_t pos,
+                                     int32_t delta) {
+  const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+  // The id a cell id has after the edit; false when its cell went with it.
+  auto mover = [&](uint64_t id, uint64_t& nuevo) {
+    if (nucleo::hojaDeClaveCelda(id) != h) {
+      nuevo = id;
+      return true;
+    }
+    int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
+    int64_t& eje = esFila ? fila : col;
+    eje = moverCoordenada(eje, pos, delta);
+    if (eje < 0 || eje > ultimo) return false;
+    nuevo = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
+    return true;
+  };
+  struct Limpieza {
+    TablaIds<char>& cambiadas;
+    ~Limpieza() { cambiadas.clear(); }
+  } limpieza{cambiadas_};
+  cambiadas_.clear();
+  reescribirTextos(hojaEditada, esFila, pos, delta, &cambiadas_);
+
+  // Every formula not in cambiadas_ reads the same cells under their new ids, so its lists are
+  // its old ones mapped, still ascending: the move keeps the order of the ids it keeps.
+  // The formulas in cambiadas_ get theirs from their new texts below.
+  libro_->precedentes.remapear(mover);
+  libro_->dependientes.remapear(mover);
+
+  // Rectangles: a formula's own move, and its corners on the edited sheet; the column index is
+  // built again from them, in the same order fijarDependencias files them.
+  std::unordered_map<uint64_t, std::vector<Rectangulo>> rangos;
+  rangos.reserve(rangos_.size());
+  for (auto& [formula, lista] : rangos_) {
+    uint64_t id = 0;
+    if (!mover(formula, id)) continue;
+    std::vector<Rectangulo> movidos;
+    for (Rectangulo r : lista) {
+      if (r.hoja == h) {
+        int32_t& a = esFila ? r.fila1 : r.col1;
+        int32_t& b = esFila ? r.fila2 : r.col2;
+        int64_t lo = a, hi = b;
+        if (delta > 0) {
+          lo = moverCoordenada(lo, pos, delta);
+          hi = std::min<int64_t>(moverCoordenada(hi, pos, delta), ultimo);
+        } else {
+          const int64_t finBloque = int64_t(pos) - delta;
+          lo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
+          hi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
+        }
+        if (lo > hi || lo > ultimo) continue;  // gone: its formula is among cambiadas_
+        a = int32_t(lo);
+        b = int32_t(hi);
+      }
+      movidos.push_back(r);
+    }
+    if (!movidos.empty()) rangos.emplace(id, std::move(movidos));
+  }
+  rangos_ = std::move(rangos);
+  porColumna_.clear();
+  anchos_.clear();
+  for (const auto& [id, lista] : rangos_) archivarRangos(id, lista);
+
+  // Trees follow their cells, each looked up again when next needed: a tree's references are
+  // relative to its cell, so one that moved no longer fits its text even where that text comes
+  // back (after undo, say).
+  arboles_.remapear([&](uint64_t& id, EntradaArbol& e) {
+    uint64_t nuevo = 0;
+    if (!mover(id, nuevo)) return false;
+    if (nuevo != id) e.largo = 0;
+    id = nuevo;
+    return true;
+  });
+
+  // What to evaluate: the formulas whose references came to name other cells, those that call
+  // HOY or AHORA, and whatever reads them.
+  std::vector<uint64_t> origenes;
+  origenes.reserve(cambiadas_.size());
+  for (size_t i = 0; i < cambiadas_.size(); ++i) {
+    const uint64_t id = cambiadas_[i].id;
+    actualizarDependencias(nucleo::hojaDeClaveCelda(id), nucleo::filaDeClaveCelda(id),
+                           nucleo::columnaDeClaveCelda(id));
+    origenes.push_back(id);
+  }
+  for (size_t p = 0; p < arboles_.size(); ++p)
+    if (arboles_[p].valor.volatil && cambiadas_.posicion(arboles_[p].id) == TablaIds<char>::kNinguna)
+      origenes.push_back(arboles_[p].id);
+  recalcular(origenes);
+}
+
 void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
                                       int32_t delta) {
+  if (delta != 0 && enCiclo_.empty()) {
+    const int32_t h = libro_->indiceHoja(hojaEditada);
+    if (h >= 0) {
+      trasladarTrasMoverLineas(h, hojaEditada, esFila, pos, delta);
+      return;
+    }
+  }
   // Each moved formula may take again the shape it had, or the one its new cell had (a column
   // filled down reads its fixed cells from each row with the row's own offsets); both are offered
   // before the shapes are looked up. None of them goes from the table until the end.

@@ -24,6 +24,7 @@ struct Forma {
   uint32_t usos = 0;
   TablaFormas* tabla = nullptr;
   const std::string* clave = nullptr;  // its key in the table
+  bool volatil = false;                // it calls HOY or AHORA
 };
 
 // One formula's use of a shape, given back when the handle goes (or takes another).

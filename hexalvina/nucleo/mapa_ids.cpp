@@ -188,6 +188,33 @@ size_t MapaIds::ubicar(uint64_t id, bool& nueva) {
   return hallada ? i : ocupar(i, id);
 }
 
+void MapaIds::reponerDisperso(uint64_t valor, const std::vector<uint64_t>& ids) {
+  // The block keeps its class: a set that shrank stays a valid set, at most half full.
+  const size_t offset = offsetDe(valor);
+  const int clase = claseDe(pool_[offset]);
+  uint64_t* datos = &pool_[offset + 1];
+  std::fill(datos, datos + (size_t(1) << clase), kHueco);
+  constexpr size_t kAdelanto = 8;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (k + kAdelanto < ids.size()) __builtin_prefetch(datos + posicionEnBloque(ids[k + kAdelanto], clase), 1);
+    insertarEnBloque(datos, clase, ids[k]);
+  }
+  pool_[offset] = cabecera(ids.size(), clase, true);
+}
+
+void MapaIds::reubicar(const std::vector<Ranura>& vivas) {
+  std::fill(ranuras_.begin(), ranuras_.end(), Ranura{kHueco, 0});
+  const size_t mascara = ranuras_.size() - 1;
+  constexpr size_t kAdelanto = 8;
+  for (size_t k = 0; k < vivas.size(); ++k) {
+    if (k + kAdelanto < vivas.size()) __builtin_prefetch(&ranuras_[inicio(vivas[k + kAdelanto].id)], 1);
+    size_t i = inicio(vivas[k].id);
+    while (ranuras_[i].id != kHueco) i = (i + 1) & mascara;
+    ranuras_[i] = vivas[k];
+  }
+  n_ = vivas.size();
+}
+
 void MapaIds::redimensionar(size_t capacidad) {
   std::vector<Ranura> viejas(capacidad, Ranura{kHueco, 0});
   viejas.swap(ranuras_);

@@ -129,6 +129,76 @@ public:
   Iterador begin() const { return {this, 0}; }
   Iterador end() const { return {this, ranuras_.size()}; }
   void clear();
+  // Gives every id, key or value, the id nuevo(id, otro) puts in `otro`, dropping those for which
+  // it returns false; an entry left without ids goes. Ids kept must stay distinct, and a list's
+  // order must be one the map keeps (for precedents: ascending). In place: no block is taken,
+  // only the slots are laid out again.
+  template <class F>
+  void remapear(F nuevo) {
+    std::vector<Ranura> vivas;
+    vivas.reserve(n_);
+    std::vector<uint64_t> ids;
+    // A list sits far from its slot: the ones a few slots ahead are asked for early.
+    constexpr size_t kAdelanto = 16;
+    for (size_t i = 0; i < ranuras_.size(); ++i) {
+      if (i + kAdelanto < ranuras_.size()) {
+        const Ranura& a = ranuras_[i + kAdelanto];
+        if (a.id != kHueco && (a.valor & kBloque)) __builtin_prefetch(&pool_[offsetDe(a.valor)]);
+      }
+      const Ranura r = ranuras_[i];
+      if (r.id == kHueco) continue;
+      uint64_t id = 0;
+      if (!nuevo(r.id, id)) {
+        liberar(r.valor);
+        continue;
+      }
+      uint64_t valor = r.valor;
+      if (!(valor & kBloque)) {
+        if (!nuevo(r.valor, valor)) continue;
+      } else if (!(valor & kPar) && dispersoDe(pool_[offsetDe(valor)])) {
+        // A hash set is laid out again around its new ids.
+        ids.clear();
+        for (uint64_t v : vista(i)) {
+          uint64_t w = 0;
+          if (nuevo(v, w)) ids.push_back(w);
+        }
+        if (ids.empty()) {
+          liberar(valor);
+          continue;
+        }
+        if (ids.size() == 1) {
+          liberar(valor);
+          valor = ids[0];
+        } else {
+          reponerDisperso(valor, ids);
+        }
+      } else {
+        // A pair or a list is mapped where it stands, the ids kept closing up.
+        const size_t offset = offsetDe(valor);
+        const bool par = (valor & kPar) != 0;
+        uint64_t* datos = par ? &pool_[offset] : &pool_[offset + 1];
+        const size_t n = par ? 2 : cuentaDe(pool_[offset]);
+        size_t quedan = 0;
+        for (size_t k = 0; k < n; ++k) {
+          uint64_t w = 0;
+          if (nuevo(datos[k], w)) datos[quedan++] = w;
+        }
+        if (quedan == 0) {
+          liberar(valor);
+          continue;
+        }
+        if (quedan == 1) {
+          const uint64_t unico = datos[0];
+          liberar(valor);
+          valor = unico;
+        } else if (!par) {
+          pool_[offset] = cabecera(quedan, claseDe(pool_[offset]), false);
+        }
+      }
+      vivas.push_back({id, valor});
+    }
+    reubicar(vivas);
+  }
   // Bytes held by the three arrays (for benchmarks and layout tests).
   size_t bytesReservados() const;
 
@@ -175,6 +245,10 @@ protected:
   size_t tomarPar();
   // Gives back the block or pair a value points to, if any.
   void liberar(uint64_t valor);
+  // A hash set's block holding `ids` instead (no more than it held, at least two).
+  void reponerDisperso(uint64_t valor, const std::vector<uint64_t>& ids);
+  // The table emptied and filled with these slots.
+  void reubicar(const std::vector<Ranura>& vivas);
 
   std::vector<Ranura> ranuras_;
   size_t n_ = 0;

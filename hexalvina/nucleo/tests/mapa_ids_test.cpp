@@ -229,3 +229,86 @@ TEST(MapaIds, UnConjuntoGrandeSaleOrdenado) {
     EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), salida.begin() + 1)) << caso.nombre << ": appended after what was there";
   }
 }
+
+// Rows moved as an insertion or a deletion moves them, keys and values alike, with the ids of the
+// deleted rows dropped: both maps give the model's entries, sets of every form shrink into valid
+// ones, and the maps keep working under edits afterwards.
+TEST(MapaIds, UnRemapeoMueveClavesYValoresComoElModelo) {
+  struct Caso {
+    const char* nombre;
+    int32_t pos;
+    int32_t delta;  // > 0 inserts rows at pos, < 0 deletes −delta rows from pos
+  };
+  const Caso casos[] = {
+      {"insertar al principio", 0, 1},
+      {"insertar en medio", 20, 3},
+      {"insertar tras todo", 500, 2},
+      {"borrar una fila", 7, -1},
+      {"borrar casi todas", 1, -60},
+      {"borrar un bloque del medio", 10, -25},
+  };
+  for (const Caso& caso : casos) {
+    for (uint32_t semilla = 1; semilla <= 8; ++semilla) {
+      std::mt19937 azar(semilla);
+      auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+      auto mover = [&](uint64_t id, uint64_t& nuevo) {
+        int64_t fila = filaDeClaveCelda(id);
+        if (hojaDeClaveCelda(id) == 0 && fila >= caso.pos) {
+          if (caso.delta < 0 && fila < int64_t(caso.pos) - caso.delta) return false;
+          fila += caso.delta;
+        }
+        nuevo = claveCelda(hojaDeClaveCelda(id), int32_t(fila), columnaDeClaveCelda(id));
+        return true;
+      };
+      // Sets of one id up to a few hundred: slot, pair, block and hash set.
+      MapaDependientes dep;
+      Referencia ref;
+      MapaPrecedentes prec;
+      std::map<uint64_t, std::vector<uint64_t>> listas;
+      for (int k = 0; k < 40; ++k) {
+        const uint64_t id = claveCelda(entre(0, 1), entre(0, 70), entre(0, 3));
+        const int cuantos = k % 4 == 0 ? entre(9, 300) : entre(1, 9);
+        for (int i = 0; i < cuantos; ++i) agregar(dep, ref, id, claveCelda(entre(0, 1), entre(0, 90), entre(4, 6)));
+        std::set<uint64_t> lista;
+        for (int i = 0; i < cuantos; ++i) lista.insert(claveCelda(entre(0, 1), entre(0, 90), entre(0, 2)));
+        listas[id].assign(lista.begin(), lista.end());
+        prec.fijar(id, listas[id]);
+      }
+      dep.remapear(mover);
+      prec.remapear(mover);
+      Referencia refMovida;
+      for (const auto& [id, conjunto] : ref) {
+        uint64_t nuevo = 0;
+        if (!mover(id, nuevo)) continue;
+        for (uint64_t x : conjunto) {
+          uint64_t y = 0;
+          if (mover(x, y)) refMovida[nuevo].insert(y);
+        }
+      }
+      const std::string donde = std::string(caso.nombre) + ", semilla " + std::to_string(semilla);
+      ASSERT_NO_FATAL_FAILURE(comprobarIgual(dep, refMovida, donde));
+      size_t conLista = 0;
+      for (const auto& [id, lista] : listas) {
+        uint64_t nuevo = 0;
+        if (!mover(id, nuevo)) continue;
+        std::vector<uint64_t> esperada;
+        for (uint64_t x : lista) {
+          uint64_t y = 0;
+          if (mover(x, y)) esperada.push_back(y);
+        }
+        if (esperada.empty()) continue;
+        ++conLista;
+        EXPECT_EQ(prec.de(nuevo).enVector(), esperada) << donde;
+      }
+      EXPECT_EQ(prec.size(), conLista) << donde;
+      // Edits after the move find every set in a form they can grow and shrink from.
+      for (int paso = 0; paso < 2000; ++paso) {
+        const uint64_t id = claveCelda(entre(0, 1), entre(0, 70), entre(0, 3));
+        const uint64_t x = claveCelda(entre(0, 1), entre(0, 90), entre(4, 6));
+        if (entre(0, 9) < 4) agregar(dep, refMovida, id, x);
+        else quitar(dep, refMovida, id, x);
+      }
+      ASSERT_NO_FATAL_FAILURE(comprobarIgual(dep, refMovida, donde + ", tras editar"));
+    }
+  }
+}
