@@ -44,6 +44,11 @@ public:
   UsoForma& operator=(const UsoForma&) = delete;
   ~UsoForma() { soltar(); }
 
+  // One more use of the same shape.
+  UsoForma otroUso() const {
+    if (f_) ++f_->usos;
+    return UsoForma(f_);
+  }
   const Forma* get() const { return f_; }
   explicit operator bool() const { return f_ != nullptr; }
 
