@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "nucleo/serializador.h"
 #include "prueba_editor.h"
 
 using nucleo::Fusion;
@@ -237,4 +241,66 @@ TEST(Estructura, UnBloqueQueEmpiezaAntesDeLaGrillaPierdeSuParteDeFuera) {
   EXPECT_EQ(b.entrada("A65536"), "última") << "a block past the last row deletes nothing";
   EXPECT_EQ(b.entrada("ZZ1"), "última columna");
   EXPECT_EQ(b.ed.pilaDeshacer.size(), 1u);
+}
+
+// Columns of formulas filled down, then lines inserted and deleted through the editor: every
+// formula still reads what its text says when the numbers it reads change afterwards, as the
+// same workbook loaded afresh does. Texts that differ from row to row must not lend a moved
+// formula the tree of the one that had its new cell.
+TEST(Estructura, LasFormulasMovidasLeenLoQueDiceSuTextoAlEditarDespues) {
+  struct Caso {
+    const char* nombre;
+    std::function<std::string(int)> formula;  // the formula of row r (1-based), in column B
+  };
+  const Caso casos[] = {
+      {"la misma forma en cada fila", [](int r) { return "=A" + std::to_string(r) + "*2+SUMA($A$1:A3)"; }},
+      {"otro factor en cada fila", [](int r) { return "=A" + std::to_string(r) + "*" + std::to_string(r); }},
+      {"referencias fijas", [](int r) { return "=$A$" + std::to_string(r) + "+1"; }},
+      // The text stays as it was while the formula moves away from what it reads.
+      {"una celda de arriba, el mismo texto en cada fila", [](int) { return std::string("=A2+1"); }},
+      {"total acumulado sobre formulas",
+       [](int r) { return r == 1 ? std::string("=A1") : "=B" + std::to_string(r - 1) + "+A" + std::to_string(r); }},
+  };
+  struct Paso {
+    bool filas;
+    bool insertar;
+    int32_t pos;
+    int32_t n;
+  };
+  const Paso pasos[] = {{true, true, 3, 2}, {true, false, 10, 3}, {true, true, 0, 1},
+                        {false, true, 0, 1}, {true, false, 0, 2}, {false, false, 0, 1}};
+  for (const Caso& caso : casos) {
+    Banco b;
+    for (int r = 1; r <= 40; ++r) {
+      b.poner("A" + std::to_string(r), std::to_string(r));
+      b.poner("B" + std::to_string(r), caso.formula(r));
+    }
+    int numero = 100;
+    for (const Paso& p : pasos) {
+      if (p.insertar) p.filas ? b.ed.insertarFilas(p.pos, p.n) : b.ed.insertarColumnas(p.pos, p.n);
+      else p.filas ? b.ed.eliminarFilas(p.pos, p.n) : b.ed.eliminarColumnas(p.pos, p.n);
+      // New numbers wherever numbers are, each edit recalculating what reads it.
+      std::vector<std::pair<int32_t, int32_t>> numeros;
+      for (const auto& [clave, celda] : b.hoja().celdas)
+        if (celda.tipo == nucleo::TipoCelda::Numero)
+          numeros.emplace_back(nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave));
+      for (const auto& [f, c] : numeros) b.motor.establecerCelda(0, f, c, std::to_string(++numero));
+
+      std::vector<uint8_t> bytes;
+      ASSERT_EQ(nucleo::Serializador::serializar(b.libro, bytes), 0);
+      nucleo::Libro cargado;
+      ASSERT_EQ(nucleo::Serializador::deserializar(bytes.data(), bytes.size(), cargado), 0);
+      motor_formulas::Motor fresco(&cargado);
+      fresco.recalcularTodo();
+      for (const auto& [clave, celda] : b.hoja().celdas) {
+        const nucleo::Celda* otra = cargado.hoja(0).celda(nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave));
+        ASSERT_NE(otra, nullptr);
+        EXPECT_EQ(celda.valor, otra->valor)
+            << caso.nombre << ", " << nucleo::nombreRef(nucleo::filaDeClaveMapa(clave), nucleo::columnaDeClaveMapa(clave))
+            << " " << celda.entrada;
+      }
+      EXPECT_EQ(b.libro.precedentes, cargado.precedentes) << caso.nombre;
+      EXPECT_EQ(b.libro.dependientes, cargado.dependientes) << caso.nombre;
+    }
+  }
 }
