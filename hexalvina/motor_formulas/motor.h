@@ -165,6 +165,10 @@ private:
   // A moved tree is found again from its new text when next needed.
   void trasladarTrasMoverLineas(int32_t hoja, const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
+  // Its graph, rectangles and trees, given the new id of every id (mover(id, nuevo), false for a
+  // cell gone).
+  template <class Mover>
+  void moverEstado(int32_t hoja, bool esFila, int32_t pos, int32_t delta, const Mover& mover);
   TablaIds<char> cambiadas_;
 
   nucleo::Libro* libro_;

@@ -2,6 +2,7 @@
 // Only the bytes of reference tokens change; spacing, names and literals stay as typed.
 
 #include <algorithm>
+#include <new>
 
 #include "motor_formulas/motor.h"
 #include "motor_formulas/tokenizador.h"
@@ -270,32 +271,12 @@ void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_
   libro_->modificado = true;
 }
 
-void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, bool esFila, int32_t pos,
-                                     int32_t delta) {
+template <class Mover>
+void Motor::moverEstado(int32_t h, bool esFila, int32_t pos, int32_t delta, const Mover& mover) {
   const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
-  // The id a cell id has after the edit; false when its cell went with it.
-  auto mover = [&](uint64_t id, uint64_t& nuevo) {
-    if (nucleo::hojaDeClaveCelda(id) != h) {
-      nuevo = id;
-      return true;
-    }
-    int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
-    int64_t& eje = esFila ? fila : col;
-    eje = moverCoordenada(eje, pos, delta);
-    if (eje < 0 || eje > ultimo) return false;
-    nuevo = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
-    return true;
-  };
-  struct Limpieza {
-    TablaIds<char>& cambiadas;
-    ~Limpieza() { cambiadas.clear(); }
-  } limpieza{cambiadas_};
-  cambiadas_.clear();
-  reescribirTextos(hojaEditada, esFila, pos, delta, &cambiadas_);
-
   // Every formula not in cambiadas_ reads the same cells under their new ids, so its lists are
-  // its old ones mapped, still ascending: the move keeps the order of the ids it keeps.
-  // The formulas in cambiadas_ get theirs from their new texts below.
+  // its old ones mapped, still ascending: the move keeps the order of the ids it keeps. The
+  // formulas in cambiadas_ get theirs from their new texts afterwards.
   libro_->precedentes.remapear(mover);
   libro_->dependientes.remapear(mover);
 
@@ -372,6 +353,40 @@ void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, 
     id = nuevo;
     return true;
   });
+}
+
+void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, bool esFila, int32_t pos,
+                                     int32_t delta) {
+  const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
+  // The id a cell id has after the edit; false when its cell went with it.
+  auto mover = [&](uint64_t id, uint64_t& nuevo) {
+    if (nucleo::hojaDeClaveCelda(id) != h) {
+      nuevo = id;
+      return true;
+    }
+    int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
+    int64_t& eje = esFila ? fila : col;
+    eje = moverCoordenada(eje, pos, delta);
+    if (eje < 0 || eje > ultimo) return false;
+    nuevo = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
+    return true;
+  };
+  struct Limpieza {
+    TablaIds<char>& cambiadas;
+    ~Limpieza() { cambiadas.clear(); }
+  } limpieza{cambiadas_};
+  cambiadas_.clear();
+  reescribirTextos(hojaEditada, esFila, pos, delta, &cambiadas_);
+
+  // Should memory run out half-way, everything is built again from the texts instead.
+  try {
+    moverEstado(h, esFila, pos, delta, mover);
+  } catch (const std::bad_alloc&) {
+    libro_->limpiarGrafo();
+    arboles_.clear();
+    recalcularTodo();
+    return;
+  }
 
   // What to evaluate: the formulas whose references came to name other cells, those that call
   // HOY or AHORA, and whatever reads them.
