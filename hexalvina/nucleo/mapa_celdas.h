@@ -159,8 +159,7 @@ public:
 
 private:
   // Pointers in key order. Taking the first one only moves the start (a sheet drained from its
-  // first cell onwards, as rows are shifted, costs no shifting); the room is given back once it
-  // outgrows what is left.
+  // first cell onwards costs no shifting); the room is given back once it outgrows what is left.
   class Punteros {
   public:
     value_type* const* data() const { return v_.data() + desde_; }
@@ -434,9 +433,9 @@ public:
 
   // Every cell moves from its line v on one axis (its row when filas, else its column) to
   // lineaDesplazada(v, pos, n); a cell whose line is deleted or falls outside [0, limite) is
-  // removed. Nothing changes when n is 0. On failure (only bad_alloc, while copying shared cells)
-  // the map is left as it was. Pointers to cells of bands of this map's own stay valid, as a
-  // node moved by extract and insert would.
+  // removed. Nothing changes when n is 0. On failure (bad_alloc) the map is left as it was.
+  // Pointers to the cells of bands of this map's own stay valid, as for a node moved by extract
+  // and insert.
   void desplazarLineas(bool filas, int32_t pos, int32_t n, int32_t limite);
 
   friend bool operator==(const MapaCeldas& a, const MapaCeldas& b);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
@@ -12,6 +14,21 @@
 
 using nucleo::Celda;
 using nucleo::MapaCeldas;
+
+namespace {
+
+// The allocation that fails: after this many more succeed (negative: none fails).
+long asignacionesHastaFallar = -1;
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (asignacionesHastaFallar >= 0 && asignacionesHastaFallar-- == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -373,6 +390,62 @@ TEST(MapaCeldas, DesplazarLineasEsComoMoverCadaCeldaPorSuCuenta) {
       esperado[nueva].numero = 7;
       EXPECT_TRUE(igualA(m, esperado));
       if (reparto != Reparto::Propias) EXPECT_TRUE(igualA(copia, base));
+    }
+}
+
+// Every allocation desplazarLineas makes is failed in turn: each failure leaves the map as it was
+// (and the copy sharing its bands untouched), and the first run that does not fail gives the model.
+TEST(MapaCeldas, UnaAsignacionQueFallaAlDesplazarDejaElMapaComoEstaba) {
+  struct Caso {
+    const char* nombre;
+    bool filas;
+    int32_t pos, n;
+  };
+  const Caso casos[] = {
+      {"insertar filas", true, 20, 5},
+      {"borrar filas hasta un hueco, que se llena", true, 30, -12},
+      {"insertar una columna", false, 1, 1},
+  };
+  Referencia base;
+  for (int32_t f = 0; f < 80; ++f) {
+    if (f >= 20 && f < 40) continue;
+    for (int32_t c = 0; c < 4; ++c) {
+      Celda celda;
+      celda.numero = f * 10 + c;
+      celda.entrada = std::string(30, char('a' + c)) + std::to_string(f);  // on the heap
+      base.emplace(nucleo::claveMapaCelda(f, c), celda);
+    }
+  }
+  for (const Caso& caso : casos)
+    for (int reparto = 0; reparto < 3; ++reparto) {
+      SCOPED_TRACE(::testing::Message() << caso.nombre << ", reparto " << reparto);
+      const Referencia esperado = desplazadas(base, caso.filas, caso.pos, caso.n, nucleo::kMaxFilas);
+      for (long fallo = 0;; ++fallo) {
+        ASSERT_LT(fallo, 100000);
+        MapaCeldas m;
+        for (const auto& [clave, celda] : base) m.try_emplace(m.end(), clave, celda);
+        MapaCeldas copia;
+        if (reparto > 0) copia = m;
+        if (reparto == 2)
+          for (const auto& [clave, celda] : base)
+            if ((clave >> 32) % 32 == 5) m[clave] = celda;  // some bands the map's own again
+        asignacionesHastaFallar = fallo;
+        bool fallido = false;
+        try {
+          m.desplazarLineas(caso.filas, caso.pos, caso.n, nucleo::kMaxFilas);
+        } catch (const std::bad_alloc&) {
+          fallido = true;
+        }
+        asignacionesHastaFallar = -1;
+        if (reparto > 0) ASSERT_TRUE(igualA(copia, base)) << "failing allocation " << fallo;
+        if (fallido) {
+          ASSERT_TRUE(igualA(m, base)) << "failing allocation " << fallo;
+          continue;
+        }
+        ASSERT_TRUE(igualA(m, esperado));
+        ASSERT_GT(fallo, 0);  // it allocates: the failures above were tried
+        break;
+      }
     }
 }
 
