@@ -9,36 +9,13 @@
 #include "motor_formulas/motor.h"
 
 namespace editor {
-namespace {
-
-// New coordinate of line v after inserting (n > 0) or deleting (n < 0) at pos; -1 when deleted.
-int64_t moverLinea(int64_t v, int64_t pos, int64_t n) {
-  if (n > 0) return v >= pos ? v + n : v;
-  const int64_t fin = pos - n;
-  if (v < pos) return v;
-  if (v < fin) return -1;
-  return v + n;
-}
-
-}  // namespace
 
 void desplazarCeldas(nucleo::Hoja& hoja, bool filas, int32_t pos, int32_t n) {
   if (n == 0) return;
   const int64_t limite = filas ? nucleo::kMaxFilas : nucleo::kMaxColumnas;
 
-  // Cells: every node is moved into the new map under its new key; the shift keeps row-major
-  // order, so each insertion lands at the end.
-  nucleo::MapaCeldas nuevas;
-  while (!hoja.celdas.empty()) {
-    auto nodo = hoja.celdas.extract(hoja.celdas.begin());
-    int64_t f = nucleo::filaDeClaveMapa(nodo.key()), c = nucleo::columnaDeClaveMapa(nodo.key());
-    int64_t& eje = filas ? f : c;
-    eje = moverLinea(eje, pos, n);
-    if (eje < 0 || eje >= limite) continue;
-    nodo.key() = nucleo::claveMapaCelda(int32_t(f), int32_t(c));
-    nuevas.insert(nuevas.end(), std::move(nodo));
-  }
-  hoja.celdas = std::move(nuevas);
+  // Cells pushed past the grid's edge are dropped.
+  hoja.celdas.desplazarLineas(filas, pos, n, int32_t(limite));
 
   // Merges: both ends on the axis move; what shrinks to one cell or vanishes is dropped.
   std::vector<nucleo::Fusion> fusiones;
@@ -68,7 +45,7 @@ void desplazarCeldas(nucleo::Hoja& hoja, bool filas, int32_t pos, int32_t n) {
   std::unordered_map<int32_t, int32_t> nuevos;
   nuevos.reserve(tamanos.size());
   for (const auto& [linea, tam] : tamanos) {
-    const int64_t v = moverLinea(linea, pos, n);
+    const int64_t v = nucleo::lineaDesplazada(linea, pos, n);
     if (v >= 0 && v < limite) nuevos[int32_t(v)] = tam;
   }
   tamanos = std::move(nuevos);

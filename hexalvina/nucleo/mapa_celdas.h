@@ -17,6 +17,11 @@
 //
 // Unlike a map's, iterators are invalidated by any insertion or removal in the sheet (the arrays
 // shift); pointers and references to the cells themselves are not.
+//
+// desplazarLineas moves whole rows or columns at once, as inserting or deleting lines does: the
+// bands before the first moved row are left as they are (still shared), a cell of a band of this
+// map's own is rekeyed where it is, and a cell of a shared band is copied once, straight into its
+// new band.
 
 #include <algorithm>
 #include <cstddef>
@@ -32,6 +37,15 @@
 #include "nucleo/tipos.h"
 
 namespace nucleo {
+
+// Line v (a row or a column) after inserting n lines at pos (n > 0) or deleting the lines
+// [pos, pos - n) (n < 0); -1 when it is deleted.
+inline int64_t lineaDesplazada(int64_t v, int64_t pos, int64_t n) {
+  if (n > 0) return v >= pos ? v + n : v;
+  if (v < pos) return v;
+  if (v < pos - n) return -1;
+  return v + n;
+}
 
 namespace detalle {
 
@@ -145,8 +159,7 @@ public:
 
 private:
   // Pointers in key order. Taking the first one only moves the start (a sheet drained from its
-  // first cell onwards, as rows are shifted, costs no shifting); the room is given back once it
-  // outgrows what is left.
+  // first cell onwards costs no shifting); the room is given back once it outgrows what is left.
   class Punteros {
   public:
     value_type* const* data() const { return v_.data() + desde_; }
@@ -162,6 +175,17 @@ private:
       if (v_.size() == v_.capacity()) v_.reserve(std::max<size_t>(2 * v_.size(), 4));
     }
     void push_back(value_type* c) { v_.push_back(c); }
+    // n empty places, each filled later with poner.
+    void ponerTamano(size_t n) {
+      v_.assign(n, nullptr);
+      desde_ = 0;
+    }
+    void poner(size_t i, value_type* c) { v_[desde_ + i] = c; }
+    // Forgets every cell without destroying it (they have gone to another band).
+    void soltarTodas() {
+      v_.clear();
+      desde_ = 0;
+    }
     void insertar(size_t i, value_type* c) {
       if (i == 0 && desde_ > 0) v_[--desde_] = c;
       else v_.insert(v_.begin() + ptrdiff_t(desde_ + i), c);
@@ -190,7 +214,8 @@ private:
     size_t desde_ = 0;  // v_[0, desde_) are taken
   };
 
-  // The cells of one band in key order; a copy copies every cell.
+  // The cells of one band in key order; a copy copies every cell. Only a band being built by
+  // desplazarLineas holds empty places (null), until it is complete.
   struct Banda {
     Punteros celdas;
 
@@ -406,6 +431,13 @@ public:
   // When the key is already present the handle keeps its cell and the present one is returned.
   iterator insert(const_iterator, node_type&& nodo);
 
+  // Every cell moves from its line v on one axis (its row when filas, else its column) to
+  // lineaDesplazada(v, pos, n); a cell whose line is deleted or falls outside [0, limite) is
+  // removed. Nothing changes when n is 0. On failure (bad_alloc) the map is left as it was.
+  // Pointers to the cells of bands of this map's own stay valid, as for a node moved by extract
+  // and insert.
+  void desplazarLineas(bool filas, int32_t pos, int32_t n, int32_t limite);
+
   friend bool operator==(const MapaCeldas& a, const MapaCeldas& b);
   friend bool operator!=(const MapaCeldas& a, const MapaCeldas& b) { return !(a == b); }
 
@@ -419,6 +451,9 @@ private:
     c->~value_type();
     devolverBloque(c);
   }
+  // The cell under another key, in the same block (the key of a pair is constant: the pair is
+  // rebuilt around the cell).
+  static value_type* reclavar(value_type* c, uint64_t clave) noexcept;
   template <class... A>
   static value_type* crear(uint64_t clave, A&&... a) {
     void* p = tomarBloque();
