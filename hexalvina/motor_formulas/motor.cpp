@@ -43,7 +43,6 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
     e.forma = UsoForma();
     e.arbol = nullptr;
     e.largo = 0;
-    e.volatil = false;
     return nullptr;
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
@@ -52,7 +51,6 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
     e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma,
                             movida ? *movida : nullptr);
     e.arbol = e.forma.get()->arbol.get();
-    e.volatil = e.forma.get()->volatil;
     e.huella = huella;
     e.largo = uint32_t(entrada.size());
   }
@@ -179,6 +177,8 @@ void Motor::quitarRangos(uint64_t id) {
 
 bool Motor::fijarDependencias(uint64_t id, Precedentes p) {
   const bool conLista = !p.ids.empty();
+  if (p.volatil) volatiles_.insert(id);
+  else if (!volatiles_.empty()) volatiles_.erase(id);
   libro_->establecerPrecedentes(id, p.ids);
   quitarRangos(id);
   if (p.rangos.empty()) return conLista;
@@ -208,6 +208,7 @@ void Motor::actualizarDependencias(int32_t hoja, int32_t fila, int32_t col) {
     libro_->quitarDependencias(id);
     quitarRangos(id);
     arboles_.quitar(id);
+    volatiles_.erase(id);
     return;
   }
   fijarDependencias(id, precedentesDe(hoja, fila, col, arbolDe(id, c->entrada)));
@@ -555,6 +556,7 @@ void Motor::recalcularTodo(bool soloCambiadas) {
   porColumna_.clear();
   anchos_.clear();
   enCiclo_.clear();
+  volatiles_.clear();
   ++pasada_;
   // The graph's tables grow by doubling as they fill: cheap for flat arrays, and room reserved for
   // every cell would hold three times what a sheet of formulas beside their data needs.
@@ -660,6 +662,7 @@ void Motor::limpiarCelda(int32_t hoja, int32_t fila, int32_t col) {
   libro_->quitarDependencias(id);
   quitarRangos(id);
   arboles_.quitar(id);
+  volatiles_.erase(id);
   c->tipo = TipoCelda::Vacia;
   c->entrada.clear();
   c->numero = 0;

@@ -111,14 +111,16 @@ private:
     bool volatil = false;  // it calls HOY or AHORA
   };
   // A formula's shape, and what tells whether its entry is still the one the shape was found for:
-  // the entry's length and 64-bit hash rather than a copy of its text (a length of 0 fits none).
+  // the entry's length and 64-bit hash rather than a copy of its text. A tree's references are
+  // relative to its cell, so the entry belongs to the cell, not to the formula: a formula moved
+  // to another cell finds there the tree of that cell's last text, which fits when the texts are
+  // the same (a column filled down, moved along itself) and is looked up again otherwise.
   struct EntradaArbol {
     UsoForma forma;       // null: empty entry, or none found yet
     const NodoExpr* arbol = nullptr;  // the shape's tree, kept here to spare a cascade one read
     uint64_t huella = 0;
     uint32_t largo = 0;
     uint32_t pasada = 0;  // the last full recalculation that found this formula
-    bool volatil = false;  // the shape calls HOY or AHORA (read without going to the shape)
   };
   struct EntradaColumna {
     uint64_t formula;
@@ -160,13 +162,12 @@ private:
   void recalcularTodo(bool soloCambiadas);
   void reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
                         TablaIds<char>* cambiadas);
-  // reescribirTrasMoverLineas with no formula left unevaluated by a cycle: the graph, the trees
-  // and the rectangles follow the cells to their new ids instead of being rebuilt from the texts.
-  // A moved tree is found again from its new text when next needed.
+  // reescribirTrasMoverLineas with no formula left unevaluated by a cycle: the graph and the
+  // rectangles follow the cells to their new ids instead of being rebuilt from the texts.
   void trasladarTrasMoverLineas(int32_t hoja, const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
-  // Its graph, rectangles and trees, given the new id of every id (mover(id, nuevo), false for a
-  // cell gone).
+  // Its graph, rectangles and formulas that call HOY or AHORA, given the new id of every id
+  // (mover(id, nuevo), false for a cell gone).
   template <class Mover>
   void moverEstado(int32_t hoja, bool esFila, int32_t pos, int32_t delta, const Mover& mover);
   TablaIds<char> cambiadas_;
@@ -201,6 +202,8 @@ private:
   // Formulas left unevaluated by the last recalculation that reached them: they lie on a cycle or
   // depend on one, and so do their dependents until the cycle is broken.
   std::unordered_set<uint64_t> enCiclo_;
+  // Formulas that call HOY or AHORA, as fijarDependencias last found them.
+  std::unordered_set<uint64_t> volatiles_;
   std::vector<const NodoExpr*> pila_;  // scratch of the tree walks
   size_t maxAristas_ = kMaxAristas;
 };

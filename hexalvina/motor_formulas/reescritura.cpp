@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "motor_formulas/motor.h"
 #include "motor_formulas/tokenizador.h"
@@ -314,45 +315,13 @@ void Motor::moverEstado(int32_t h, bool esFila, int32_t pos, int32_t delta, cons
   anchos_.clear();
   for (const auto& [id, lista] : rangos_) archivarRangos(id, lista);
 
-  // Trees follow their cells. A tree's references are relative to its cell, so one that moved
-  // no longer fits its text even where that text comes back (after undo, say): it is looked up
-  // again when next needed, unless the formula that had the new cell before had the same text (a
-  // column filled down, moved along itself), whose tree then fits.
-  TablaIds<EntradaArbol> heredadas;
-  heredadas.reservar(arboles_.size());
-  for (const auto& [clave, celda] : static_cast<const nucleo::Libro*>(libro_)->hoja(h).celdas) {
-    if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
-    const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
-    if ((esFila ? fila : col) < pos || !nucleo::dentroDeLaGrilla(fila, col)) continue;  // not moved
-    const uint64_t id = nucleo::claveCelda(h, fila, col);
-    const EntradaArbol* antes = arboles_.buscar(id);
-    if (!antes || !antes->forma || antes->largo != celda.entrada.size() ||
-        antes->huella != std::hash<std::string>()(celda.entrada))
-      continue;
-    EntradaArbol& e = heredadas(id);
-    e.forma = antes->forma.otroUso();
-    e.arbol = antes->arbol;
-    e.huella = antes->huella;
-    e.largo = antes->largo;
-    e.volatil = antes->volatil;
-  }
-  arboles_.remapear([&](uint64_t& id, EntradaArbol& e) {
+  // The trees stay where they are: an entry belongs to its cell (see EntradaArbol).
+  std::unordered_set<uint64_t> volatiles;
+  for (uint64_t id : volatiles_) {
     uint64_t nuevo = 0;
-    if (!mover(id, nuevo)) return false;
-    if (nuevo != id) {
-      if (EntradaArbol* heredada = heredadas.buscar(nuevo)) {
-        e.forma = std::move(heredada->forma);
-        e.arbol = heredada->arbol;
-        e.huella = heredada->huella;
-        e.largo = heredada->largo;
-        e.volatil = heredada->volatil;
-      } else {
-        e.largo = 0;
-      }
-    }
-    id = nuevo;
-    return true;
-  });
+    if (mover(id, nuevo)) volatiles.insert(nuevo);
+  }
+  volatiles_ = std::move(volatiles);
 }
 
 void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, bool esFila, int32_t pos,
@@ -383,7 +352,6 @@ void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, 
     moverEstado(h, esFila, pos, delta, mover);
   } catch (const std::bad_alloc&) {
     libro_->limpiarGrafo();
-    arboles_.clear();
     recalcularTodo();
     return;
   }
@@ -398,9 +366,8 @@ void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, 
                            nucleo::columnaDeClaveCelda(id));
     origenes.push_back(id);
   }
-  for (size_t p = 0; p < arboles_.size(); ++p)
-    if (arboles_[p].valor.volatil && cambiadas_.posicion(arboles_[p].id) == TablaIds<char>::kNinguna)
-      origenes.push_back(arboles_[p].id);
+  for (uint64_t id : volatiles_)
+    if (cambiadas_.posicion(id) == TablaIds<char>::kNinguna) origenes.push_back(id);
   recalcular(origenes);
 }
 

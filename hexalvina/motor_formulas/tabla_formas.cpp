@@ -37,23 +37,6 @@ void TablaFormas::soltarRetenidas() noexcept {
   std::vector<Forma*>().swap(retenidas_);
 }
 
-namespace {
-
-bool llamaAVolatiles(const NodoExpr* raiz) {
-  std::vector<const NodoExpr*> pila;
-  if (raiz) pila.push_back(raiz);
-  while (!pila.empty()) {
-    const NodoExpr* n = pila.back();
-    pila.pop_back();
-    if (n->tipo == NodoExpr::Funcion && (n->texto() == "HOY" || n->texto() == "AHORA")) return true;
-    for (const auto& h : n->hijos)
-      if (h) pila.push_back(h.get());
-  }
-  return false;
-}
-
-}  // namespace
-
 Forma* TablaFormas::agregar(std::string clave, ArbolExpr arbol) {
   auto [it, nueva] = formas_.try_emplace(std::move(clave));
   Forma& f = it->second;
@@ -61,7 +44,6 @@ Forma* TablaFormas::agregar(std::string clave, ArbolExpr arbol) {
     f.arbol = std::move(arbol);
     f.tabla = this;
     f.clave = &it->first;
-    f.volatil = llamaAVolatiles(f.arbol.get());
   }
   return &f;
 }

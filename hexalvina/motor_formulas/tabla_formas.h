@@ -24,7 +24,6 @@ struct Forma {
   uint32_t usos = 0;
   TablaFormas* tabla = nullptr;
   const std::string* clave = nullptr;  // its key in the table
-  bool volatil = false;                // it calls HOY or AHORA
 };
 
 // One formula's use of a shape, given back when the handle goes (or takes another).
@@ -44,11 +43,6 @@ public:
   UsoForma& operator=(const UsoForma&) = delete;
   ~UsoForma() { soltar(); }
 
-  // One more use of the same shape.
-  UsoForma otroUso() const {
-    if (f_) ++f_->usos;
-    return UsoForma(f_);
-  }
   const Forma* get() const { return f_; }
   explicit operator bool() const { return f_ != nullptr; }
 

@@ -7,7 +7,6 @@
 // allocation per entry.
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -93,25 +92,6 @@ public:
   void quitarSi(P quitarla) {
     for (size_t p = entradas_.size(); p-- > 0;)
       if (quitarla(entradas_[p])) quitar(entradas_[p].id);
-  }
-  // Calls nuevo(id, valor) on every entry, which may change both, and drops those for which it
-  // returns false; the ids kept must stay distinct. Entries keep their order, the slots are built
-  // anew.
-  template <class F>
-  void remapear(F nuevo) {
-    size_t quedan = 0;
-    for (size_t p = 0; p < entradas_.size(); ++p) {
-      if (!nuevo(entradas_[p].id, entradas_[p].valor)) continue;
-      if (quedan != p) entradas_[quedan] = std::move(entradas_[p]);
-      ++quedan;
-    }
-    entradas_.erase(entradas_.begin() + ptrdiff_t(quedan), entradas_.end());
-    std::fill(ranuras_.begin(), ranuras_.end(), 0u);
-    for (size_t p = 0; p < entradas_.size(); ++p) {
-      size_t i = inicio(entradas_[p].id);
-      while (ranuras_[i] != 0) i = (i + 1) & mascara_;
-      ranuras_[i] = uint32_t(p + 1);
-    }
   }
   void clear() {
     entradas_.clear();
