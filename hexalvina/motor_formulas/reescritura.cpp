@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "motor_formulas/motor.h"
@@ -38,25 +41,31 @@ const std::string& textoRef() {
 // by appends: a structural edit writes every reference of the workbook.
 class Escritura {
 public:
-  // Room for the text with each of its `refs` references a few bytes longer, as moving them
-  // makes them at most ("A9" to "A10", "A1" to "#¡REF!"); past that it grows as it goes.
-  Escritura(std::string_view texto, std::string& r, size_t refs) : texto_(texto), r_(r), usado_(r.size()) {
-    r_.resize(usado_ + texto.size() + 8 * refs);
+  // Room for the text as long as it was and a few bytes more, as far as the string holds already
+  // (a buffer used again is not given up for a larger one); past that it grows as it goes.
+  Escritura(std::string_view texto, std::string& r) : texto_(texto), r_(r), usado_(r.size()) {
+    const size_t minimo = usado_ + texto.size();
+    r_.resize(std::max(minimo, std::min(r_.capacity(), minimo + 16)));
   }
   // The reference token `ref` written again naming the sheet `hoja` (empty: none) and the cell
   // (fila, col), with ref's "$" markers. Calls come in text order.
   void referencia(const ReferenciaVista& ref, std::string_view hoja, int32_t fila, int32_t col) {
     saltar(ref.posicion, ref.posicion + ref.longitud);
-    char* p = lugar(hoja.size() + 3 + kLargoMaxCelda);
+    char celda[kLargoMaxCelda];
+    const size_t largo = size_t(escribirCelda(celda, fila, col, ref.filaAbs, ref.colAbs) - celda);
+    // Exactly the room needed: asking for more would outgrow the buffer a formula's text reuses.
+    const bool desnuda = hoja.empty() || hojaDesnuda(hoja);
+    const size_t prefijo = hoja.empty() ? 0 : hoja.size() + (desnuda ? 1 : 3);
+    char* p = lugar(prefijo + largo);
     if (!hoja.empty()) {
-      const bool desnuda = hojaDesnuda(hoja);
       if (!desnuda) *p++ = '\'';
       std::memcpy(p, hoja.data(), hoja.size());
       p += hoja.size();
       if (!desnuda) *p++ = '\'';
       *p++ = '!';
     }
-    usado_ = size_t(escribirCelda(p, fila, col, ref.filaAbs, ref.colAbs) - r_.data());
+    std::memcpy(p, celda, largo);
+    usado_ += prefijo + largo;
   }
   // The bytes [desde, hasta) of the text replaced by "#¡REF!".
   void perdida(size_t desde, size_t hasta) {
@@ -97,7 +106,7 @@ void reescribirRefsEn(std::string_view texto, const Reescritor& f, std::string& 
   // the reference tokens matter, so the shape scan finds them without cutting every token.
   static thread_local std::vector<ReferenciaVista> refs;
   hallarReferencias(texto, refs);
-  Escritura e(texto, r, refs.size());
+  Escritura e(texto, r);
   for (size_t i = 0; i < refs.size(); ++i) {
     Pieza p;
     p.primera = &refs[i];
@@ -287,47 +296,176 @@ void Motor::reescribirTrasEstructura(const std::string& hojaEditada, bool esFila
   recalcularTodo();
 }
 
+namespace {
+
+struct HojaDeFormulas {
+  const nucleo::Hoja* hoja = nullptr;
+  bool propiaEditada = false;  // the edited sheet: its formulas' references without a sheet name it
+};
+
+// What rewriting the formulas of some rows gave: the texts that changed, one after another in
+// `textos`, and the formulas whose references may now name other cells.
+struct Reescritos {
+  struct Cambio {
+    int32_t hoja;
+    uint64_t clave;
+    size_t desde, largo;  // the new text in `textos`
+    bool distinto;
+    bool mismasCeldas;
+    std::string* destino;  // the cell's text, once taken mutably
+  };
+  std::string textos;
+  std::vector<Cambio> cambios;
+  std::exception_ptr fallo;
+};
+
+// Row bounds of the first and the last run: whatever keys the cells have, every one is in a run.
+constexpr int64_t kPrimeraDeTodas = INT64_MIN;
+constexpr int64_t kTrasLaUltima = INT64_MAX;
+
+// The formulas of rows [filaDesde, filaHasta) of every sheet, read through const access only
+// (a mutable walk would copy every band the undo snapshot shares, its texts changed or not):
+// runs on its own thread for a large workbook, beside others reading other rows.
+void reescribirFilas(const std::vector<HojaDeFormulas>& hojas, int64_t filaDesde, int64_t filaHasta,
+                     const EdicionLineas& edicion, bool conCambiadas, Reescritos& r) {
+  try {
+    for (size_t h = 0; h < hojas.size(); ++h) {
+      if (!hojas[h].hoja) continue;
+      const nucleo::MapaCeldas& celdas = hojas[h].hoja->celdas;
+      const std::string_view nombre = hojas[h].hoja->nombre;
+      auto desde = [&](int64_t fila) {
+        if (fila == kPrimeraDeTodas) return celdas.begin();
+        if (fila == kTrasLaUltima) return celdas.end();
+        return celdas.lower_bound(nucleo::claveMapaCelda(int32_t(fila), 0));
+      };
+      const auto fin = desde(filaHasta);
+      for (auto it = desde(filaDesde); it != fin; ++it) {
+        const nucleo::Celda& celda = it->second;
+        if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
+        const size_t inicio = r.textos.size();
+        r.textos.push_back('=');
+        bool mismasCeldas = true;
+        ajustarTrasEdicion(std::string_view(celda.entrada).substr(1), edicion, nombre, hojas[h].propiaEditada,
+                           r.textos, conCambiadas ? &mismasCeldas : nullptr);
+        const bool distinto = std::string_view(r.textos).substr(inicio) != celda.entrada;
+        if (!distinto) r.textos.resize(inicio);
+        if (distinto || !mismasCeldas)
+          r.cambios.push_back({int32_t(h), it->first, inicio, r.textos.size() - inicio, distinto, mismasCeldas, nullptr});
+      }
+    }
+  } catch (...) {
+    r.fallo = std::current_exception();
+  }
+}
+
+// Runs f(0) … f(n - 1), f(0) on this thread and each other on a thread of its own, and waits for
+// them all. When no thread can be had, this one runs that part too. f must not throw.
+template <class F>
+void enHilos(size_t n, const F& f) {
+  std::vector<std::thread> trabajadores;
+  for (size_t t = 1; t < n; ++t) {
+    try {
+      trabajadores.emplace_back([&f, t] { f(t); });
+    } catch (const std::system_error&) {
+      f(t);
+    }
+  }
+  f(0);
+  for (std::thread& t : trabajadores) t.join();
+}
+
+// Below this many cells a rewrite takes a few milliseconds: no threads are started for it.
+constexpr size_t kCeldasParaHilos = 20000;
+constexpr size_t kCeldasPorHilo = 10000;
+
+}  // namespace
+
 void Motor::reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
                              TablaIds<char>* cambiadas) {
   const EdicionLineas edicion{hojaEditada, esFila, pos, delta};
-  std::string nueva;
-  for (int32_t h = 0; h < libro_->numHojas(); ++h) {
-    auto& hoja = libro_->hojas[size_t(h)];
-    if (!hoja) continue;
-    const bool propiaEditada = hoja->nombre == hojaEditada;
-    // Read through const access: a mutable walk would copy every band the undo snapshot shares,
-    // its texts changed or not. A cell whose text changes is taken mutably: found once in its
-    // band, then the mutable iterator walks forward to the next one in the same band, never past
-    // its end (entering the next band would copy that one). The const walk goes on over the
-    // shared band it started on, whose cells still hold the texts of the copied ones.
-    nucleo::MapaCeldas& celdas = hoja->celdas;
-    const nucleo::MapaCeldas& lectura = celdas;
-    nucleo::MapaCeldas::iterator escritura;
-    uint32_t bandaEscritura = UINT32_MAX;
-    for (const auto& [clave, celda] : lectura) {
-      if (celda.tipo != nucleo::TipoCelda::Formula || celda.entrada.empty()) continue;
-      nueva.assign(1, '=');
-      bool mismasCeldas = true;
-      ajustarTrasEdicion(std::string_view(celda.entrada).substr(1), edicion, hoja->nombre, propiaEditada, nueva,
-                         cambiadas ? &mismasCeldas : nullptr);
-      if (nueva != celda.entrada) {
-        const uint32_t banda = nucleo::MapaCeldas::bandaDe(clave);
-        if (banda != bandaEscritura) {
-          escritura = celdas.find(clave);
+  std::vector<HojaDeFormulas> hojas(size_t(libro_->numHojas()));
+  size_t numCeldas = 0;
+  int64_t primeraFila = nucleo::kMaxFilas, ultimaFila = -1;
+  for (size_t h = 0; h < hojas.size(); ++h) {
+    const nucleo::Hoja* hoja = libro_->hojas[h].get();
+    if (!hoja || hoja->celdas.empty()) continue;
+    hojas[h] = {hoja, hoja->nombre == hojaEditada};
+    numCeldas += hoja->celdas.size();
+    primeraFila = std::min<int64_t>(primeraFila, nucleo::filaDeClaveMapa(hoja->celdas.begin()->first));
+    ultimaFila = std::max<int64_t>(ultimaFila, nucleo::filaDeClaveMapa(hoja->celdas.rbegin()->first));
+  }
+  // Scratch kept between edits, as large as the workbook's formulas: fresh pages for it cost
+  // more than the rewrite of short formulas. Named through a reference: a worker naming a
+  // thread_local would find its own, empty one.
+  static thread_local std::vector<Reescritos> tramosGuardados;
+  std::vector<Reescritos>& tramos = tramosGuardados;
+  // The rows are cut in runs, on a few threads for a large workbook. While the workers run,
+  // nothing they read changes (the cells, the sheets) and each writes only its own Reescritos:
+  // the scan's scratch is thread_local, the strings allocate through malloc, no pool is touched.
+  textoRef();  // built before any worker may ask for it
+  size_t hilos = 1;
+  if (numCeldas >= kCeldasParaHilos && ultimaFila > primeraFila)
+    hilos = std::min({size_t(std::clamp(int(std::thread::hardware_concurrency()), 1, 8)), numCeldas / kCeldasPorHilo,
+                      size_t(ultimaFila - primeraFila + 1)});
+  tramos.resize(hilos);
+  for (Reescritos& r : tramos) {
+    r.textos.clear();
+    r.cambios.clear();
+    r.fallo = nullptr;
+  }
+  // Runs of as many rows each, from the first row with cells to the last.
+  auto corte = [&](size_t t) {
+    if (t == 0) return kPrimeraDeTodas;
+    if (t == hilos) return kTrasLaUltima;
+    return primeraFila + (ultimaFila - primeraFila + 1) * int64_t(t) / int64_t(hilos);
+  };
+  enHilos(hilos, [&](size_t t) {
+    reescribirFilas(hojas, corte(t), corte(t + 1), edicion, cambiadas != nullptr, tramos[t]);
+  });
+  for (const Reescritos& r : tramos)
+    if (r.fallo) std::rethrow_exception(r.fallo);
+  // On this thread alone each changed cell is taken mutably (its band made this map's own):
+  // found once in its band, then the mutable iterator walks forward to the next one in the same
+  // band, never past its end (entering the next band would copy it if shared). The runs cover
+  // rows in order and each lists its changes sheet by sheet in key order, so two changes one
+  // after the other in one band of one sheet come in key order.
+  nucleo::MapaCeldas::iterator escritura;
+  int32_t hojaEscritura = -1;
+  uint32_t bandaEscritura = 0;
+  for (Reescritos& r : tramos) {
+    for (Reescritos::Cambio& c : r.cambios) {
+      if (c.distinto) {
+        const uint32_t banda = nucleo::MapaCeldas::bandaDe(c.clave);
+        if (c.hoja != hojaEscritura || banda != bandaEscritura) {
+          escritura = libro_->hojas[size_t(c.hoja)]->celdas.find(c.clave);
+          hojaEscritura = c.hoja;
           bandaEscritura = banda;
         } else {
-          while (escritura->first != clave) ++escritura;
+          while (escritura->first != c.clave) ++escritura;
         }
-        escritura->second.entrada.swap(nueva);  // the old buffer serves the next one
+        c.destino = &escritura->second.entrada;
       }
-      if (!mismasCeldas) {
-        const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
+      if (!c.mismasCeldas) {
+        const int32_t fila = nucleo::filaDeClaveMapa(c.clave), col = nucleo::columnaDeClaveMapa(c.clave);
         bool agregada = false;
-        if (nucleo::dentroDeLaGrilla(fila, col)) cambiadas->insertar(nucleo::claveCelda(h, fila, col), agregada);
+        if (nucleo::dentroDeLaGrilla(fila, col)) cambiadas->insertar(nucleo::claveCelda(c.hoja, fila, col), agregada);
       }
     }
   }
+  // The new texts are copied in by the workers again, each into the cells of its own run:
+  // distinct strings, reached through no structure of the map.
+  enHilos(hilos, [&](size_t t) {
+    Reescritos& r = tramos[t];
+    try {
+      for (const Reescritos::Cambio& c : r.cambios)
+        if (c.destino) c.destino->assign(r.textos, c.desde, c.largo);
+    } catch (...) {
+      r.fallo = std::current_exception();
+    }
+  });
   libro_->modificado = true;
+  for (const Reescritos& r : tramos)
+    if (r.fallo) std::rethrow_exception(r.fallo);
 }
 
 void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
