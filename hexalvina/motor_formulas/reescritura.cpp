@@ -2,9 +2,9 @@
 // Only the bytes of reference tokens change; spacing, names and literals stay as typed.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -87,8 +87,10 @@ private:
     usado_ += n;
     copiado_ = hasta;
   }
+  // Room for n bytes more. Grown by what this text may still need, not by the string's size: the
+  // string may hold many texts before this one (the string's own growth keeps it amortized).
   char* lugar(size_t n) {
-    if (usado_ + n > r_.size()) r_.resize(std::max(usado_ + n, 2 * r_.size()));
+    if (usado_ + n > r_.size()) r_.resize(usado_ + n + (texto_.size() - copiado_) + 16);
     return r_.data() + usado_;
   }
 

@@ -41,7 +41,6 @@ constexpr TablaClases hacerTablaClases() {
 constexpr TablaClases kClases = hacerTablaClases();
 uint8_t claseDe(char c) { return kClases.clase[static_cast<unsigned char>(c)]; }
 
-
 size_t finDeRun(std::string_view s, size_t i, uint8_t clase) {
   while (i < s.size() && (claseDe(s[i]) & clase)) ++i;
   return i;
