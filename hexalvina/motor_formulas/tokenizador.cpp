@@ -14,14 +14,35 @@ bool esLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 bool esDigito(unsigned char c) { return c >= '0' && c <= '9'; }
 bool esAlta(unsigned char c) { return c >= 0x80; }
 
-// Bytes of a reference word after "!" (no ".").
-bool deReferencia(unsigned char c) {
-  return esLetra(c) || esDigito(c) || esAlta(c) || c == '_' || c == '$';
+// What each byte may be part of, looked up in one table by the scans.
+enum ClaseByte : uint8_t {
+  kDeReferencia = 1,  // a reference word after "!": letters, digits, high bytes, "_", "$"
+  kDePalabra = 2,     // a word: the same and "."
+  kIniciaPalabra = 4,  // letters, high bytes, "_", "$"
+  kDigito = 8,
+};
+struct TablaClases {
+  uint8_t clase[256];
+};
+constexpr TablaClases hacerTablaClases() {
+  TablaClases t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'), digito = c >= '0' && c <= '9';
+    const bool inicia = letra || c >= 0x80 || c == '_' || c == '$';
+    uint8_t k = 0;
+    if (inicia || digito) k |= kDeReferencia | kDePalabra;
+    if (c == '.') k |= kDePalabra;
+    if (inicia) k |= kIniciaPalabra;
+    if (digito) k |= kDigito;
+    t.clase[c] = k;
+  }
+  return t;
 }
-bool dePalabra(unsigned char c) { return deReferencia(c) || c == '.'; }
+constexpr TablaClases kClases = hacerTablaClases();
+uint8_t claseDe(char c) { return kClases.clase[static_cast<unsigned char>(c)]; }
 
-size_t finDeRun(std::string_view s, size_t i, bool (*pertenece)(unsigned char)) {
-  while (i < s.size() && pertenece(static_cast<unsigned char>(s[i]))) ++i;
+size_t finDeRun(std::string_view s, size_t i, uint8_t clase) {
+  while (i < s.size() && (claseDe(s[i]) & clase)) ++i;
   return i;
 }
 
@@ -40,8 +61,16 @@ double valorDecimal(const std::string& buf) {
   return v;
 }
 
-bool palabraComoRef(std::string_view w, RefCelda& ref) {
-  ref = RefCelda{};
+// The cell part of a reference word («$A$1»), without its sheet.
+struct CeldaEscrita {
+  int32_t fila = 0;
+  int32_t col = 0;
+  bool filaAbs = false;
+  bool colAbs = false;
+};
+
+bool leerCelda(std::string_view w, CeldaEscrita& ref) {
+  ref = CeldaEscrita{};
   size_t i = 0;
   if (i < w.size() && w[i] == '$') {
     ref.colAbs = true;
@@ -73,6 +102,63 @@ bool palabraComoRef(std::string_view w, RefCelda& ref) {
   }
   const int col = columna - 1;
   if (col < 0 || col > 701 || fila < 1 || fila > 65536) return false;
+  ref.fila = static_cast<int32_t>(fila - 1);
+  ref.col = col;
+  return true;
+}
+
+RefCelda refCelda(const CeldaEscrita& c, std::string_view hoja) {
+  RefCelda r;
+  r.hoja.assign(hoja.data(), hoja.size());
+  r.fila = c.fila;
+  r.col = c.col;
+  r.filaAbs = c.filaAbs;
+  r.colAbs = c.colAbs;
+  return r;
+}
+
+bool palabraComoRef(std::string_view w, RefCelda& ref) {
+  CeldaEscrita c;
+  const bool es = leerCelda(w, c);
+  ref = refCelda(c, {});
+  return es;
+}
+
+// The run of `clase` bytes from i, its end in `fin`, and in the same pass whether it reads whole
+// as a cell reference (as leerCelda would read it).
+bool runComoCelda(std::string_view s, size_t i, uint8_t clase, size_t& fin, CeldaEscrita& ref) {
+  const size_t n = s.size();
+  auto noEs = [&](size_t j) {
+    fin = finDeRun(s, j, clase);
+    return false;
+  };
+  ref = CeldaEscrita{};
+  size_t j = i;
+  if (j < n && s[j] == '$') {
+    ref.colAbs = true;
+    ++j;
+  }
+  int32_t letras = 0, columna = 0;
+  for (; j < n && esLetra(static_cast<unsigned char>(s[j])); ++j) {
+    if (++letras > 2) return noEs(j);  // columns go up to ZZ
+    const unsigned char c = static_cast<unsigned char>(s[j]);
+    columna = columna * 26 + ((c >= 'a' ? c - 32 : c) - 'A' + 1);
+  }
+  if (letras == 0) return noEs(j);
+  if (j < n && s[j] == '$') {
+    ref.filaAbs = true;
+    ++j;
+  }
+  const size_t digitos = j;
+  int64_t fila = 0;
+  for (; j < n && esDigito(static_cast<unsigned char>(s[j])); ++j) {
+    fila = fila * 10 + (s[j] - '0');
+    if (fila > 65536) fila = 65537;  // stays rejected whatever follows
+  }
+  if (j < n && (claseDe(s[j]) & clase)) return noEs(j);
+  fin = j;
+  const int32_t col = columna - 1;
+  if (j == digitos || col > 701 || fila < 1 || fila > 65536) return false;
   ref.fila = static_cast<int32_t>(fila - 1);
   ref.col = col;
   return true;
@@ -208,7 +294,7 @@ struct Escaner {
 
   // Reference word starting at `desde`; true and `fin` past it when palabraComoRef accepts it.
   bool refTras(size_t desde, RefCelda& ref, size_t& fin) const {
-    fin = finDeRun(s, desde, deReferencia);
+    fin = finDeRun(s, desde, kDeReferencia);
     return fin > desde && palabraComoRef(std::string_view(s).substr(desde, fin - desde), ref);
   }
 
@@ -242,7 +328,7 @@ struct Escaner {
   }
 
   void palabra(size_t& i) {
-    size_t fin = finDeRun(s, i, dePalabra);
+    size_t fin = finDeRun(s, i, kDePalabra);
     Token t = nuevo(i);
     if (fin < s.size() && s[fin] == '!') {
       RefCelda ref;
@@ -315,14 +401,6 @@ struct Escaner {
   }
 };
 
-bool nombreDesnudo(const std::string& h) {
-  if (esDigito(static_cast<unsigned char>(h[0]))) return false;
-  for (unsigned char c : h) {
-    if (!(esLetra(c) || esDigito(c) || c == '_' || esAlta(c))) return false;
-  }
-  return true;
-}
-
 // In a shape key this byte opens a reference code; the text's own are written twice.
 constexpr char kMarca = '\x01';
 
@@ -338,7 +416,7 @@ void anotarLiteral(std::string& clave, std::string_view s) {
   clave.append(s.data() + desde, s.size() - desde);
 }
 
-void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32_t col) {
+void anotarReferencia(std::string& clave, const CeldaEscrita& r, int32_t fila, int32_t col) {
   const int32_t f = r.filaAbs ? r.fila : r.fila - fila;
   const int32_t c = r.colAbs ? r.col : r.col - col;
   char codigo[3 + 2 * sizeof(int32_t)];
@@ -356,87 +434,107 @@ void anotarReferencia(std::string& clave, const RefCelda& r, int32_t fila, int32
 // a change to how the tokenizer cuts the text belongs in both.
 namespace {
 
-// The walk of claveDeForma; without `clave` it only finds the references.
-void recorrerForma(std::string_view s, int32_t fila, int32_t col, std::string* clave,
-                   std::vector<ReferenciaHallada>* halladas) {
-  if (clave) clave->clear();
-  if (halladas) halladas->clear();
-  size_t copiado = 0;  // s[copiado, i) is still to be written as it is
-  RefCelda ref;
-  auto refTras = [&](size_t desde, size_t& fin) {
-    fin = finDeRun(s, desde, deReferencia);
-    return fin > desde && palabraComoRef(s.substr(desde, fin - desde), ref);
-  };
-  // The reference token from `inicio` (sheet prefix included) whose cell part is [palabra, fin).
-  auto referencia = [&](size_t inicio, size_t palabra, size_t fin, std::string_view hoja) {
-    if (clave) {
-      anotarLiteral(*clave, s.substr(copiado, palabra - copiado));
-      anotarReferencia(*clave, ref, fila, col);
-    }
-    copiado = fin;
-    if (halladas) {
-      ref.hoja.assign(hoja.data(), hoja.size());
-      halladas->push_back({inicio, fin - inicio, ref});
-    }
-  };
+// The walk of claveDeForma. For each reference token it calls
+// hallada(inicio, palabra, fin, hoja, celda): the token covers [inicio, fin), its cell part starts
+// at `palabra`, `hoja` is its sheet as written (empty when none).
+template <class Hallada>
+void recorrerForma(std::string_view s, Hallada&& hallada) {
+  CeldaEscrita palabra, tras;
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const unsigned char sig = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0;
-    if (esDigito(c) || ((c == ',' || c == '.') && esDigito(sig))) {
+    const uint8_t clase = kClases.clase[c];
+    if (clase & kDigito) {
       i = finDeNumero(s, i);
+    } else if (clase & kIniciaPalabra) {
+      size_t fin = 0, finRef = 0;
+      const bool esCelda = runComoCelda(s, i, kDePalabra, fin, palabra);
+      if (fin < n && s[fin] == '!' && runComoCelda(s, fin + 1, kDeReferencia, finRef, tras)) {
+        hallada(i, fin + 1, finRef, s.substr(i, fin - i), tras);
+        i = finRef;
+      } else {
+        if (esCelda) hallada(i, i, fin, std::string_view(), palabra);
+        i = fin;
+      }
     } else if (c == '"') {
       i = finDeTexto(s, i);
-    } else if (c == '#') {
-      const size_t fin = s.find_first_of("!?", i + 1);
-      i = fin == std::string_view::npos ? n : fin + 1;
     } else if (c == '\'') {
       const size_t cierre = s.find('\'', i + 1);
       size_t fin = 0;
-      if (cierre != std::string_view::npos && cierre + 1 < n && s[cierre + 1] == '!' && refTras(cierre + 2, fin)) {
-        referencia(i, cierre + 2, fin, s.substr(i + 1, cierre - i - 1));
+      if (cierre != std::string_view::npos && cierre + 1 < n && s[cierre + 1] == '!' &&
+          runComoCelda(s, cierre + 2, kDeReferencia, fin, tras)) {
+        hallada(i, cierre + 2, fin, s.substr(i + 1, cierre - i - 1), tras);
         i = fin;
       } else {
         ++i;
       }
-    } else if (esLetra(c) || esAlta(c) || c == '_' || c == '$') {
-      const size_t fin = finDeRun(s, i, dePalabra);
-      size_t finRef = 0;
-      if (fin < n && s[fin] == '!' && refTras(fin + 1, finRef)) {
-        referencia(i, fin + 1, finRef, s.substr(i, fin - i));
-        i = finRef;
-      } else {
-        if (palabraComoRef(s.substr(i, fin - i), ref)) referencia(i, i, fin, {});
-        i = fin;
-      }
+    } else if (c == '#') {
+      const size_t fin = s.find_first_of("!?", i + 1);
+      i = fin == std::string_view::npos ? n : fin + 1;
+    } else if ((c == ',' || c == '.') && i + 1 < n && esDigito(static_cast<unsigned char>(s[i + 1]))) {
+      i = finDeNumero(s, i);
     } else {
       ++i;  // blanks, operators, parentheses and bytes no token takes
     }
   }
-  if (clave) anotarLiteral(*clave, s.substr(copiado));
+}
+
+bool unidasEntre(std::string_view texto, size_t finA, size_t inicioB) {
+  // Between two reference tokens, blanks and one ":" can only be a single DosPuntos token.
+  bool dosPuntos = false;
+  for (size_t i = finA; i < inicioB; ++i) {
+    const char c = texto[i];
+    if (c == ':' && !dosPuntos) dosPuntos = true;
+    else if (c != ' ' && c != '\t') return false;
+  }
+  return dosPuntos;
 }
 
 }  // namespace
 
 void claveDeForma(std::string_view s, int32_t fila, int32_t col, std::string& clave,
                   std::vector<ReferenciaHallada>* halladas) {
-  recorrerForma(s, fila, col, &clave, halladas);
+  clave.clear();
+  if (halladas) halladas->clear();
+  size_t copiado = 0;  // s[copiado, …) is still to be written as it is
+  recorrerForma(s, [&](size_t inicio, size_t palabra, size_t fin, std::string_view hoja, const CeldaEscrita& ref) {
+    anotarLiteral(clave, s.substr(copiado, palabra - copiado));
+    anotarReferencia(clave, ref, fila, col);
+    copiado = fin;
+    if (halladas) halladas->push_back({inicio, fin - inicio, refCelda(ref, hoja)});
+  });
+  anotarLiteral(clave, s.substr(copiado));
 }
 
 void hallarReferencias(std::string_view texto, std::vector<ReferenciaHallada>& halladas) {
-  recorrerForma(texto, 0, 0, nullptr, &halladas);
+  halladas.clear();
+  recorrerForma(texto, [&](size_t inicio, size_t, size_t fin, std::string_view hoja, const CeldaEscrita& ref) {
+    halladas.push_back({inicio, fin - inicio, refCelda(ref, hoja)});
+  });
+}
+
+void hallarReferencias(std::string_view texto, std::vector<ReferenciaVista>& halladas) {
+  halladas.clear();
+  recorrerForma(texto, [&](size_t inicio, size_t, size_t fin, std::string_view hoja, const CeldaEscrita& ref) {
+    // Field by field into place: a whole struct built aside and copied stalls on its halves.
+    ReferenciaVista& r = halladas.emplace_back();
+    r.posicion = inicio;
+    r.longitud = fin - inicio;
+    r.hoja = hoja;
+    r.fila = ref.fila;
+    r.col = ref.col;
+    r.filaAbs = ref.filaAbs;
+    r.colAbs = ref.colAbs;
+  });
 }
 
 bool unidasPorDosPuntos(std::string_view texto, const ReferenciaHallada& a, const ReferenciaHallada& b) {
-  // Between two reference tokens, blanks and one ":" can only be a single DosPuntos token.
-  bool dosPuntos = false;
-  for (size_t i = a.posicion + a.longitud; i < b.posicion; ++i) {
-    const char c = texto[i];
-    if (c == ':' && !dosPuntos) dosPuntos = true;
-    else if (c != ' ' && c != '\t') return false;
-  }
-  return dosPuntos;
+  return unidasEntre(texto, a.posicion + a.longitud, b.posicion);
+}
+
+bool unidasPorDosPuntos(std::string_view texto, const ReferenciaVista& a, const ReferenciaVista& b) {
+  return unidasEntre(texto, a.posicion + a.longitud, b.posicion);
 }
 
 bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {
@@ -449,7 +547,7 @@ bool tokenizar(const std::string& texto, std::vector<Token>& tokens) {
 std::string textoReferencia(const RefCelda& ref) {
   std::string r;
   if (!ref.hoja.empty()) {
-    if (nombreDesnudo(ref.hoja)) {
+    if (hojaDesnuda(ref.hoja)) {
       r = ref.hoja;
     } else {
       r.push_back('\'');
@@ -458,13 +556,30 @@ std::string textoReferencia(const RefCelda& ref) {
     }
     r.push_back('!');
   }
-  if (ref.colAbs) r.push_back('$');
-  r += nucleo::nombreColumna(ref.col);
-  if (ref.filaAbs) r.push_back('$');
-  char buf[16];
-  auto res = std::to_chars(buf, buf + sizeof buf, int64_t(ref.fila) + 1);
-  r.append(buf, res.ptr);
+  char celda[kLargoMaxCelda];
+  r.append(celda, size_t(escribirCelda(celda, ref.fila, ref.col, ref.filaAbs, ref.colAbs) - celda));
   return r;
+}
+
+bool hojaDesnuda(std::string_view h) {
+  if (h.empty() || esDigito(static_cast<unsigned char>(h[0]))) return false;
+  for (unsigned char c : h) {
+    if (!(esLetra(c) || esDigito(c) || c == '_' || esAlta(c))) return false;
+  }
+  return true;
+}
+
+char* escribirCelda(char* p, int32_t fila, int32_t col, bool filaAbs, bool colAbs) {
+  if (colAbs) *p++ = '$';
+  if (col >= 0) {
+    // As nucleo::nombreColumna counts them (A … Z, AA …), without a string; 7 letters at most.
+    char letras[8];
+    int k = 0;
+    for (int64_t n = int64_t(col) + 1; n >= 1; n = (n - 1) / 26) letras[k++] = char('A' + (n - 1) % 26);
+    while (k > 0) *p++ = letras[--k];
+  }
+  if (filaAbs) *p++ = '$';
+  return std::to_chars(p, p + 12, int64_t(fila) + 1).ptr;
 }
 
 std::string normalizarIdentificador(const std::string& nombre) {

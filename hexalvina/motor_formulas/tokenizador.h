@@ -73,14 +73,34 @@ struct ReferenciaHallada {
 void claveDeForma(std::string_view texto, int32_t fila, int32_t col, std::string& clave,
                   std::vector<ReferenciaHallada>* halladas = nullptr);
 
+// A reference token as hallarReferencias finds it without copying anything: its sheet as written
+// (without apostrophes; empty when none is) is a view into the searched text.
+struct ReferenciaVista {
+  size_t posicion = 0;
+  size_t longitud = 0;
+  std::string_view hoja;
+  int32_t fila = 0;
+  int32_t col = 0;
+  bool filaAbs = false;
+  bool colAbs = false;
+};
+
 // The reference tokens of `texto` as claveDeForma finds them, without making a key.
 void hallarReferencias(std::string_view texto, std::vector<ReferenciaHallada>& halladas);
+void hallarReferencias(std::string_view texto, std::vector<ReferenciaVista>& halladas);
 // True when tokenizar cuts nothing but one DosPuntos between the references a and b (a before b,
 // both found in `texto`): «A1:B2» is then one range.
 bool unidasPorDosPuntos(std::string_view texto, const ReferenciaHallada& a, const ReferenciaHallada& b);
+bool unidasPorDosPuntos(std::string_view texto, const ReferenciaVista& a, const ReferenciaVista& b);
 
 // The reference as formula text: sheet prefix (bare or between apostrophes), "$" markers, A1.
 std::string textoReferencia(const RefCelda& ref);
+// Whether textoReferencia writes the sheet name bare (else between apostrophes).
+bool hojaDesnuda(std::string_view hoja);
+// The cell part of textoReferencia ("$" markers, column letters, row) written at `destino`, at most
+// kLargoMaxCelda bytes; returns where it ends.
+inline constexpr size_t kLargoMaxCelda = 24;
+char* escribirCelda(char* destino, int32_t fila, int32_t col, bool filaAbs, bool colAbs);
 
 // Folds a name for comparison: ASCII to upper case, Spanish accented vowels lose the accent,
 // ñ becomes Ñ; every other byte stays.

@@ -163,3 +163,78 @@ TEST(Propiedades, InsertarYEliminarLineasEsComoReescribirYCargarDeNuevo) {
     motor_formulas::establecerReloj({});
   }
 }
+
+// A workbook large enough for the rewrite to run on several threads: each formula's text after
+// an edit of rows or columns is its own rewrite, wherever its cell went; the values are those of
+// the workbook loaded afresh; the undo snapshot the cells were shared with is left as it was.
+TEST(Propiedades, UnLibroGrandeSeReescribeComoFormulaPorFormula) {
+  Banco b;
+  b.libro.agregarHoja();
+  const std::string hoja1 = b.libro.hoja(0).nombre, hoja2 = b.libro.hoja(1).nombre;
+  for (int32_t f = 0; f < 6000; ++f) {
+    const std::string fila = std::to_string(f + 1), siguiente = std::to_string(f + 2);
+    auto poner = [&](int32_t h, int32_t c, const std::string& texto) {
+      nucleo::Celda& celda = b.libro.hoja(h).celdaMut(f, c);
+      celda.entrada = texto;
+      celda.tipo = texto[0] == '=' ? nucleo::TipoCelda::Formula : nucleo::TipoCelda::Numero;
+      if (celda.tipo == nucleo::TipoCelda::Numero) celda.numero = std::stod(texto);
+    };
+    poner(0, 0, std::to_string(f % 97));
+    poner(0, 1, "=A" + fila + "*2+SUMA($A$1:A3)");
+    poner(0, 2, "=SUMA(A" + fila + ":B" + siguiente + ")");
+    poner(0, 3, "='" + hoja2 + "'!A" + fila + "+C" + fila);
+    poner(1, 0, std::to_string(f % 13));
+    poner(1, 1, "='" + hoja1 + "'!B" + fila + "-A" + siguiente);
+    if (f % 7 == 0) poner(1, 2, "=SUMA('" + hoja1 + "'!A" + fila + ":A" + siguiente + ")&\"A1\"");
+  }
+  b.motor.recalcularTodo();
+  const struct {
+    int32_t hoja;
+    bool filas, insertar;
+    int32_t pos, n;
+  } pasos[] = {
+      {0, true, true, 1500, 1}, {0, true, false, 2999, 4}, {1, true, true, 10, 2},
+      {0, false, true, 1, 1},   {0, false, false, 0, 1},   {1, true, false, 5990, 20},
+  };
+  for (const auto& p : pasos) {
+    b.libro.activa = p.hoja;
+    const nucleo::Libro antes = copiaIndependiente(b.libro);
+    const std::string editada = antes.hoja(p.hoja).nombre;
+    const int32_t delta = p.insertar ? p.n : -p.n;
+    if (p.insertar) p.filas ? b.ed.insertarFilas(p.pos, p.n) : b.ed.insertarColumnas(p.pos, p.n);
+    else p.filas ? b.ed.eliminarFilas(p.pos, p.n) : b.ed.eliminarColumnas(p.pos, p.n);
+    const std::string donde = editada + (p.filas ? " filas " : " columnas ") + std::to_string(p.pos);
+
+    for (int32_t h = 0; h < antes.numHojas(); ++h) {
+      for (const auto& [clave, celda] : antes.hoja(h).celdas) {
+        if (celda.tipo != nucleo::TipoCelda::Formula) continue;
+        int64_t f = nucleo::filaDeClaveMapa(clave), c = nucleo::columnaDeClaveMapa(clave);
+        if (h == p.hoja) {
+          int64_t& eje = p.filas ? f : c;
+          if (eje >= p.pos) {
+            if (!p.insertar && eje < p.pos + p.n) continue;  // deleted with its line
+            eje += delta;
+          }
+          if (!nucleo::dentroDeLaGrilla(f, c)) continue;
+        }
+        const nucleo::Celda* movida = b.libro.hoja(h).celda(int32_t(f), int32_t(c));
+        ASSERT_NE(movida, nullptr) << donde;
+        ASSERT_EQ(movida->entrada, "=" + motor_formulas::Motor::ajustarPorEstructura(
+                                             celda.entrada.substr(1), editada, antes.hoja(h).nombre, p.filas,
+                                             p.pos, delta))
+            << donde << " " << celda.entrada;
+      }
+    }
+    nucleo::Libro cargado = copiaIndependiente(b.libro);
+    motor_formulas::Motor fresco(&cargado);
+    fresco.recalcularTodo();
+    for (int32_t h = 0; h < b.libro.numHojas(); ++h)
+      for (const auto& [clave, celda] : b.libro.hoja(h).celdas)
+        ASSERT_EQ(celda.valor, cargado.hoja(h).celdas.at(clave).valor) << donde << " " << celda.entrada;
+
+    // Undo gives back exactly the workbook before the edit, then the edit is made again.
+    b.ed.deshacer();
+    ASSERT_TRUE(mismosLibros(b.libro, antes)) << donde;
+    b.ed.rehacer();
+  }
+}

@@ -74,6 +74,23 @@ TEST(Formas, LaClaveHallaLasReferenciasDelTokenizador) {
     std::vector<motor_formulas::ReferenciaHallada> sinClave;
     motor_formulas::hallarReferencias(texto, sinClave);
     ASSERT_EQ(sinClave.size(), halladas.size()) << texto;
+    // The copy-free list the rewriting reads names the same references, its sheet a view.
+    std::vector<motor_formulas::ReferenciaVista> vistas;
+    motor_formulas::hallarReferencias(texto, vistas);
+    ASSERT_EQ(vistas.size(), halladas.size()) << texto;
+    for (size_t j = 0; j < vistas.size(); ++j) {
+      const motor_formulas::RefCelda& r = halladas[j].ref;
+      EXPECT_EQ(vistas[j].posicion, halladas[j].posicion) << texto;
+      EXPECT_EQ(vistas[j].longitud, halladas[j].longitud) << texto;
+      EXPECT_EQ(vistas[j].hoja, r.hoja) << texto;
+      EXPECT_TRUE(vistas[j].fila == r.fila && vistas[j].col == r.col && vistas[j].filaAbs == r.filaAbs &&
+                  vistas[j].colAbs == r.colAbs)
+          << texto;
+      if (j + 1 < vistas.size())
+        EXPECT_EQ(motor_formulas::unidasPorDosPuntos(texto, vistas[j], vistas[j + 1]),
+                  motor_formulas::unidasPorDosPuntos(texto, sinClave[j], sinClave[j + 1]))
+            << texto;
+    }
     for (size_t j = 0, r = 0; j + 1 < tokens.size(); ++j) {
       if (tokens[j].tipo != motor_formulas::Token::Referencia) continue;
       size_t siguiente = j + 1;
