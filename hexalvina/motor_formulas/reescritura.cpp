@@ -477,9 +477,22 @@ void Motor::moverEstado(int32_t h, bool esFila, int32_t pos, int32_t delta, cons
   const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
   // Every formula not in cambiadas_ reads the same cells under their new ids, so its lists are
   // its old ones mapped, still ascending: the move keeps the order of the ids it keeps. The
-  // formulas in cambiadas_ get theirs from their new texts afterwards.
-  libro_->precedentes.remapear(mover);
-  libro_->dependientes.remapear(mover);
+  // formulas in cambiadas_ get theirs from their new texts afterwards. The two maps share
+  // nothing, so a large graph moves both at once.
+  std::exception_ptr fallos[2];
+  auto remapear = [&](size_t t) {
+    try {
+      if (t == 0) libro_->dependientes.remapear(mover);
+      else libro_->precedentes.remapear(mover);
+    } catch (...) {
+      fallos[t] = std::current_exception();
+    }
+  };
+  const size_t partes = libro_->precedentes.size() >= kCeldasParaHilos ? 2 : 1;
+  enHilos(partes, remapear);
+  if (partes == 1) remapear(1);
+  for (const std::exception_ptr& f : fallos)
+    if (f) std::rethrow_exception(f);
 
   // Rectangles: a formula's own move, and its corners on the edited sheet; the column index is
   // built again from them, in the same order fijarDependencias files them.

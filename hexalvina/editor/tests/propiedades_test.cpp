@@ -226,11 +226,15 @@ TEST(Propiedades, UnLibroGrandeSeReescribeComoFormulaPorFormula) {
       }
     }
     nucleo::Libro cargado = copiaIndependiente(b.libro);
+    cargado.limpiarGrafo();
     motor_formulas::Motor fresco(&cargado);
     fresco.recalcularTodo();
     for (int32_t h = 0; h < b.libro.numHojas(); ++h)
       for (const auto& [clave, celda] : b.libro.hoja(h).celdas)
         ASSERT_EQ(celda.valor, cargado.hoja(h).celdas.at(clave).valor) << donde << " " << celda.entrada;
+    // The graph moved with the cells is the one their texts give.
+    ASSERT_EQ(b.libro.precedentes, cargado.precedentes) << donde;
+    ASSERT_EQ(b.libro.dependientes, cargado.dependientes) << donde;
 
     // Undo gives back exactly the workbook before the edit, then the edit is made again.
     b.ed.deshacer();
