@@ -47,9 +47,7 @@ const NodoExpr* Motor::arbolDe(uint64_t id, const std::string& entrada) {
   }
   const uint64_t huella = std::hash<std::string>()(entrada);
   if (!e.forma || e.largo != entrada.size() || e.huella != huella) {
-    const Forma* const* movida = movidas_.empty() ? nullptr : movidas_.buscar(id);
-    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma,
-                            movida ? *movida : nullptr);
+    e.forma = formas_.tomar(entrada, nucleo::filaDeClaveCelda(id), nucleo::columnaDeClaveCelda(id), &e.forma);
     e.arbol = e.forma.get()->arbol.get();
     e.huella = huella;
     e.largo = uint32_t(entrada.size());
@@ -547,9 +545,7 @@ void Motor::recalcular(const std::vector<uint64_t>& origenes,
 
 void Motor::recalcularCascada(uint64_t id) { recalcular({id}); }
 
-void Motor::recalcularTodo() { recalcularTodo(false); }
-
-void Motor::recalcularTodo(bool soloCambiadas) {
+void Motor::recalcularTodo() {
   // The graph is rebuilt in place: an entry that comes out the same is left alone, which spares
   // the allocator after undo, sorting and structural edits; what remains stale is removed below.
   rangos_.clear();
@@ -563,7 +559,6 @@ void Motor::recalcularTodo(bool soloCambiadas) {
   std::vector<uint64_t> formulas;
   std::vector<Conocida> conocidas;
   size_t conLista = 0;  // formulas found that have an entry in the graph
-  size_t vistas = 0;    // formulas found
   for (int32_t h = 0; h < libro_->numHojas(); ++h) {
     if (!libro_->hojas[size_t(h)]) continue;
     // Read through the constant map, so that only the bands holding formulas are made this
@@ -575,11 +570,7 @@ void Motor::recalcularTodo(bool soloCambiadas) {
       if (celda.tipo != TipoCelda::Formula || !nucleo::dentroDeLaGrilla(fila, col)) continue;
       const uint64_t id = nucleo::claveCelda(h, fila, col);
       const NodoExpr* arbol = arbolDe(id, celda.entrada);
-      Precedentes p = precedentesDe(h, fila, col, arbol);
-      const bool evaluar = !soloCambiadas || p.volatil || cambiadas_.posicion(id) != TablaIds<char>::kNinguna;
-      conLista += fijarDependencias(id, std::move(p));
-      ++vistas;
-      if (!evaluar) continue;
+      conLista += fijarDependencias(id, precedentesDe(h, fila, col, arbol));
       formulas.push_back(id);
       conocidas.push_back({nullptr, arbol});
     }
@@ -590,19 +581,8 @@ void Motor::recalcularTodo(bool soloCambiadas) {
   // Entries of cells that are no longer formulas go; usually there are none, and then the count
   // says so without a look at each.
   if (libro_->precedentes.size() > conLista) {
-    // Only the formulas to evaluate were listed: the others are asked of the sheets again.
     std::vector<uint64_t> vigentes = formulas;
-    vigentes.reserve(vistas);
-    for (int32_t h = 0; soloCambiadas && h < libro_->numHojas(); ++h) {
-      if (!libro_->hojas[size_t(h)]) continue;
-      for (const auto& [clave, celda] : static_cast<const nucleo::Libro*>(libro_)->hoja(h).celdas) {
-        const int32_t fila = nucleo::filaDeClaveMapa(clave), col = nucleo::columnaDeClaveMapa(clave);
-        if (celda.tipo == TipoCelda::Formula && nucleo::dentroDeLaGrilla(fila, col))
-          vigentes.push_back(nucleo::claveCelda(h, fila, col));
-      }
-    }
     std::sort(vigentes.begin(), vigentes.end());
-    vigentes.erase(std::unique(vigentes.begin(), vigentes.end()), vigentes.end());
     std::vector<uint64_t> viejos;
     for (const auto& entrada : libro_->precedentes)
       if (!std::binary_search(vigentes.begin(), vigentes.end(), entrada.id)) viejos.push_back(entrada.id);
@@ -610,7 +590,7 @@ void Motor::recalcularTodo(bool soloCambiadas) {
   }
   // Trees of cells that are no longer formulas go.
   arboles_.quitarSi([this](const auto& e) { return e.valor.pasada != pasada_; });
-  recalcular(formulas, &conocidas, !soloCambiadas);
+  recalcular(formulas, &conocidas, true);
 }
 
 // ---- Typed entries ----

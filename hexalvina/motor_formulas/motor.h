@@ -84,9 +84,9 @@ public:
   void reescribirTrasEstructura(const std::string& hojaEditada, bool esFila, int32_t pos,
                                 int32_t delta);
   // The same once the cells of the edited sheet have been moved as the edit moves them (lines
-  // from pos on shifted by delta, a deleted block dropped): the engine's state of each formula
-  // needs no look-up of its parsed shape when it moved together with what it reads, and only the
-  // formulas whose references came to name other cells are evaluated again, with what reads them.
+  // from pos on shifted by delta, a deleted block dropped): the graph follows the cells, and only
+  // the formulas whose references came to name other cells are evaluated again, with what reads
+  // them (all of it, while a cycle leaves formulas unevaluated).
   void reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFila, int32_t pos,
                                  int32_t delta);
   void renombrarHoja(int32_t indice, const std::string& nuevo);
@@ -157,9 +157,6 @@ private:
   void recalcular(const std::vector<uint64_t>& origenes,
                   const std::vector<Conocida>* conocidas = nullptr, bool todas = false);
   struct EsperaRangos;
-  // recalcularTodo, evaluating with `soloCambiadas` only the formulas in cambiadas_, those that
-  // call HOY or AHORA and what depends on them: the others are known to keep their values.
-  void recalcularTodo(bool soloCambiadas);
   void reescribirTextos(const std::string& hojaEditada, bool esFila, int32_t pos, int32_t delta,
                         TablaIds<char>* cambiadas);
   // reescribirTrasMoverLineas with no formula left unevaluated by a cycle: the graph and the
@@ -170,6 +167,7 @@ private:
   // (mover(id, nuevo), false for a cell gone).
   template <class Mover>
   void moverEstado(int32_t hoja, bool esFila, int32_t pos, int32_t delta, const Mover& mover);
+  // During a structural edit: the formulas whose references came to name other cells.
   TablaIds<char> cambiadas_;
 
   nucleo::Libro* libro_;
@@ -177,9 +175,6 @@ private:
   // shapes outlive the cells' uses of them.
   TablaFormas formas_;
   TablaIds<EntradaArbol> arboles_;
-  // During a structural edit whose cells were moved: the shape each moved formula had, by its new
-  // cell (the table keeps every shape until the edit ends).
-  TablaIds<const Forma*> movidas_;
   uint32_t pasada_ = 0;
   // Rectangle dependencies: per formula, and for the look-up of an edited cell per (sheet, column)
   // when at most kColumnasPorCubeta wide and within the formula's kMaxEntradasPorFormula, else in

@@ -142,15 +142,19 @@ bool recortar(int64_t& a, int64_t& b, int64_t ultimo) {
   return true;
 }
 
-// One coordinate of a single reference after an insertion (delta > 0) or a deletion of −delta
-// lines from pos; -1 when it lies in the deleted block.
-int64_t moverCoordenada(int64_t c, int32_t pos, int32_t delta) {
-  if (delta > 0) return c >= pos ? c + delta : c;
-  if (delta < 0) {
-    if (c >= int64_t(pos) - delta) return c + delta;
-    if (c >= pos) return -1;
+// The lines lo..hi of a range after an insertion (delta > 0) or a deletion of −delta lines from
+// pos: lines inserted inside widen it, lines deleted inside or pushed off the sheet leave it;
+// false when none is left.
+bool moverTramo(int64_t& lo, int64_t& hi, int32_t pos, int32_t delta, int64_t ultimo) {
+  if (delta >= 0) {
+    lo = nucleo::lineaDesplazada(lo, pos, delta);
+    hi = std::min(nucleo::lineaDesplazada(hi, pos, delta), ultimo);
+    return lo <= ultimo;
   }
-  return c;
+  const int64_t finBloque = int64_t(pos) - delta;  // first line after the block
+  lo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
+  hi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
+  return lo <= hi;
 }
 
 // A structural edit as the texts follow it: lines from pos on shifted by delta on one sheet.
@@ -175,7 +179,7 @@ void ajustarTrasEdicion(std::string_view texto, const EdicionLineas& ed, std::st
   auto coordenada = [&](const ReferenciaVista& r) -> int64_t { return ed.esFila ? r.fila : r.col; };
   // A corner's coordinate after the edit; -1 when it is deleted or pushed off the sheet.
   auto movida = [&](const ReferenciaVista& r) -> int64_t {
-    const int64_t c = moverCoordenada(coordenada(r), pos, delta);
+    const int64_t c = nucleo::lineaDesplazada(coordenada(r), pos, delta);
     return c > ultimo ? -1 : c;
   };
   // The corner written again with `c` as its coordinate along the edit.
@@ -218,29 +222,13 @@ void ajustarTrasEdicion(std::string_view texto, const EdicionLineas& ed, std::st
     const int64_t ca = coordenada(a), cb = coordenada(b);
     const bool aArriba = ca <= cb;
     int64_t lo = std::min(ca, cb), hi = std::max(ca, cb);
-    if (delta > 0) {
-      if (lo < pos && hi >= pos) cambia();  // the new lines fall inside
-      lo = moverCoordenada(lo, pos, delta);
-      hi = moverCoordenada(hi, pos, delta);
-      if (lo > ultimo) {
-        cambia();
-        perderRango();
-        return;
-      }
-      if (hi > ultimo) cambia();
-      hi = std::min(hi, ultimo);  // the lines pushed off the sheet leave the range
-    } else if (delta < 0) {
-      // Lines deleted inside the range shrink it; a range deleted whole is lost.
-      const int64_t finBloque = int64_t(pos) - delta;  // first line after the block
-      if (lo < finBloque && hi >= pos) cambia();
-      auto nuevoLo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
-      auto nuevoHi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
-      if (nuevoLo > nuevoHi) {
-        perderRango();
-        return;
-      }
-      lo = nuevoLo;
-      hi = nuevoHi;
+    // New lines inside, lines pushed off the sheet, lines deleted inside: the range spans others.
+    if (delta > 0 ? (lo < pos && hi >= pos) || (hi >= pos && hi + delta > ultimo)
+                  : delta < 0 && lo < int64_t(pos) - delta && hi >= pos)
+      cambia();
+    if (!moverTramo(lo, hi, pos, delta, ultimo)) {
+      perderRango();
+      return;
     }
     escribir(e, a, aArriba ? lo : hi);
     escribir(e, b, aArriba ? hi : lo);
@@ -507,15 +495,7 @@ void Motor::moverEstado(int32_t h, bool esFila, int32_t pos, int32_t delta, cons
         int32_t& a = esFila ? r.fila1 : r.col1;
         int32_t& b = esFila ? r.fila2 : r.col2;
         int64_t lo = a, hi = b;
-        if (delta > 0) {
-          lo = moverCoordenada(lo, pos, delta);
-          hi = std::min<int64_t>(moverCoordenada(hi, pos, delta), ultimo);
-        } else {
-          const int64_t finBloque = int64_t(pos) - delta;
-          lo = lo < pos ? lo : (lo < finBloque ? pos : lo + delta);
-          hi = hi < pos ? hi : (hi < finBloque ? int64_t(pos) - 1 : hi + delta);
-        }
-        if (lo > hi || lo > ultimo) continue;  // gone: its formula is among cambiadas_
+        if (!moverTramo(lo, hi, pos, delta, ultimo)) continue;  // gone: its formula is among cambiadas_
         a = int32_t(lo);
         b = int32_t(hi);
       }
@@ -548,7 +528,7 @@ void Motor::trasladarTrasMoverLineas(int32_t h, const std::string& hojaEditada, 
     }
     int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
     int64_t& eje = esFila ? fila : col;
-    eje = moverCoordenada(eje, pos, delta);
+    eje = nucleo::lineaDesplazada(eje, pos, delta);
     if (eje < 0 || eje > ultimo) return false;
     nuevo = nucleo::claveCelda(h, int32_t(fila), int32_t(col));
     return true;
@@ -593,42 +573,8 @@ void Motor::reescribirTrasMoverLineas(const std::string& hojaEditada, bool esFil
       return;
     }
   }
-  // Each moved formula may take again the shape it had, or the one its new cell had (a column
-  // filled down reads its fixed cells from each row with the row's own offsets); both are offered
-  // before the shapes are looked up. None of them goes from the table until the end.
-  const int32_t h = libro_->indiceHoja(hojaEditada);
-  struct Retencion {
-    TablaFormas& formas;
-    TablaIds<const Forma*>& movidas;
-    TablaIds<char>& cambiadas;
-    ~Retencion() {
-      movidas.clear();
-      cambiadas.clear();
-      formas.soltarRetenidas();
-    }
-  } retencion{formas_, movidas_, cambiadas_};
-  formas_.retener(2 * arboles_.size() + 16);
-  // Every other value moved with its cell and reads what it read: only the formulas whose
-  // references changed what they name need evaluating, with their dependents, unless a cycle
-  // left formulas unevaluated (their ids are those of before the move).
-  const bool soloCambiadas = h >= 0 && enCiclo_.empty();
-  if (h >= 0 && delta != 0) {
-    const int64_t ultimo = esFila ? kUltimaFila : kUltimaCol;
-    movidas_.reservar(arboles_.size());
-    for (size_t p = 0; p < arboles_.size(); ++p) {
-      const uint64_t id = arboles_[p].id;
-      const Forma* forma = arboles_[p].valor.forma.get();
-      if (!forma || nucleo::hojaDeClaveCelda(id) != h) continue;
-      int64_t fila = nucleo::filaDeClaveCelda(id), col = nucleo::columnaDeClaveCelda(id);
-      int64_t& eje = esFila ? fila : col;
-      eje = moverCoordenada(eje, pos, delta);
-      if (eje < 0 || eje > ultimo) continue;  // deleted, or pushed off the sheet
-      movidas_(nucleo::claveCelda(h, int32_t(fila), int32_t(col))) = forma;
-    }
-  }
-  cambiadas_.clear();
-  reescribirTextos(hojaEditada, esFila, pos, delta, soloCambiadas ? &cambiadas_ : nullptr);
-  recalcularTodo(soloCambiadas);
+  // A cycle leaves formulas unevaluated under their ids of before the move: all is done again.
+  reescribirTrasEstructura(hojaEditada, esFila, pos, delta);
 }
 
 void Motor::renombrarHoja(int32_t indice, const std::string& nuevo) {

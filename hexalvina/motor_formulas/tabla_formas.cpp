@@ -1,6 +1,5 @@
 #include "motor_formulas/tabla_formas.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -12,29 +11,8 @@ void UsoForma::soltar() noexcept {
 }
 
 void TablaFormas::quitar(Forma* f) noexcept {
-  if (reteniendo_) {
-    // Past the room kept the shape just stays: unused, but still a valid parse of its key.
-    if (retenidas_.size() < retenidas_.capacity()) retenidas_.push_back(f);
-    return;
-  }
   auto it = formas_.find(*f->clave);
   if (it != formas_.end()) formas_.erase(it);
-}
-
-void TablaFormas::retener(size_t cuantas) {
-  retenidas_.clear();
-  retenidas_.reserve(cuantas);
-  reteniendo_ = true;
-}
-
-void TablaFormas::soltarRetenidas() noexcept {
-  reteniendo_ = false;
-  // A shape may have been let go, taken again and let go again: each is looked at once.
-  std::sort(retenidas_.begin(), retenidas_.end());
-  retenidas_.erase(std::unique(retenidas_.begin(), retenidas_.end()), retenidas_.end());
-  for (Forma* f : retenidas_)
-    if (f->usos == 0) quitar(f);
-  std::vector<Forma*>().swap(retenidas_);
 }
 
 Forma* TablaFormas::agregar(std::string clave, ArbolExpr arbol) {
@@ -67,13 +45,11 @@ bool comoElTokenizador(const std::string& texto, const std::vector<ReferenciaHal
 
 }  // namespace
 
-UsoForma TablaFormas::tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual,
-                            const Forma* otra) {
+UsoForma TablaFormas::tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual) {
   const std::string_view texto = std::string_view(entrada).substr(1);
   claveDeForma(texto, fila, col, clave_);
-  for (const Forma* candidata : {actual ? actual->get() : nullptr, otra}) {
-    if (!candidata || *candidata->clave != clave_) continue;
-    Forma* f = const_cast<Forma*>(candidata);  // one of this table's own
+  if (actual && actual->get() && *actual->get()->clave == clave_) {
+    Forma* f = const_cast<Forma*>(actual->get());  // one of this table's own
     ++f->usos;
     return UsoForma(f);
   }

@@ -60,23 +60,15 @@ public:
   // The shape of a non-empty entry (with its "=") in cell (fila, col), one use more. Only a shape
   // not in the table yet is parsed. Should the references of the parsed tree not be those the key
   // was made from, the entry gets a shape of its own, keyed by its text and cell.
-  // When the key is that of `actual` (the shape the cell had) or of `otra`, that shape is taken
-  // without a look-up.
-  UsoForma tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual = nullptr,
-                 const Forma* otra = nullptr);
+  // When the key is that of `actual` (the shape the cell had), that shape is taken without a
+  // look-up.
+  UsoForma tomar(const std::string& entrada, int32_t fila, int32_t col, const UsoForma* actual = nullptr);
 
   size_t size() const { return formas_.size(); }
-
-  // While retained, a shape whose last use goes stays in the table until soltarRetenidas, so that
-  // pointers to shapes taken meanwhile stay valid; room is kept for `cuantas` of them.
-  void retener(size_t cuantas);
-  void soltarRetenidas() noexcept;
 
 private:
   friend class UsoForma;
   void quitar(Forma* f) noexcept;
-  bool reteniendo_ = false;
-  std::vector<Forma*> retenidas_;
   Forma* agregar(std::string clave, ArbolExpr arbol);
 
   std::unordered_map<std::string, Forma> formas_;

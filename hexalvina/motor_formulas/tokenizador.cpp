@@ -69,44 +69,6 @@ struct CeldaEscrita {
   bool colAbs = false;
 };
 
-bool leerCelda(std::string_view w, CeldaEscrita& ref) {
-  ref = CeldaEscrita{};
-  size_t i = 0;
-  if (i < w.size() && w[i] == '$') {
-    ref.colAbs = true;
-    ++i;
-  }
-  // The column as its letters count it (A = 1 … ZZ = 702), without a string for them.
-  int32_t letras = 0, columna = 0;
-  while (i < w.size()) {
-    unsigned char c = static_cast<unsigned char>(w[i]);
-    if (esLetra(c)) {
-      columna = columna * 26 + ((c >= 'a' ? c - 32 : c) - 'A' + 1);
-      ++i;
-      if (++letras > 2) return false;  // columns go up to ZZ
-      continue;
-    }
-    if (c == '$' && letras > 0) {
-      ref.filaAbs = true;
-      ++i;
-    }
-    break;
-  }
-  if (letras == 0 || i >= w.size()) return false;
-  int64_t fila = 0;
-  for (; i < w.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(w[i]);
-    if (!esDigito(c)) return false;
-    fila = fila * 10 + (c - '0');
-    if (fila > 65536) fila = 65537;  // stays rejected whatever follows
-  }
-  const int col = columna - 1;
-  if (col < 0 || col > 701 || fila < 1 || fila > 65536) return false;
-  ref.fila = static_cast<int32_t>(fila - 1);
-  ref.col = col;
-  return true;
-}
-
 RefCelda refCelda(const CeldaEscrita& c, std::string_view hoja) {
   RefCelda r;
   r.hoja.assign(hoja.data(), hoja.size());
@@ -117,15 +79,8 @@ RefCelda refCelda(const CeldaEscrita& c, std::string_view hoja) {
   return r;
 }
 
-bool palabraComoRef(std::string_view w, RefCelda& ref) {
-  CeldaEscrita c;
-  const bool es = leerCelda(w, c);
-  ref = refCelda(c, {});
-  return es;
-}
-
 // The run of `clase` bytes from i, its end in `fin`, and in the same pass whether it reads whole
-// as a cell reference (as leerCelda would read it).
+// as a cell reference («$A$1»: columns up to ZZ, rows up to 65536).
 bool runComoCelda(std::string_view s, size_t i, uint8_t clase, size_t& fin, CeldaEscrita& ref) {
   const size_t n = s.size();
   auto noEs = [&](size_t j) {
@@ -162,6 +117,15 @@ bool runComoCelda(std::string_view s, size_t i, uint8_t clase, size_t& fin, Celd
   ref.fila = static_cast<int32_t>(fila - 1);
   ref.col = col;
   return true;
+}
+
+// A whole word read as a cell reference.
+bool palabraComoRef(std::string_view w, RefCelda& ref) {
+  CeldaEscrita c;
+  size_t fin = 0;
+  const bool es = runComoCelda(w, 0, kDePalabra, fin, c) && fin == w.size();
+  ref = refCelda(c, {});
+  return es;
 }
 
 // Where the number token starting at i ends: digits with at most one "," or "." between digits.
@@ -571,13 +535,7 @@ bool hojaDesnuda(std::string_view h) {
 
 char* escribirCelda(char* p, int32_t fila, int32_t col, bool filaAbs, bool colAbs) {
   if (colAbs) *p++ = '$';
-  if (col >= 0) {
-    // As nucleo::nombreColumna counts them (A … Z, AA …), without a string; 7 letters at most.
-    char letras[8];
-    int k = 0;
-    for (int64_t n = int64_t(col) + 1; n >= 1; n = (n - 1) / 26) letras[k++] = char('A' + (n - 1) % 26);
-    while (k > 0) *p++ = letras[--k];
-  }
+  p = nucleo::escribirNombreColumna(p, col);
   if (filaAbs) *p++ = '$';
   return std::to_chars(p, p + 12, int64_t(fila) + 1).ptr;
 }

@@ -143,14 +143,17 @@ const char* textoError(ErrorCelda e) {
 }
 
 std::string nombreColumna(int32_t col) {
-  std::string letras;
-  if (col < 0) return letras;
-  int64_t n = int64_t(col) + 1;
-  while (n >= 1) {
-    letras.insert(letras.begin(), char('A' + (n - 1) % 26));
-    n = (n - 1) / 26;
-  }
-  return letras;
+  char letras[8];
+  return std::string(letras, escribirNombreColumna(letras, col));
+}
+
+char* escribirNombreColumna(char* p, int32_t col) {
+  if (col < 0) return p;
+  char letras[8];
+  int k = 0;
+  for (int64_t n = int64_t(col) + 1; n >= 1; n = (n - 1) / 26) letras[k++] = char('A' + (n - 1) % 26);
+  while (k > 0) *p++ = letras[--k];
+  return p;
 }
 
 int32_t columnaDesdeNombre(const std::string& letras) {

@@ -240,6 +240,8 @@ const char* textoError(ErrorCelda e);
 
 // Column letters: A for 0, ZZ for 701, AAA for 702; empty for a negative column.
 std::string nombreColumna(int32_t col);
+// The same letters written at p (7 at most), without a string; returns the end.
+char* escribirNombreColumna(char* p, int32_t col);
 // Letters (case-insensitive) to a column; -1 when invalid or beyond 701.
 int32_t columnaDesdeNombre(const std::string& letras);
 // "B3" for row 2, column 1.
